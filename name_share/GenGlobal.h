@@ -1,0 +1,49 @@
+// Base of the application-wide object: the installed languages, the selected language and the
+// standard message boxes.
+#pragma once
+
+#include "kit/wintypes.h"
+
+#include <string>
+#include <vector>
+
+namespace name_share {
+
+struct LanguageRecord {
+    int primary = 0;
+    int sub = 0;
+    std::string locale;
+    std::string xmlFile;
+    std::string displayName;
+};
+
+// Caption and box type of a message-box level.
+struct MessageBoxLevel {
+    const char* caption;
+    unsigned type;  // used when the caller's type is 0
+};
+
+// The levels 0 "Information", 1 "Warning" (question icon), 2 "Error"; false for any other.
+bool FindMessageBoxLevel(int level, MessageBoxLevel& style);
+
+class CGenGlobal {
+public:
+    virtual ~CGenGlobal() = default;
+
+    virtual void OutputText(const char* text, int a, int b, int c);
+    virtual void OutputTextById(unsigned stringId, int a, int b, int c);
+    virtual void OpenAppFile(const char* fileName);
+
+    // Reads language/config.ini of the program folder into m_languages and m_nLanguageSel.
+    void LoadLanguages();
+    // Writes m_nLanguageSel as [LAST] Sel of the same file.
+    void SaveLanguageSel();
+
+    std::vector<LanguageRecord> m_languages;
+    int m_nLanguageSel = 0;
+};
+
+// The language configuration file of the program folder.
+std::string LanguageConfigPath();
+
+}  // namespace name_share

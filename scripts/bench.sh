@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark in build/bench/. With --smoke, each runs once briefly so
+# that CI keeps them working; timings are reported, never judged.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/build.sh"
+args=()
+[ "${1:-}" = "--smoke" ] && args=(--benchmark_min_time=0.01)
+found=0
+while IFS= read -r bench; do
+  found=1
+  echo "--- $(basename "$bench")"
+  "$bench" "${args[@]}"
+done < <(find "$root/build/bench" -type f -name 'bench_*' -perm -u+x 2>/dev/null | sort)
+[ $found -eq 1 ] || echo "no benchmarks built yet"

@@ -1,0 +1,141 @@
+#include "kit/profile.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using testsupport::TempDir;
+
+std::string Read(const std::string& path, const char* section, const char* key)
+{
+    std::string value = "<missing>";
+    kit::ReadProfileString(path, section, key, value);
+    return value;
+}
+
+struct LookupCase {
+    const char* name;
+    std::string file;
+    const char* section;
+    const char* key;
+    std::string expected;
+};
+
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
+
+class ProfileLookup : public testing::TestWithParam<LookupCase> {};
+
+TEST_P(ProfileLookup, FindsValue)
+{
+    TempDir dir;
+    const auto& c = GetParam();
+    EXPECT_EQ(Read(dir.write("a.ini", c.file), c.section, c.key), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ProfileLookup,
+    testing::Values(
+        LookupCase{"plain", "[S]\r\nk=v\r\n", "S", "k", "v"},
+        LookupCase{"case_insensitive", "[Sect]\nKey=v\n", "sECT", "kEY", "v"},
+        LookupCase{"blanks_trimmed", "[ S ]\n  k  =  a b \t\n", "S", "k", "a b"},
+        LookupCase{"cr_only_line_ends", "[S]\rk=1\rj=2\r", "S", "j", "2"},
+        LookupCase{"empty_value", "[S]\nk=\n", "S", "k", ""},
+        LookupCase{"first_key_wins", "[S]\nk=1\nk=2\n", "S", "k", "1"},
+        LookupCase{"first_section_wins", "[S]\nk=1\n[S]\nk=2\nj=3\n", "S", "j", "<missing>"},
+        LookupCase{"key_of_other_section", "[A]\nk=1\n[B]\nj=2\n", "B", "k", "<missing>"},
+        LookupCase{"missing_section", "[A]\nk=1\n", "B", "k", "<missing>"},
+        LookupCase{"value_with_equals", "[S]\nk=a=b\n", "S", "k", "a=b"},
+        LookupCase{"line_without_equals", "[S]\ngarbage\nk=1\n", "S", "k", "1"},
+        LookupCase{"gbk_value", "[S]\nk=\xD6\xA1\n", "S", "k", "帧"},
+        LookupCase{"binary_garbage", std::string("\x00\xFF\n[S]\x01\nk=\x02v\n", 13), "S", "k", "\x02v"},
+        LookupCase{"no_final_line_end", "[S]\nk=last", "S", "k", "last"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Profile, MissingFileReadsAsEmpty)
+{
+    TempDir dir;
+    EXPECT_EQ(Read(dir.file("none.ini"), "S", "k"), "<missing>");
+}
+
+TEST(Profile, VeryLongLineIsReadWhole)
+{
+    TempDir dir;
+    const std::string longValue(100000, 'x');
+    EXPECT_EQ(Read(dir.write("a.ini", "[S]\nk=" + longValue + "\n"), "S", "k"), longValue);
+}
+
+TEST(Profile, WriteCreatesFileSectionAndKeyAndKeepsOtherLines)
+{
+    TempDir dir;
+    const auto path = dir.file("a.ini");
+    ASSERT_TRUE(kit::WriteProfileString(path, "A", "x", "1"));
+    ASSERT_TRUE(kit::WriteProfileString(path, "B", "y", "2"));
+    ASSERT_TRUE(kit::WriteProfileString(path, "A", "z", "帧"));
+    ASSERT_TRUE(kit::WriteProfileString(path, "a", "X", "3"));
+    EXPECT_EQ(TempDir::read(path), "[A]\r\nx=3\r\nz=\xD6\xA1\r\n[B]\r\ny=2\r\n");
+}
+
+TEST(Profile, WriteKeepsCommentsAndUnrelatedText)
+{
+    TempDir dir;
+    const auto path = dir.write("a.ini", "; comment\n[A]\nx=1\n\n[B]\ny=2\n");
+    ASSERT_TRUE(kit::WriteProfileString(path, "A", "n", "new"));
+    EXPECT_EQ(TempDir::read(path), "; comment\r\n[A]\r\nx=1\r\nn=new\r\n\r\n[B]\r\ny=2\r\n");
+}
+
+TEST(Profile, FailedWriteReturnsFalseAndLeavesNothingBehind)
+{
+    TempDir dir;
+    EXPECT_FALSE(kit::WriteProfileString(dir.file("no/such/a.ini"), "S", "k", "v"));
+
+    // The target is a folder: the final rename fails after the temporary file was written.
+    std::filesystem::create_directory(dir.path() / "a.ini");
+    EXPECT_FALSE(kit::WriteProfileString(dir.file("a.ini"), "S", "k", "v"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "a.ini"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(Profile, StructRoundTripAndEncoding)
+{
+    TempDir dir;
+    const auto path = dir.file("a.ini");
+    const unsigned char bytes[] = {0x01, 0xAB, 0xFF};
+    ASSERT_TRUE(kit::WriteProfileStruct(path, "S", "rec", bytes, sizeof bytes));
+    EXPECT_EQ(Read(path, "S", "rec"), "01ABFFAB");  // checksum 0x1AB & 0xFF
+
+    unsigned char back[3] = {};
+    EXPECT_TRUE(kit::ReadProfileStruct(path, "S", "rec", back, sizeof back));
+    EXPECT_EQ(0, memcmp(back, bytes, sizeof bytes));
+}
+
+struct StructCase {
+    const char* name;
+    const char* stored;
+    std::size_t size;
+};
+
+void PrintTo(const StructCase& c, std::ostream* os) { *os << c.name; }
+
+class ProfileStructRejects : public testing::TestWithParam<StructCase> {};
+
+TEST_P(ProfileStructRejects, LeavesBufferUntouched)
+{
+    TempDir dir;
+    const auto path = dir.write("a.ini", std::string("[S]\nrec=") + GetParam().stored + "\n");
+    unsigned char buffer[8] = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55};
+    EXPECT_FALSE(kit::ReadProfileStruct(path, "S", "rec", buffer, GetParam().size));
+    EXPECT_EQ(buffer[0], 0x55);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ProfileStructRejects,
+    testing::Values(StructCase{"wrong_size", "01ABFFAB", 2}, StructCase{"bad_checksum", "01ABFFAC", 3},
+                    StructCase{"not_hex", "01ZZFFAB", 3}, StructCase{"empty", "", 3},
+                    StructCase{"odd_length", "01ABFFA", 3}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace

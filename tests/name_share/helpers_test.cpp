@@ -1,0 +1,76 @@
+#include "name_share/Helpers.h"
+
+#include "ProbeModule.h"
+#include "kit/module_strings.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+
+namespace {
+
+using testsupport::TempDir;
+
+TEST(GetAppFolder, IsProgramFolderWithTrailingSlash)
+{
+    char exe[PATH_MAX] = {};
+    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+    const std::string path = exe;
+    EXPECT_EQ(name_share::GetAppFolder(), path.substr(0, path.rfind('/') + 1));
+}
+
+TEST(GetAppFolder, IsSharedObjectFolderInsideAPlugin)
+{
+    TempDir folder;
+    ProbeModule probe(folder);
+    char out[4096];
+    probe.function<void(char*, int)>("probe_app_folder")(out, sizeof out);
+    char resolved[PATH_MAX];
+    ASSERT_NE(realpath(folder.path().c_str(), resolved), nullptr);
+    EXPECT_EQ(std::string(out), std::string(resolved) + "/");
+}
+
+TEST(LoadResString, FallsBackFromInstalledManagerToModuleToEmpty)
+{
+    kit::SetModuleString(5001, "module text");
+    kit::SetModuleString(5002, "module only");
+    kit::SetInstalledStringLookup([](unsigned id, std::string& text) {
+        if (id != 5001) return false;
+        text = "installed text";
+        return true;
+    });
+    EXPECT_EQ(name_share::LoadResString(5001), "installed text");
+    EXPECT_EQ(name_share::LoadResString(5002), "module only");
+    EXPECT_EQ(name_share::LoadResString(5003), "");
+    kit::SetInstalledStringLookup({});
+    EXPECT_EQ(name_share::LoadResString(5001), "module text");
+}
+
+TEST(RunProgram, WaitsAndReportsExitCode)
+{
+    unsigned exitCode = 0;
+    EXPECT_TRUE(name_share::RunProgram("/bin/sh", "-c \"exit 7\"", nullptr, 5, TRUE, &exitCode));
+    EXPECT_EQ(exitCode, 7u);
+}
+
+TEST(RunProgram, RunsInGivenFolderWithoutShellExpansion)
+{
+    TempDir folder;
+    unsigned exitCode = 1;
+    // The argument reaches the program unexpanded: no shell interprets "$HOME" or ";".
+    EXPECT_TRUE(name_share::RunProgram("/usr/bin/touch", "\"$HOME;x\"", folder.path().c_str(), 5, TRUE, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "$HOME;x"));
+}
+
+TEST(RunProgram, ProgramThatDoesNotStartFails)
+{
+    unsigned exitCode = 0;
+    EXPECT_FALSE(name_share::RunProgram("/no/such/program", nullptr, nullptr, 5, TRUE, &exitCode));
+    EXPECT_FALSE(name_share::RunProgram("/no/such/program", nullptr, nullptr, 5, FALSE, nullptr));
+    EXPECT_FALSE(name_share::RunProgram("", nullptr, nullptr, 5, FALSE, nullptr));
+}
+
+}  // namespace
