@@ -65,3 +65,20 @@ function(korvane_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main Threads::Threads)
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${KORVANE_APP_DIR}")
 endfunction()
+
+# korvane_add_fuzzer(NAME SOURCES src... [LIBS lib...])
+# A libFuzzer target (LLVMFuzzerTestOneInput), built only when KORVANE_BUILD_FUZZERS is on
+# with clang. All fuzzers hang off the target "fuzzers"; .ci/run runs each for a while.
+function(korvane_add_fuzzer name)
+  if(NOT KORVANE_BUILD_FUZZERS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz
+                                           BUILD_RPATH "${KORVANE_APP_DIR}")
+  add_dependencies(fuzzers ${name})
+endfunction()
