@@ -129,11 +129,11 @@ uint32_t CPellix::ReadTxt()
 std::size_t CPellix::SplitLine(std::string_view line, std::vector<std::string_view>& tokens)
 {
     tokens.clear();
-    std::size_t start = 0;
-    while (start < line.size()) {
-        const std::size_t blank = std::min(line.find(' ', start), line.size());
-        if (blank > start) tokens.push_back(line.substr(start, blank - start));
-        start = blank + 1;
+    std::size_t start = line.find_first_not_of(' ');
+    while (start != std::string_view::npos) {
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        tokens.push_back(line.substr(start, end - start));
+        start = line.find_first_not_of(' ', end);
     }
     return tokens.size();
 }
