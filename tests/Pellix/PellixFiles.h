@@ -1,6 +1,7 @@
 // Input files of the file sender, built as the tools that write them lay them out.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -26,7 +27,7 @@ inline CanFrame MakeFrame(uint32_t id, bool remote, bool extended, std::vector<u
     frame.isRemote = remote;
     frame.isExtended = extended;
     frame.dataLen = dataLen;
-    std::memcpy(frame.data, data.data(), std::min<std::size_t>(data.size(), sizeof frame.data));
+    std::copy_n(data.begin(), std::min<std::size_t>(data.size(), sizeof frame.data), frame.data);
     return frame;
 }
 
