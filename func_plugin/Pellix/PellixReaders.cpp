@@ -69,7 +69,6 @@ uint32_t CPellix::ReadCommon(uint32_t remainingBytes)
                                     ? (uint64_t{remainingBytes} + kMaxDataLength - 1) / kMaxDataLength
                                     : perSend;
     group->frames.clear();
-    group->frames.reserve(frameCount);
     uint32_t amount = 0;
     for (uint64_t i = 0; i < frameCount; ++i) {
         CanFrame frame = group->frameTemplate;
@@ -110,7 +109,6 @@ uint32_t CPellix::ReadTxt()
     SendGroup* group = ReadyGroup();
     if (!group) return 0;
     group->frames.clear();
-    group->frames.reserve(group->framesPerSend);
     std::string line;
     std::vector<std::string_view> tokens;
     uint32_t amount = 0;
