@@ -1,6 +1,7 @@
 // The three kinds of file the file sender replays, and how much of each is to be sent.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "InputFile.h"
 
 void CPellix::SendBatch(uint32_t remaining, uint32_t deviceType, uint32_t deviceIndex,
                         uint32_t canIndex)
@@ -19,7 +18,7 @@ void CPellix::SendBatch(uint32_t remaining, uint32_t deviceType, uint32_t device
     }
     const uint32_t amount = ReadBatch(remaining);
     const std::vector<CanFrame>& frames = group->frames;
-    // A batch whose lines gave no frame has nothing for the library to take.
+    // An empty batch (the end of the file, or lines without frames) leaves the library nothing.
     const bool accepted =
         frames.empty() || VCI_Transmit(deviceType, deviceIndex, canIndex, frames.data(),
                                        static_cast<uint32_t>(frames.size())) ==
