@@ -82,3 +82,17 @@ function(korvane_add_fuzzer name)
                                            BUILD_RPATH "${KORVANE_APP_DIR}")
   add_dependencies(fuzzers ${name})
 endfunction()
+
+# korvane_use_unpaced_virtual_bus(TARGET)
+# Gives TARGET a folder of its own with libferrolink.so and a ferrolink.ini that turns the
+# virtual bus's pacing off, and makes it load the library from there: for tests and
+# benchmarks that transmit through the VCI_ functions without waiting for the bit rate.
+function(korvane_use_unpaced_virtual_bus target)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_bus)
+  file(MAKE_DIRECTORY ${dir})
+  file(WRITE ${dir}/ferrolink.ini "[Virtual]\nPacing=0\n")
+  target_link_libraries(${target} PRIVATE ferrolink)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:ferrolink> ${dir}/)
+  set_target_properties(${target} PROPERTIES BUILD_RPATH ${dir})
+endfunction()

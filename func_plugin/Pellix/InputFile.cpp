@@ -1,0 +1,54 @@
+#include "InputFile.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdlib>
+#include <limits>
+
+CInputFile::~CInputFile()
+{
+    Close();
+    std::free(m_lineBuffer);
+}
+
+bool CInputFile::Open(const std::string& path)
+{
+    Close();
+    m_file = std::fopen(path.c_str(), "rb");
+    return m_file != nullptr;
+}
+
+void CInputFile::Close()
+{
+    if (m_file) std::fclose(m_file);
+    m_file = nullptr;
+}
+
+uint64_t CInputFile::GetLength() const
+{
+    struct stat status {};
+    if (!m_file || fstat(fileno(m_file), &status) != 0 || status.st_size < 0) return 0;
+    return static_cast<uint64_t>(status.st_size);
+}
+
+bool CInputFile::Seek(uint64_t position)
+{
+    if (!m_file || position > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return false;
+    return fseeko(m_file, static_cast<off_t>(position), SEEK_SET) == 0;
+}
+
+std::size_t CInputFile::Read(void* buffer, std::size_t size)
+{
+    return m_file ? std::fread(buffer, 1, size, m_file) : 0;
+}
+
+bool CInputFile::ReadLine(std::string& line)
+{
+    if (!m_file) return false;
+    const ssize_t length = getline(&m_lineBuffer, &m_lineCapacity, m_file);
+    if (length <= 0) return false;
+    const bool endsWithFeed = m_lineBuffer[length - 1] == '\n';
+    line.assign(m_lineBuffer, static_cast<std::size_t>(length) - (endsWithFeed ? 1 : 0));
+    return true;
+}

@@ -1,0 +1,32 @@
+// A file opened read-only in binary mode, read in blocks or line by line through one buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class CInputFile {
+public:
+    CInputFile() = default;
+    ~CInputFile();
+    CInputFile(const CInputFile&) = delete;
+    CInputFile& operator=(const CInputFile&) = delete;
+
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return m_file != nullptr; }
+
+    uint64_t GetLength() const;
+    bool Seek(uint64_t position);
+    // Reads up to size bytes; gives the number read, 0 at the end of the file.
+    std::size_t Read(void* buffer, std::size_t size);
+    // The next line without its line feed (a carriage return before it stays in the line);
+    // false at the end of the file.
+    bool ReadLine(std::string& line);
+
+private:
+    std::FILE* m_file = nullptr;
+    char* m_lineBuffer = nullptr;
+    std::size_t m_lineCapacity = 0;
+};

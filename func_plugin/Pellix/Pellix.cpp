@@ -1,0 +1,44 @@
+#include "Pellix.h"
+
+#include <algorithm>
+#include <limits>
+
+
+void CPellix::SendBatch(uint32_t remaining, uint32_t deviceType, uint32_t deviceIndex,
+                        uint32_t canIndex)
+{
+    if (remaining == 0) {
+        Report(true, 0);
+        return;
+    }
+    SendGroup* group = ReadyGroup();
+    if (!group) {
+        Report(false, 0);
+        return;
+    }
+    const uint32_t amount = ReadBatch(remaining);
+    const std::vector<CanFrame>& frames = group->frames;
+    // An empty batch (the end of the file, or lines without frames) leaves the library nothing.
+    const bool accepted =
+        frames.empty() || VCI_Transmit(deviceType, deviceIndex, canIndex, frames.data(),
+                                       static_cast<uint32_t>(frames.size())) ==
+                              static_cast<int32_t>(frames.size());
+    Report(accepted, accepted ? amount : 0);
+}
+
+uint32_t CPellix::ReadBatch(uint32_t remaining)
+{
+    switch (m_fileKind) {
+    case CommonFile: return ReadCommon(remaining);
+    case OrbicaCanFile: return ReadCan(remaining);
+    case FrameTextFile: return ReadTxt();
+    }
+    return 0;
+}
+
+void CPellix::Report(bool ok, uint32_t amount)
+{
+    if (!m_listener) return;
+    const uint32_t largest = std::numeric_limits<int32_t>::max();
+    m_listener->OnSendResult(ok, static_cast<int32_t>(std::min(amount, largest)));
+}

@@ -1,0 +1,156 @@
+// The readers of the three input kinds and the text-save line parser.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <string>
+
+#include "InputFile.h"
+#include "Pellix.h"
+#include "kit/codec.h"
+
+namespace {
+
+constexpr uint8_t kMaxDataLength = 8;
+constexpr std::size_t kDataTokenStart = 6;
+
+// The frame words of the text save, as they stand in the file (code page 936).
+const std::string& DataFrameWord()
+{
+    static const std::string word = kit::Utf8ToGbk("数据帧");
+    return word;
+}
+
+const std::string& StandardFrameWord()
+{
+    static const std::string word = kit::Utf8ToGbk("标准帧");
+    return word;
+}
+
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Hexadecimal with an optional 0x prefix; reading stops at the first character that is not a
+// hex digit. Digits beyond 32 bits shift the first ones out.
+uint32_t ParseHex(std::string_view token)
+{
+    if (token.size() >= 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
+        token.remove_prefix(2);
+    }
+    uint32_t value = 0;
+    for (char c : token) {
+        const int digit = HexDigitValue(c);
+        if (digit < 0) break;
+        value = (value << 4) | static_cast<uint32_t>(digit);
+    }
+    return value;
+}
+
+// Data tokens of a line; the lone carriage return that a saved line ends with is none.
+std::size_t DataTokenCount(const std::vector<std::string_view>& tokens)
+{
+    std::size_t count = tokens.size() - kDataTokenStart;
+    if (count > 0 && tokens.back() == "\r") --count;
+    return count;
+}
+
+}  // namespace
+
+uint32_t CPellix::ReadCommon(uint32_t remainingBytes)
+{
+    SendGroup* group = ReadyGroup();
+    if (!group) return 0;
+    const uint64_t perSend = group->framesPerSend;
+    const uint64_t frameCount = remainingBytes < kMaxDataLength * perSend
+                                    ? (uint64_t{remainingBytes} + kMaxDataLength - 1) / kMaxDataLength
+                                    : perSend;
+    group->frames.clear();
+    uint32_t amount = 0;
+    for (uint64_t i = 0; i < frameCount; ++i) {
+        CanFrame frame = group->frameTemplate;
+        const std::size_t read = m_file->Read(frame.data, kMaxDataLength);
+        if (read == 0) break;
+        frame.dataLen = static_cast<uint8_t>(read);
+        group->frames.push_back(frame);
+        amount += static_cast<uint32_t>(read);
+    }
+    return amount;
+}
+
+uint32_t CPellix::ReadCan(uint32_t remainingRecords)
+{
+    static_assert(std::endian::native == std::endian::little,
+                  "records are stored little-endian and read as they stand");
+    static_assert(sizeof(CanFrame) == kOrbicaRecordSize);
+    SendGroup* group = ReadyGroup();
+    if (!group) return 0;
+    group->frames.clear();
+    // Batches are located from the end of the file: surplus bytes after the header are never sent.
+    const uint64_t length = m_file->GetLength();
+    const uint64_t recordBytes = uint64_t{remainingRecords} * kOrbicaRecordSize;
+    if (recordBytes > length || !m_file->Seek(length - recordBytes)) return 0;
+
+    group->frames.resize(std::min(group->framesPerSend, remainingRecords));
+    const std::size_t read = m_file->Read(group->frames.data(), group->frames.size() * kOrbicaRecordSize);
+    group->frames.resize(read / kOrbicaRecordSize);
+    for (CanFrame& frame : group->frames) {
+        frame.sendType = group->frameTemplate.sendType;
+        frame.dataLen = std::min(frame.dataLen, kMaxDataLength);
+    }
+    return static_cast<uint32_t>(group->frames.size());
+}
+
+uint32_t CPellix::ReadTxt()
+{
+    SendGroup* group = ReadyGroup();
+    if (!group) return 0;
+    group->frames.clear();
+    std::string line;
+    std::vector<std::string_view> tokens;
+    uint32_t amount = 0;
+    // A line that gives no frame still counts as one of the batch's lines.
+    for (uint32_t i = 0; i < group->framesPerSend && m_file->ReadLine(line); ++i) {
+        amount += static_cast<uint32_t>(line.size() + 1);
+        SplitLine(line, tokens);
+        CanFrame frame;
+        if (!ParseLine(tokens, frame)) continue;
+        frame.sendType = group->frameTemplate.sendType;
+        group->frames.push_back(frame);
+    }
+    return amount;
+}
+
+std::size_t CPellix::SplitLine(std::string_view line, std::vector<std::string_view>& tokens)
+{
+    tokens.clear();
+    std::size_t start = line.find_first_not_of(' ');
+    while (start != std::string_view::npos) {
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        tokens.push_back(line.substr(start, end - start));
+        start = line.find_first_not_of(' ', end);
+    }
+    return tokens.size();
+}
+
+bool CPellix::ParseLine(const std::vector<std::string_view>& tokens, CanFrame& frame)
+{
+    if (tokens.size() < kDataTokenStart) return false;
+    frame = CanFrame{};
+    frame.id = ParseHex(tokens[2]);
+    frame.isRemote = tokens[3] == DataFrameWord() ? 0 : 1;
+    frame.isExtended = tokens[4] == StandardFrameWord() ? 0 : 1;
+    // A length above 8 is cut to 8. A data frame is cut to the data tokens its line holds; a
+    // remote frame keeps its length, as its line holds no data.
+    const std::size_t dataTokens = DataTokenCount(tokens);
+    std::size_t length = std::min<std::size_t>(ParseHex(tokens[5]) & 0xFF, kMaxDataLength);
+    if (!frame.isRemote) length = std::min(length, dataTokens);
+    frame.dataLen = static_cast<uint8_t>(length);
+    for (std::size_t i = 0; i < std::min(length, dataTokens); ++i) {
+        frame.data[i] = static_cast<uint8_t>(ParseHex(tokens[kDataTokenStart + i]));
+    }
+    return true;
+}

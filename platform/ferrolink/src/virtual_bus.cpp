@@ -1,0 +1,205 @@
+#include "virtual_bus.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace ferrolink {
+namespace {
+
+Clock::duration FrameDuration(const CanFrame& frame, uint32_t bitRate)
+{
+    const auto nanoseconds = uint64_t{FrameBits(frame)} * 1000000000u / bitRate;
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(nanoseconds));
+}
+
+}  // namespace
+
+uint32_t FrameBits(const CanFrame& frame)
+{
+    // Start of frame to the end of the CRC sequence: the part that is bit-stuffed.
+    const uint32_t header = frame.isExtended ? 54 : 34;
+    const uint32_t dataBits = frame.isRemote ? 0 : 8u * std::min<uint8_t>(frame.dataLen, 8);
+    const uint32_t stuffed = header + dataBits;
+    const uint32_t stuffBits = (stuffed - 1) / 4;
+    const uint32_t trailer = 13;  // CRC delimiter, ACK slot and delimiter, end of frame, intermission
+    return stuffed + stuffBits + trailer;
+}
+
+VirtualChannel::VirtualChannel(VirtualBus& bus, Clock::time_point deviceOpened)
+    : ControllerChannel(bus.Mutex(), deviceOpened), bus(bus)
+{
+}
+
+VirtualBus::VirtualBus(bool paced) : paced_(paced)
+{
+    if (paced_) wire_ = std::thread([this] { RunWire(); });
+}
+
+VirtualBus::~VirtualBus()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wireWork_.notify_all();
+    if (wire_.joinable()) wire_.join();
+}
+
+void VirtualBus::JoinLocked(VirtualChannel& channel) { members_.push_back(&channel); }
+
+void VirtualBus::LeaveLocked(VirtualChannel& channel)
+{
+    std::erase(members_, &channel);
+    std::erase_if(waiting_, [&](const QueuedFrame& queued) { return queued.sender == &channel; });
+    channel.framesOnWire = 0;
+}
+
+uint32_t VirtualBus::Transmit(VirtualChannel& sender, const CanFrame* frames, uint32_t count)
+{
+    std::unique_lock lock(mutex_);
+    if (!sender.started || sender.listenOnly) return 0;
+    const Clock::time_point now = Clock::now();
+    uint32_t taken = 0;
+    if (!paced_) {
+        for (; taken < count && !sender.errors.BusOff(); ++taken) DeliverLocked(sender, frames[taken], now);
+        return taken;
+    }
+    if (sender.errors.BusOff()) return 0;
+    taken = std::min(count, kTransmitCapacity - sender.framesOnWire);
+    for (uint32_t i = 0; i < taken; ++i) waiting_.push_back({&sender, frames[i], now});
+    sender.framesOnWire += taken;
+    lock.unlock();
+    if (taken > 0) wireWork_.notify_one();
+    return taken;
+}
+
+// A frame reaches the end of its transmission: the other nodes at the sender's bit rate
+// acknowledge it unless they only listen; nodes at another bit rate see a bus error.
+void VirtualBus::DeliverLocked(VirtualChannel& sender, const CanFrame& sent, Clock::time_point at)
+{
+    bool acknowledged = false;
+    for (VirtualChannel* node : members_) {
+        if (node == &sender) continue;
+        if (node->bitRate != sender.bitRate) {
+            node->errors.ReceiveError(kEccStuffError);
+        } else if (!node->listenOnly) {
+            acknowledged = true;
+        }
+    }
+    if (!acknowledged) {
+        sender.errors.TransmitError(kEccAckError);
+        return;
+    }
+    sender.errors.TransmitSucceeded();
+    const CanFrame frame = OnTheWire(sent);
+    for (VirtualChannel* node : members_) {
+        const bool hears = node == &sender ? SelfReception(frame) : node->bitRate == sender.bitRate;
+        if (hears) node->ReceiveLocked(frame, at);
+    }
+}
+
+// The paced bus: frames leave in order of transmission, each after the previous one, and
+// reach the other nodes when their last bit has passed.
+void VirtualBus::RunWire()
+{
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        if (waiting_.empty()) {
+            wireWork_.wait(lock);
+            continue;
+        }
+        const QueuedFrame& next = waiting_.front();
+        const Clock::time_point end =
+            std::max(next.queued, busyUntil_) + FrameDuration(next.frame, next.sender->bitRate);
+        if (Clock::now() < end) {
+            wireWork_.wait_until(lock, end);
+            continue;  // the first frame may have left with its sender meanwhile
+        }
+        VirtualChannel& sender = *next.sender;
+        const CanFrame frame = next.frame;
+        waiting_.pop_front();
+        --sender.framesOnWire;
+        busyUntil_ = end;
+        if (!sender.errors.BusOff()) DeliverLocked(sender, frame, end);
+    }
+}
+
+VirtualBus& VirtualBuses::Get(const std::string& name, bool paced)
+{
+    std::lock_guard lock(mutex_);
+    auto& bus = buses_[name];
+    if (!bus) bus = std::make_unique<VirtualBus>(paced);
+    return *bus;
+}
+
+namespace {
+
+std::vector<std::unique_ptr<ControllerChannel>> MakeChannels(const std::vector<VirtualBus*>& channelBuses)
+{
+    const Clock::time_point opened = Clock::now();
+    std::vector<std::unique_ptr<ControllerChannel>> channels;
+    for (VirtualBus* bus : channelBuses) channels.push_back(std::make_unique<VirtualChannel>(*bus, opened));
+    return channels;
+}
+
+}  // namespace
+
+VirtualDevice::VirtualDevice(uint32_t devType, uint32_t devIndex,
+                             const std::vector<VirtualBus*>& channelBuses)
+    : ControllerDevice(MakeChannels(channelBuses)), devType_(devType), devIndex_(devIndex)
+{
+}
+
+VirtualDevice::~VirtualDevice() { Close(); }
+
+VirtualChannel& VirtualDevice::Channel(uint32_t canIndex)
+{
+    return static_cast<VirtualChannel&>(ControllerDevice::Channel(canIndex));
+}
+
+bool VirtualDevice::Start(uint32_t canIndex)
+{
+    VirtualChannel& channel = Channel(canIndex);
+    std::lock_guard lock(channel.guard);
+    if (!channel.initialized) return false;
+    if (!channel.started) {
+        channel.started = true;
+        channel.received.Open();
+        channel.bus.JoinLocked(channel);
+    }
+    return true;
+}
+
+bool VirtualDevice::Reset(uint32_t canIndex)
+{
+    VirtualChannel& channel = Channel(canIndex);
+    std::lock_guard lock(channel.guard);
+    if (channel.started) {
+        channel.started = false;
+        channel.bus.LeaveLocked(channel);
+    }
+    channel.received.Close();
+    channel.errors.Clear();
+    return true;
+}
+
+uint32_t VirtualDevice::Transmit(uint32_t canIndex, const CanFrame* frames, uint32_t count)
+{
+    VirtualChannel& channel = Channel(canIndex);
+    return channel.bus.Transmit(channel, frames, count);
+}
+
+bool VirtualDevice::ReadBoardInfo(CanBoardInfo& info)
+{
+    info = CanBoardInfo{};
+    info.hwVersion = 0x0100;
+    info.fwVersion = 0x0100;
+    info.driverVersion = 0x0100;
+    info.libVersion = 0x0100;
+    info.canCount = static_cast<uint8_t>(ChannelCount());
+    std::snprintf(info.serial, sizeof info.serial, "VCAN%04X%04X", devType_ & 0xFFFFu, devIndex_ & 0xFFFFu);
+    std::snprintf(info.hwType, sizeof info.hwType, "Virtual CAN");
+    return true;
+}
+
+}  // namespace ferrolink

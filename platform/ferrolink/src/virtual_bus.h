@@ -1,0 +1,97 @@
+// The virtual back-end: CAN buses simulated in the process. The started channels of one
+// named bus hear each other like SJA1000-class controllers on one wire.
+#pragma once
+
+#include "controller.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ferrolink {
+
+class VirtualBus;
+
+// One controller of a virtual device, on its bus; guarded by the bus mutex.
+struct VirtualChannel : ControllerChannel {
+    VirtualChannel(VirtualBus& bus, Clock::time_point deviceOpened);
+
+    VirtualBus& bus;
+    uint32_t framesOnWire = 0;  // guarded; frames waiting for the paced bus
+};
+
+class VirtualBus {
+public:
+    explicit VirtualBus(bool paced);
+    ~VirtualBus();
+    VirtualBus(const VirtualBus&) = delete;
+    VirtualBus& operator=(const VirtualBus&) = delete;
+
+    static constexpr uint32_t kTransmitCapacity = 1000;
+
+    std::mutex& Mutex() { return mutex_; }
+    // Both with the bus mutex held: a started channel joins the bus, a reset one leaves it
+    // and loses the frames it had waiting for the bus.
+    void JoinLocked(VirtualChannel& channel);
+    void LeaveLocked(VirtualChannel& channel);
+    // Takes frames of a started channel; returns how many it took.
+    uint32_t Transmit(VirtualChannel& sender, const CanFrame* frames, uint32_t count);
+
+private:
+    void DeliverLocked(VirtualChannel& sender, const CanFrame& frame, Clock::time_point at);
+    void RunWire();
+
+    struct QueuedFrame {
+        VirtualChannel* sender;
+        CanFrame frame;
+        Clock::time_point queued;
+    };
+
+    const bool paced_;
+    std::mutex mutex_;
+    std::vector<VirtualChannel*> members_;
+    std::deque<QueuedFrame> waiting_;  // paced frames of all senders, in order of transmission
+    Clock::time_point busyUntil_{};
+    bool stopping_ = false;
+    std::condition_variable wireWork_;
+    std::thread wire_;
+};
+
+// The named buses of the process, created at first use.
+class VirtualBuses {
+public:
+    VirtualBus& Get(const std::string& name, bool paced);
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, std::unique_ptr<VirtualBus>> buses_;
+};
+
+class VirtualDevice : public ControllerDevice {
+public:
+    // channelBuses gives the bus of each channel.
+    VirtualDevice(uint32_t devType, uint32_t devIndex, const std::vector<VirtualBus*>& channelBuses);
+    ~VirtualDevice() override;
+
+    bool Start(uint32_t canIndex) override;
+    bool Reset(uint32_t canIndex) override;
+    uint32_t Transmit(uint32_t canIndex, const CanFrame* frames, uint32_t count) override;
+    bool ReadBoardInfo(CanBoardInfo& info) override;
+
+private:
+    VirtualChannel& Channel(uint32_t canIndex);
+
+    const uint32_t devType_;
+    const uint32_t devIndex_;
+};
+
+// Bits a frame takes on the bus, with the worst-case estimate of stuff bits.
+uint32_t FrameBits(const CanFrame& frame);
+
+}  // namespace ferrolink

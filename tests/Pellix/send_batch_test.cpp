@@ -1,0 +1,219 @@
+// The engine transmitting onto the virtual bus, where a second channel receives.
+#include <gtest/gtest.h>
+
+#include "PellixFiles.h"
+#include "ReaderReplay.h"
+
+using namespace pellixtest;
+
+namespace {
+
+constexpr uint32_t kDeviceType = 4;
+constexpr uint32_t kDeviceIndex = 0;
+constexpr uint32_t kSender = 0;
+constexpr uint32_t kReceiver = 1;
+
+struct Result {
+    bool ok;
+    int32_t amount;
+    bool operator==(const Result&) const = default;
+};
+
+void PrintTo(const Result& r, std::ostream* os) { *os << (r.ok ? "ok " : "failed ") << r.amount; }
+
+// Stands in for the file-sender window: counts down and records what the engine reports.
+class ResultWindow : public CPellix::IOnSendResultListener {
+public:
+    void OnSendResult(bool ok, int32_t amount) override
+    {
+        results.push_back({ok, amount});
+        if (ok && amount > 0) remaining -= std::min(static_cast<uint32_t>(amount), remaining);
+    }
+
+    uint32_t remaining = 0;
+    std::vector<Result> results;
+};
+
+class SendBatchOnBus : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(VCI_OpenDevice(kDeviceType, kDeviceIndex, 0), 1u); }
+    void TearDown() override { VCI_CloseDevice(kDeviceType, kDeviceIndex); }
+
+    static void StartChannel(uint32_t canIndex, uint8_t mode)
+    {
+        CanInitConfig config{};
+        config.accMask = 0xFFFFFFFF;
+        config.filterMode = 1;
+        config.btr1 = 0x14;  // 1 Mbit/s
+        config.mode = mode;
+        ASSERT_EQ(VCI_InitCAN(kDeviceType, kDeviceIndex, canIndex, &config), 1u);
+        ASSERT_EQ(VCI_StartCAN(kDeviceType, kDeviceIndex, canIndex), 1u);
+    }
+
+    void StartBoth(uint8_t senderMode = 0)
+    {
+        StartChannel(kSender, senderMode);
+        StartChannel(kReceiver, 0);
+    }
+
+    void Open(FileKind kind, const std::string& bytes, uint32_t framesPerSend, const char* name)
+    {
+        window_.remaining = replay_.Open(kind, bytes, framesPerSend, {}, name).value_or(0);
+        replay_.engine().SetListener(&window_);
+    }
+
+    // Sends batch after batch as the window's send thread does, until the engine reports
+    // the end or a failure. Gives the frames the readers built, in order.
+    std::vector<CanFrame> SendAll()
+    {
+        std::vector<CanFrame> read;
+        for (int round = 0; round < 10000; ++round) {
+            replay_.engine().SendBatch(window_.remaining, kDeviceType, kDeviceIndex, kSender);
+            if (!window_.results.back().ok || window_.results.back().amount == 0) return read;
+            const std::vector<CanFrame>& batch = replay_.groups().First()->frames;
+            read.insert(read.end(), batch.begin(), batch.end());
+        }
+        ADD_FAILURE() << "the send does not come to an end";
+        return read;
+    }
+
+    static std::vector<CanFrame> Received()
+    {
+        std::vector<CanFrame> frames(100000);
+        const int32_t n = VCI_Receive(kDeviceType, kDeviceIndex, kReceiver, frames.data(),
+                                      static_cast<uint32_t>(frames.size()), 0);
+        frames.resize(n > 0 ? n : 0);
+        return frames;
+    }
+
+    static void ExpectSameOnTheWire(const std::vector<CanFrame>& received, const std::vector<CanFrame>& sent)
+    {
+        ASSERT_EQ(received.size(), sent.size());
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_TRUE(SameOnTheWire(received[i], sent[i]))
+                << "frame " << i << ": received " << testing::PrintToString(received[i]) << ", sent "
+                << testing::PrintToString(sent[i]);
+        }
+    }
+
+    ReaderReplay replay_;
+    ResultWindow window_;
+};
+
+struct BusCase {
+    const char* name;
+    FileKind kind;
+    std::string bytes;
+    const char* fileName;
+    uint32_t framesPerSend;
+    std::vector<Result> results;
+    std::size_t frameCount;
+};
+
+void PrintTo(const BusCase& c, std::ostream* os) { *os << c.name; }
+
+class SendBatchReplay : public SendBatchOnBus, public testing::WithParamInterface<BusCase> {};
+
+TEST_P(SendBatchReplay, SecondChannelReceivesExactlyTheFramesRead)
+{
+    const BusCase& c = GetParam();
+    StartBoth();
+    Open(c.kind, c.bytes, c.framesPerSend, c.fileName);
+    const std::vector<CanFrame> read = SendAll();
+    EXPECT_EQ(window_.results, c.results);
+    EXPECT_EQ(read.size(), c.frameCount);
+    ExpectSameOnTheWire(Received(), read);
+}
+
+std::string Bytes(std::size_t count)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < count; ++i) bytes += static_cast<char>(0xA0 + i);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SendBatchReplay,
+    testing::Values(
+        BusCase{"common_twenty_bytes", CommonFile, Bytes(20), "raw.bin", 10, {{true, 20}, {true, 0}}, 3},
+        BusCase{"common_one_frame_per_send", CommonFile, Bytes(9), "raw.bin", 1,
+                {{true, 8}, {true, 1}, {true, 0}}, 2},
+        BusCase{"can_records_from_the_end", OrbicaCanFile, OrbicaFile(25, 7), "data.can", 10,
+                {{true, 10}, {true, 10}, {true, 5}, {true, 0}}, 25},
+        BusCase{"text_lines_without_frames", FrameTextFile,
+                TextSave("0 t 0x11 数据帧 标准帧 1 01\r\nshort line\r\n\r\n0 t 0x12 数据帧 标准帧 1 02\r\n"),
+                "save.txt", 2, {{true, 41}, {true, 31}, {true, 0}}, 2}),
+    [](const auto& info) { return info.param.name; });
+
+// The main program's text save, written by hand in its layout: a title line, then per frame
+// the row, two tabs, direction, the time and the identifier right-aligned in ten characters,
+// format, type, length and the data pairs each with a blank; code page 936, CR LF.
+TEST_F(SendBatchOnBus, TextSaveOfTheMainProgramReplaysItsFrames)
+{
+    const std::string save = TextSave(
+        "0\t\t接收   09:05:07.042.0          0x00000123  数据帧  标准帧  0x02       01 02 \r\n"
+        "1\t\t发送           无          0x1abcdef0  数据帧  扩展帧  0x08       00 11 22 33 44 55 66 77 \r\n"
+        "2\t\t接收   0x00001234          0x000007ff  远程帧  标准帧  0x08       \r\n"
+        "3\t\t发送   09:05:07.043.0          0x00000000  远程帧  扩展帧  0x00       \r\n"
+        "4\t\t接收   09:05:07.044.0          0x00000001  数据帧  标准帧  0x00       \r\n");
+    const std::vector<CanFrame> saved{
+        DataFrame(0x123, false, {1, 2}),
+        DataFrame(0x1ABCDEF0, true, {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77}),
+        MakeFrame(0x7FF, true, false, {}, 8),
+        MakeFrame(0, true, true, {}, 0),
+        DataFrame(1, false, {}),
+    };
+    StartBoth();
+    Open(FrameTextFile, save, 3, "frames.txt");
+    EXPECT_EQ(window_.remaining, save.size() - kit::Utf8ToGbk(kTitleLine).size());
+    SendAll();
+    EXPECT_EQ(window_.remaining, 0u);
+    EXPECT_EQ(window_.results.back(), (Result{true, 0}));
+    ExpectSameOnTheWire(Received(), saved);
+}
+
+TEST_F(SendBatchOnBus, ChannelThatRefusesFramesEndsTheSendAsFailed)
+{
+    StartBoth(/*listen-only sender*/ 1);
+    Open(CommonFile, Bytes(40), 2, "raw.bin");
+    SendAll();
+    EXPECT_EQ(window_.results, std::vector<Result>({{false, 0}}));
+    EXPECT_EQ(window_.remaining, 40u);
+    EXPECT_TRUE(Received().empty());
+}
+
+TEST_F(SendBatchOnBus, LibraryTakingPartOfTheBatchEndsTheSendAsFailed)
+{
+    // Alone on the bus the sender gets no acknowledgement and goes bus-off within the batch.
+    StartChannel(kSender, 0);
+    Open(CommonFile, Bytes(8 * 100), 100, "raw.bin");
+    SendAll();
+    EXPECT_EQ(window_.results, std::vector<Result>({{false, 0}}));
+}
+
+TEST_F(SendBatchOnBus, NothingLeftReadsAndSendsNothing)
+{
+    StartBoth();
+    Open(OrbicaCanFile, OrbicaFile(3), 10, "data.can");
+    replay_.engine().SendBatch(0, kDeviceType, kDeviceIndex, kSender);
+    EXPECT_EQ(window_.results, std::vector<Result>({{true, 0}}));
+    EXPECT_TRUE(replay_.groups().First()->frames.empty());
+    EXPECT_TRUE(Received().empty());
+}
+
+TEST_F(SendBatchOnBus, SendTypeOfTheTemplateReachesTheLibrary)
+{
+    StartBoth();
+    CanFrame selfReception{};
+    selfReception.sendType = 2;
+    replay_.Open(OrbicaCanFile, OrbicaFile(4), 10, selfReception, "data.can");
+    replay_.engine().SetListener(&window_);
+    replay_.engine().SendBatch(4, kDeviceType, kDeviceIndex, kSender);
+    EXPECT_EQ(window_.results, std::vector<Result>({{true, 4}}));
+    // Self-reception: the sender hears its own frames, which it does only for send type 2.
+    std::vector<CanFrame> own(10);
+    EXPECT_EQ(VCI_Receive(kDeviceType, kDeviceIndex, kSender, own.data(), 10, 0), 4);
+    EXPECT_EQ(Received().size(), 4u);
+}
+
+}  // namespace
