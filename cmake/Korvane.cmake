@@ -51,10 +51,14 @@ function(korvane_add_test name)
     KORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KORVANE_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata")
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${KORVANE_APP_DIR}")
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}" TIMEOUT 300)
+    PROPERTIES ${properties})
 endfunction()
 
 # korvane_add_benchmark(NAME SOURCES src... [LIBS lib...])

@@ -1,21 +1,10 @@
 // The local-time record and a fast reading of the local clock.
 #pragma once
 
+#include "kit/wintypes.h"
+
 #include <cstdint>
 #include <ctime>
-
-// Local time in eight 16-bit fields; wDayOfWeek counts from 0 for Sunday.
-struct SYSTEMTIME {
-    uint16_t wYear;
-    uint16_t wMonth;
-    uint16_t wDayOfWeek;
-    uint16_t wDay;
-    uint16_t wHour;
-    uint16_t wMinute;
-    uint16_t wSecond;
-    uint16_t wMilliseconds;
-};
-static_assert(sizeof(SYSTEMTIME) == 16);
 
 namespace kit {
 namespace detail {

@@ -13,7 +13,7 @@ using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 
-// Local time as the system's records store it (16 bytes).
+// Local time as the system's records store it (16 bytes); wDayOfWeek counts from 0 for Sunday.
 struct SYSTEMTIME {
     uint16_t wYear;
     uint16_t wMonth;
