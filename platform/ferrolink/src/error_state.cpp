@@ -1,0 +1,95 @@
+#include "error_state.h"
+
+#include <algorithm>
+
+namespace ferrolink {
+
+void ErrorState::Clear()
+{
+    std::lock_guard lock(mutex_);
+    transmitCounter_ = 0;
+    receiveCounter_ = 0;
+    pending_.clear();
+}
+
+ErrorState::Level ErrorState::LevelLocked() const
+{
+    if (transmitCounter_ > 255) return Level::BusOff;
+    const uint32_t worst = std::max(transmitCounter_, receiveCounter_);
+    if (worst >= 128) return Level::Passive;
+    if (worst >= 96) return Level::Warning;
+    return Level::Active;
+}
+
+void ErrorState::AddLocked(uint32_t code, uint8_t ecc)
+{
+    if (pending_.size() == kMaxPending) pending_.pop_front();
+    CanErrorInfo record{};
+    record.code = code;
+    record.passive[0] = ecc;
+    record.passive[1] = static_cast<uint8_t>(std::min<uint32_t>(receiveCounter_, 255));
+    record.passive[2] = static_cast<uint8_t>(std::min<uint32_t>(transmitCounter_, 255));
+    pending_.push_back(record);
+}
+
+void ErrorState::ReportLevelChangeLocked(Level before)
+{
+    const Level now = LevelLocked();
+    if (now <= before) return;
+    if (before < Level::Warning) AddLocked(kErrorWarning, 0);
+    if (before < Level::Passive && now >= Level::Passive) AddLocked(kErrorPassive, 0);
+    if (now == Level::BusOff) AddLocked(kBusOff, 0);
+}
+
+void ErrorState::TransmitError(uint8_t ecc)
+{
+    std::lock_guard lock(mutex_);
+    const Level before = LevelLocked();
+    transmitCounter_ += 8;
+    AddLocked(kBusError, ecc);
+    ReportLevelChangeLocked(before);
+}
+
+void ErrorState::TransmitSucceeded()
+{
+    std::lock_guard lock(mutex_);
+    if (transmitCounter_ > 0) --transmitCounter_;
+}
+
+void ErrorState::ReceiveError(uint8_t ecc)
+{
+    std::lock_guard lock(mutex_);
+    const Level before = LevelLocked();
+    if (receiveCounter_ < 255) ++receiveCounter_;
+    AddLocked(kBusError, ecc);
+    ReportLevelChangeLocked(before);
+}
+
+void ErrorState::ReceiveSucceeded()
+{
+    std::lock_guard lock(mutex_);
+    if (receiveCounter_ > 0) --receiveCounter_;
+}
+
+void ErrorState::Report(uint32_t code, uint8_t ecc)
+{
+    std::lock_guard lock(mutex_);
+    AddLocked(code, ecc);
+}
+
+bool ErrorState::BusOff() const
+{
+    std::lock_guard lock(mutex_);
+    return LevelLocked() == Level::BusOff;
+}
+
+CanErrorInfo ErrorState::Take()
+{
+    std::lock_guard lock(mutex_);
+    if (pending_.empty()) return CanErrorInfo{};
+    const CanErrorInfo record = pending_.front();
+    pending_.pop_front();
+    return record;
+}
+
+}  // namespace ferrolink

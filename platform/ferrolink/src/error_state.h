@@ -1,0 +1,59 @@
+// A controller's error counters and its pending error records, as an SJA1000 keeps them:
+// error warning at 96, error passive at 128, bus off above 255 on the transmit counter.
+#pragma once
+
+#include "ferrolink.h"
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+namespace ferrolink {
+
+// Codes of CanErrorInfo::code.
+enum ErrorCode : uint32_t {
+    kFifoOverflow = 1,
+    kErrorWarning = 2,
+    kErrorPassive = 4,
+    kArbitrationLost = 8,
+    kBusError = 16,
+    kBusOff = 32,
+};
+
+// Error-code-capture bytes: bits 7-6 error type, bit 5 direction (1 receiving), bits 4-0
+// the frame segment.
+constexpr uint8_t kEccAckError = 0xC0 | 0x19;    // other error, transmitting, ACK slot
+constexpr uint8_t kEccStuffError = 0x80 | 0x20 | 0x02;  // stuff error, receiving, ID.28-21
+
+class ErrorState {
+public:
+    void Clear();
+
+    // A transmission that failed: the transmit counter rises by 8.
+    void TransmitError(uint8_t ecc);
+    void TransmitSucceeded();
+    // An error seen while receiving: the receive counter rises by 1.
+    void ReceiveError(uint8_t ecc);
+    void ReceiveSucceeded();
+    // A record with the current counters, for errors outside the counters (FIFO overflow).
+    void Report(uint32_t code, uint8_t ecc = 0);
+
+    bool BusOff() const;
+    // Takes the oldest pending record; code 0 when none is pending.
+    CanErrorInfo Take();
+
+private:
+    enum class Level { Active, Warning, Passive, BusOff };
+    Level LevelLocked() const;
+    void AddLocked(uint32_t code, uint8_t ecc);
+    void ReportLevelChangeLocked(Level before);
+
+    static constexpr std::size_t kMaxPending = 1024;
+
+    mutable std::mutex mutex_;
+    uint32_t transmitCounter_ = 0;
+    uint32_t receiveCounter_ = 0;
+    std::deque<CanErrorInfo> pending_;
+};
+
+}  // namespace ferrolink

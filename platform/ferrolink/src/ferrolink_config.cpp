@@ -1,0 +1,81 @@
+#include "ferrolink_config.h"
+
+#include "kit/profile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace ferrolink {
+namespace {
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string SectionOf(uint32_t devType) { return "Type" + std::to_string(devType); }
+
+std::string IndexKey(const char* key, uint32_t devIndex)
+{
+    return std::string(key) + "." + std::to_string(devIndex);
+}
+
+std::string ChannelKey(const char* key, uint32_t devIndex, uint32_t canIndex)
+{
+    return IndexKey(key, devIndex) + "." + std::to_string(canIndex);
+}
+
+}  // namespace
+
+FerrolinkConfig::FerrolinkConfig(std::string iniPath) : iniPath_(std::move(iniPath)) {}
+
+std::string FerrolinkConfig::Read(uint32_t devType, const std::string& key) const
+{
+    std::string value;
+    kit::ReadProfileString(iniPath_, SectionOf(devType), key, value);
+    return value;
+}
+
+DeviceSettings FerrolinkConfig::Device(uint32_t devType) const
+{
+    DeviceSettings settings;
+    if (Lower(Read(devType, "Backend")) == "qtcanbus") {
+        settings.backend = Backend::QtCanBus;
+        settings.plugin = Read(devType, "Plugin");
+    }
+    const std::string count = Read(devType, "Channels");
+    uint32_t channels = 0;
+    const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), channels);
+    if (error == std::errc() && end == count.data() + count.size() && channels >= 1 &&
+        channels <= kMaxChannels) {
+        settings.channelCount = channels;
+    }
+    return settings;
+}
+
+std::string FerrolinkConfig::BusName(uint32_t devType, uint32_t devIndex, uint32_t canIndex) const
+{
+    for (const std::string& key : {ChannelKey("Bus", devIndex, canIndex), IndexKey("Bus", devIndex),
+                                   std::string("Bus")}) {
+        if (std::string name = Read(devType, key); !name.empty()) return name;
+    }
+    return "default";
+}
+
+std::string FerrolinkConfig::InterfaceName(uint32_t devType, uint32_t devIndex,
+                                           uint32_t canIndex) const
+{
+    return Read(devType, ChannelKey("Interface", devIndex, canIndex));
+}
+
+bool FerrolinkConfig::Pacing() const
+{
+    std::string value;
+    kit::ReadProfileString(iniPath_, "Virtual", "Pacing", value);
+    return value != "0";
+}
+
+}  // namespace ferrolink

@@ -1,0 +1,140 @@
+#include "library.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace ferrolink {
+namespace {
+
+// Counts and capacities arrive unsigned; a negative number from the caller shows as one
+// above the signed range and is refused.
+bool IsValidCount(uint32_t count)
+{
+    return count > 0 && count <= static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
+}
+
+int32_t AsResult(uint32_t count)
+{
+    return static_cast<int32_t>(std::min<uint32_t>(count, std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+Library::Library(std::string iniPath) : config_(std::move(iniPath)) {}
+
+Library::~Library()
+{
+    std::lock_guard lock(mutex_);
+    for (auto& [key, device] : open_) device->Close();
+    open_.clear();
+}
+
+std::unique_ptr<Device> Library::CreateDevice(uint32_t devType, uint32_t devIndex)
+{
+    const DeviceSettings settings = config_.Device(devType);
+    const bool paced = config_.Pacing();
+    std::vector<VirtualBus*> channelBuses;
+    for (uint32_t canIndex = 0; canIndex < settings.channelCount; ++canIndex) {
+        channelBuses.push_back(&buses_.Get(config_.BusName(devType, devIndex, canIndex), paced));
+    }
+    return std::make_unique<VirtualDevice>(devType, devIndex, channelBuses);
+}
+
+std::shared_ptr<Device> Library::Find(uint32_t devType, uint32_t devIndex)
+{
+    std::lock_guard lock(mutex_);
+    const auto found = open_.find({devType, devIndex});
+    return found == open_.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<Device> Library::FindChannel(uint32_t devType, uint32_t devIndex, uint32_t canIndex)
+{
+    std::shared_ptr<Device> device = Find(devType, devIndex);
+    return device && canIndex < device->ChannelCount() ? device : nullptr;
+}
+
+uint32_t Library::OpenDevice(uint32_t devType, uint32_t devIndex, uint32_t)
+{
+    if (devIndex >= kDeviceIndexes) return 0;
+    std::lock_guard lock(mutex_);
+    if (open_.count({devType, devIndex})) return 0;
+    std::unique_ptr<Device> device = CreateDevice(devType, devIndex);
+    if (!device) return 0;
+    open_.emplace(DeviceKey{devType, devIndex}, std::move(device));
+    return 1;
+}
+
+uint32_t Library::CloseDevice(uint32_t devType, uint32_t devIndex)
+{
+    std::shared_ptr<Device> device;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = open_.find({devType, devIndex});
+        if (found == open_.end()) return 0;
+        device = std::move(found->second);
+        open_.erase(found);
+    }
+    device->Close();
+    return 1;
+}
+
+uint32_t Library::InitCAN(uint32_t devType, uint32_t devIndex, uint32_t canIndex, const CanInitConfig* config)
+{
+    const auto device = FindChannel(devType, devIndex, canIndex);
+    return device && config && device->Init(canIndex, *config) ? 1 : 0;
+}
+
+uint32_t Library::StartCAN(uint32_t devType, uint32_t devIndex, uint32_t canIndex)
+{
+    const auto device = FindChannel(devType, devIndex, canIndex);
+    return device && device->Start(canIndex) ? 1 : 0;
+}
+
+uint32_t Library::ResetCAN(uint32_t devType, uint32_t devIndex, uint32_t canIndex)
+{
+    const auto device = FindChannel(devType, devIndex, canIndex);
+    return device && device->Reset(canIndex) ? 1 : 0;
+}
+
+uint32_t Library::GetReceiveNum(uint32_t devType, uint32_t devIndex, uint32_t canIndex)
+{
+    const auto device = FindChannel(devType, devIndex, canIndex);
+    return device ? device->ReceiveNum(canIndex) : 0;
+}
+
+int32_t Library::Receive(uint32_t devType, uint32_t devIndex, uint32_t canIndex, CanFrame* frames,
+                         uint32_t capacity, int32_t waitMs)
+{
+    if (!frames || !IsValidCount(capacity)) return 0;
+    const auto device = FindChannel(devType, devIndex, canIndex);
+    return device ? AsResult(device->Receive(canIndex, frames, capacity, waitMs)) : 0;
+}
+
+int32_t Library::Transmit(uint32_t devType, uint32_t devIndex, uint32_t canIndex, const CanFrame* frames,
+                          uint32_t count)
+{
+    if (!frames || !IsValidCount(count)) return 0;
+    const auto device = FindChannel(devType, devIndex, canIndex);
+    return device ? AsResult(device->Transmit(canIndex, frames, count)) : 0;
+}
+
+uint32_t Library::ReadBoardInfo(uint32_t devType, uint32_t devIndex, CanBoardInfo* info)
+{
+    const auto device = Find(devType, devIndex);
+    return device && info && device->ReadBoardInfo(*info) ? 1 : 0;
+}
+
+uint32_t Library::ReadErrInfo(uint32_t devType, uint32_t devIndex, uint32_t canIndex, CanErrorInfo* error)
+{
+    const auto device = FindChannel(devType, devIndex, canIndex);
+    return device && error && device->ReadErrInfo(canIndex, *error) ? 1 : 0;
+}
+
+uint32_t Library::SetReference(uint32_t devType, uint32_t devIndex, uint32_t canIndex, uint32_t refType,
+                               void* data)
+{
+    const auto device = FindChannel(devType, devIndex, canIndex);
+    return device && device->SetReference(canIndex, refType, data) ? 1 : 0;
+}
+
+}  // namespace ferrolink
