@@ -1,0 +1,41 @@
+// A device plug-in for the binding tests. Built with all eight exports, or with
+// PARTIAL_PLUGIN with only PLUGIN_PrepareChannel, PLUGIN_DevInfo and PLUGIN_SetLanguage.
+// Each export answers with a value that shows which one was reached.
+#include "name_share/PluginChannel.h"
+
+#define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+
+PLUGIN_EXPORT int32_t PLUGIN_PrepareChannel(int32_t devType, PluginChannel* channels, int32_t* startFlag, void*)
+{
+    for (int i = 0; i < 4; ++i) channels[i].devType = devType;
+    *startFlag = 1;
+    return 2;
+}
+
+PLUGIN_EXPORT int32_t PLUGIN_DevInfo(PluginChannel* channel)
+{
+    return 1000 + channel->canIndex;
+}
+
+PLUGIN_EXPORT void PLUGIN_SetLanguage(const char*) {}
+
+#if !defined(PARTIAL_PLUGIN)
+PLUGIN_EXPORT int32_t PLUGIN_OpenChannel(PluginChannel* channel)
+{
+    return 100 + channel->canIndex;
+}
+
+PLUGIN_EXPORT int32_t PLUGIN_CloseChannel(PluginChannel*)
+{
+    return 1;
+}
+
+PLUGIN_EXPORT int32_t PLUGIN_DeleteChannel(PluginChannel*)
+{
+    return 1;
+}
+
+PLUGIN_EXPORT void PLUGIN_Filter(PluginChannel*) {}
+
+PLUGIN_EXPORT void PLUGIN_Reference(PluginChannel*) {}
+#endif
