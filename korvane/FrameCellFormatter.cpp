@@ -74,16 +74,16 @@ FrameCellFormatter::FrameCellFormatter(const FrameTexts& texts, const DisplaySet
 {
 }
 
-std::string FrameCellFormatter::CellText(int row, int column, const CanFrame& frame, const ClockTime& time) const
+std::string FrameCellFormatter::CellText(int row, int column, const _TM_OBJ& item) const
 {
     std::string text;
-    AppendCell(text, row, column, frame, time);
+    AppendCell(text, row, column, item);
     return text;
 }
 
-void FrameCellFormatter::AppendCell(std::string& out, int row, int column, const CanFrame& frame,
-                                    const ClockTime& time) const
+void FrameCellFormatter::AppendCell(std::string& out, int row, int column, const _TM_OBJ& item) const
 {
+    const CanFrame& frame = item.frame;
     switch (column) {
     case kColumnIndex:
         AppendDecimal(out, static_cast<uint32_t>(row), 8);
@@ -92,7 +92,7 @@ void FrameCellFormatter::AppendCell(std::string& out, int row, int column, const
         out += frame.sendType == kReceivedSendType ? texts_.received : texts_.transmitted;
         break;
     case kColumnTime:
-        AppendTime(out, frame, time);
+        AppendTime(out, item);
         break;
     case kColumnId:
         AppendId(out, frame);
@@ -120,8 +120,9 @@ void FrameCellFormatter::AppendCell(std::string& out, int row, int column, const
     }
 }
 
-void FrameCellFormatter::AppendTime(std::string& out, const CanFrame& frame, const ClockTime& time) const
+void FrameCellFormatter::AppendTime(std::string& out, const _TM_OBJ& item) const
 {
+    const CanFrame& frame = item.frame;
     if (!frame.hasTimestamp) {
         out += texts_.none;
     } else if (settings_.showOriginalTime == 1) {
@@ -130,13 +131,13 @@ void FrameCellFormatter::AppendTime(std::string& out, const CanFrame& frame, con
         else
             out += texts_.none;
     } else {
-        AppendTwoDigits(out, time.hour);
+        AppendTwoDigits(out, item.time.wHour);
         out.push_back(':');
-        AppendTwoDigits(out, time.minute);
+        AppendTwoDigits(out, item.time.wMinute);
         out.push_back(':');
-        AppendTwoDigits(out, time.second);
+        AppendTwoDigits(out, item.time.wSecond);
         out.push_back('.');
-        AppendDecimal(out, time.milliseconds, 3);
+        AppendDecimal(out, item.time.wMilliseconds, 3);
         out += ".0";
     }
 }

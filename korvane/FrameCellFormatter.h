@@ -2,7 +2,7 @@
 // as the frame files write them.
 #pragma once
 
-#include "ferrolink.h"
+#include "TimedFrame.h"
 
 #include <cstdint>
 #include <string>
@@ -46,26 +46,18 @@ struct DisplaySettings {
     int showIDType = 2;        // 0 binary, 1 decimal, 2 hexadecimal (other values: hexadecimal)
 };
 
-// Local time of arrival as the time column shows it.
-struct ClockTime {
-    uint16_t hour;
-    uint16_t minute;
-    uint16_t second;
-    uint16_t milliseconds;
-};
-
 class FrameCellFormatter {
 public:
     FrameCellFormatter(const FrameTexts& texts, const DisplaySettings& settings);
 
-    // Appends the text of column at list row to out.
-    void AppendCell(std::string& out, int row, int column, const CanFrame& frame, const ClockTime& time) const;
-    std::string CellText(int row, int column, const CanFrame& frame, const ClockTime& time) const;
+    // Appends the text of column at list row, showing the stored frame item, to out.
+    void AppendCell(std::string& out, int row, int column, const _TM_OBJ& item) const;
+    std::string CellText(int row, int column, const _TM_OBJ& item) const;
 
     const FrameTexts& texts() const { return texts_; }
 
 private:
-    void AppendTime(std::string& out, const CanFrame& frame, const ClockTime& time) const;
+    void AppendTime(std::string& out, const _TM_OBJ& item) const;
     void AppendId(std::string& out, const CanFrame& frame) const;
 
     const FrameTexts& texts_;

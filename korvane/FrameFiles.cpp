@@ -16,6 +16,9 @@ constexpr unsigned kColumnTitleIds[] = {61489, 61490, 61492, 61493, 61494, 61495
 constexpr unsigned kTextFileTitleId = 61508;
 constexpr std::size_t kFlushSize = 1 << 20;
 constexpr std::size_t kFieldWidth = 10;
+// What precedes each of the columns 1 to 7 in a line; the row number comes first.
+constexpr const char* kCsvSeparators[kColumnCount - 1] = {",", ",", ",", ",", ",", ",", ","};
+constexpr const char* kTextSeparators[kColumnCount - 1] = {"\t\t", "   ", "          ", "  ", "  ", "  ", "       "};
 
 // The line ends of a text-mode write: every LF becomes CR LF.
 std::string WithCrLf(const std::string& text)
@@ -85,39 +88,32 @@ void FrameFileWriter::WriteRaw(const std::string& bytes)
     if (pending_.size() >= kFlushSize) Flush();
 }
 
-void FrameFileWriter::WriteRow(int row, const CanFrame& frame, const ClockTime& time)
+void FrameFileWriter::WriteRow(int row, const _TM_OBJ& item)
 {
-    const bool csv = kind_ == FrameFileKind::Csv;
+    const char* const* separators = kind_ == FrameFileKind::Csv ? kCsvSeparators : kTextSeparators;
     char number[16];
     pending_.append(number, std::to_chars(number, number + sizeof number, row).ptr);
-    pending_ += csv ? "," : "\t\t";
-    AppendCell(kColumnDirection, frame, time);
-    pending_ += csv ? "," : "   ";
-    AppendPadded(kColumnTime, frame, time);
-    pending_ += csv ? "," : "          ";
-    AppendPadded(kColumnId, frame, time);
-    pending_ += csv ? "," : "  ";
-    AppendCell(kColumnFormat, frame, time);
-    pending_ += csv ? "," : "  ";
-    AppendCell(kColumnType, frame, time);
-    pending_ += csv ? "," : "  ";
-    AppendCell(kColumnLength, frame, time);
-    pending_ += csv ? "," : "       ";
-    AppendCell(kColumnData, frame, time);
+    for (int column = kColumnDirection; column < kColumnCount; ++column) {
+        pending_ += separators[column - 1];
+        if (column == kColumnTime || column == kColumnId)
+            AppendPadded(column, item);
+        else
+            AppendCell(column, item);
+    }
     pending_ += "\r\n";
     if (pending_.size() >= kFlushSize) Flush();
 }
 
-void FrameFileWriter::AppendCell(int column, const CanFrame& frame, const ClockTime& time)
+void FrameFileWriter::AppendCell(int column, const _TM_OBJ& item)
 {
-    formatter_.AppendCell(pending_, 0, column, frame, time);
+    formatter_.AppendCell(pending_, 0, column, item);
 }
 
 // The cell right-aligned in at least ten bytes.
-void FrameFileWriter::AppendPadded(int column, const CanFrame& frame, const ClockTime& time)
+void FrameFileWriter::AppendPadded(int column, const _TM_OBJ& item)
 {
     cell_.clear();
-    formatter_.AppendCell(cell_, 0, column, frame, time);
+    formatter_.AppendCell(cell_, 0, column, item);
     if (cell_.size() < kFieldWidth) pending_.append(kFieldWidth - cell_.size(), ' ');
     pending_ += cell_;
 }
@@ -138,6 +134,18 @@ bool FrameFileWriter::Finish()
     fd_ = -1;
     if (failed_ && regular) ::unlink(path_.c_str());
     return !failed_;
+}
+
+bool WriteFrameFile(const std::string& path, CCycleBuffer<_TM_OBJ>& buffer, const FrameCellFormatter& formatter)
+{
+    const FrameFileKind kind = FrameFileKindOf(path);
+    FrameFileWriter writer(kind, formatter);
+    if (!writer.Create(path)) return false;
+    writer.WriteRaw(FrameFileTitle(kind));
+    CCycleBuffer<_TM_OBJ>::CAutoLockCritical lock(buffer);
+    _TM_OBJ item;
+    for (int row = 0; buffer.Get(item, row); ++row) writer.WriteRow(row, item);
+    return writer.Finish();
 }
 
 }  // namespace korvane

@@ -2,7 +2,9 @@
 // Both are GBK text with CR LF line ends; fixed widths count GBK bytes.
 #pragma once
 
+#include "CycleBuffer.h"
 #include "FrameCellFormatter.h"
+#include "TimedFrame.h"
 
 #include <string>
 
@@ -30,13 +32,13 @@ public:
     bool Create(const std::string& path);
     // Appends bytes as they are (the title line).
     void WriteRaw(const std::string& bytes);
-    void WriteRow(int row, const CanFrame& frame, const ClockTime& time);
+    void WriteRow(int row, const _TM_OBJ& item);
     // Writes what is pending and closes the file; false when any write failed.
     bool Finish();
 
 private:
-    void AppendPadded(int column, const CanFrame& frame, const ClockTime& time);
-    void AppendCell(int column, const CanFrame& frame, const ClockTime& time);
+    void AppendPadded(int column, const _TM_OBJ& item);
+    void AppendCell(int column, const _TM_OBJ& item);
     void Flush();
 
     FrameFileKind kind_;
@@ -47,5 +49,10 @@ private:
     int fd_ = -1;
     bool failed_ = false;
 };
+
+// Creates path and writes the title line and every frame of buffer, oldest first, holding the
+// ring's lock for the whole pass so that appends wait and no row is torn. formatter must hold
+// GBK texts. False when the file could not be created or a write failed (nothing is left).
+bool WriteFrameFile(const std::string& path, CCycleBuffer<_TM_OBJ>& buffer, const FrameCellFormatter& formatter);
 
 }  // namespace korvane
