@@ -48,24 +48,33 @@ protected:
     void TearDown() override { kit::SetResourceManager(nullptr); }
 };
 
-TEST_F(AboutTest, OpensFromTheBuiltInChineseTemplate)
+struct LanguageCase {
+    const char* name;
+    const char* languageFile;  // empty: the built-in resources
+    Shown expected;
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name; }
+
+class AboutLanguageTest : public AboutTest, public testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(AboutLanguageTest, OpensFromItsTemplateInTheInstalledLanguage)
 {
+    if (*GetParam().languageFile) ASSERT_TRUE(kit::SetResourceManager(new CXTPResourceManagerXMLEx(GetParam().languageFile)));
     const Shown shown = RunAbout();
-    EXPECT_EQ(shown.caption, "关于 Korvane");
-    EXPECT_EQ(shown.text, "Korvane    版本: ");
-    EXPECT_EQ(shown.version, "2.20");
-    EXPECT_EQ(shown.ok, "确定");
+    const Shown& expected = GetParam().expected;
+    EXPECT_EQ(shown.caption, expected.caption);
+    EXPECT_EQ(shown.text, expected.text);
+    EXPECT_EQ(shown.version, expected.version);
+    EXPECT_EQ(shown.ok, expected.ok);
 }
 
-TEST_F(AboutTest, OpensTranslatedWhenALanguageFileIsInstalled)
-{
-    ASSERT_TRUE(kit::SetResourceManager(new CXTPResourceManagerXMLEx(KORVANE_SOURCE_DIR "/tests/korvane/data/about_en.xml")));
-    const Shown shown = RunAbout();
-    EXPECT_EQ(shown.caption, "About Korvane");
-    EXPECT_EQ(shown.text, "Korvane    Version: ");
-    EXPECT_EQ(shown.version, "2.20");
-    EXPECT_EQ(shown.ok, "OK");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Languages, AboutLanguageTest,
+    testing::Values(LanguageCase{"built_in_chinese", "", {"关于 Korvane", "2.20", "Korvane    版本: ", "确定"}},
+                    LanguageCase{"english_file", KORVANE_SOURCE_DIR "/tests/korvane/data/about_en.xml",
+                                 {"About Korvane", "2.20", "Korvane    Version: ", "OK"}}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(AboutTest, TemplateHoldsIconTextsButtonAndFrameInOrder)
 {
