@@ -48,6 +48,24 @@ TEST(LoadResString, FallsBackFromInstalledManagerToModuleToEmpty)
     EXPECT_EQ(name_share::LoadResString(5001), "module text");
 }
 
+TEST(LoadResString, EveryModuleHasItsOwnInstalledManager)
+{
+    TempDir folder;
+    const auto programFile = folder.write("program.xml", R"(<resource CompactMode="1"><string id="5101" value="program"/></resource>)");
+    const auto pluginFile = folder.write("plugin.xml", R"(<resource CompactMode="1"><string id="5101" value="plug-in"/></resource>)");
+    ASSERT_TRUE(kit::SetResourceManager(new CXTPResourceManagerXMLEx(programFile)));
+    ProbeModule probe(folder);
+    char out[256];
+    const auto installedString = probe.function<void(const char*, unsigned, char*, int)>("probe_installed_string");
+    installedString(pluginFile.c_str(), 5101, out, sizeof out);
+    EXPECT_STREQ(out, "plug-in");
+    EXPECT_EQ(name_share::LoadResString(5101), "program");
+    installedString("", 5101, out, sizeof out);
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(name_share::LoadResString(5101), "program");
+    kit::SetResourceManager(nullptr);
+}
+
 TEST(RunProgram, WaitsAndReportsExitCode)
 {
     unsigned exitCode = 0;

@@ -159,6 +159,7 @@ BOOL CDialog::Build(const DLGTEMPLATEINFO& dialogTemplate, CWnd* parent)
         if (dialogTemplate.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     }
     auto* widget = new DialogWidget(this, parentWidget, flags);
+    if (child) widget->setWindowFlags(Qt::Widget);  // QDialog adds Qt::Dialog on construction
     widget->setModal(m_modal);
     const QFont font = DialogFont(dialogTemplate);
     widget->setFont(font);

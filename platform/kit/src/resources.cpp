@@ -62,16 +62,23 @@ void ForEachFirstById(const CXTPPropExchangeXMLNode& root, const char* name, Rea
     }
 }
 
+// "position" into the record's x, y, cx and cy, cut to 16 bits as a template holds them.
+template <typename Record>
+void ReadPosition(const CXTPPropExchangeXMLNode& element, Record& record)
+{
+    RECT position;
+    PX_Rect(&element, "position", position, RECT{});
+    record.x = static_cast<short>(position.left);
+    record.y = static_cast<short>(position.top);
+    record.cx = static_cast<short>(position.right);
+    record.cy = static_cast<short>(position.bottom);
+}
+
 void ReadControl(const CXTPPropExchangeXMLNode& element, DLGITEMTEMPLATEINFO& item)
 {
     PX_DWord(&element, "style", item.style, kDefaultControlStyle);
     PX_DWord(&element, "styleex", item.exStyle, 0);
-    RECT position;
-    PX_Rect(&element, "position", position, RECT{});
-    item.x = static_cast<short>(position.left);
-    item.y = static_cast<short>(position.top);
-    item.cx = static_cast<short>(position.right);
-    item.cy = static_cast<short>(position.bottom);
+    ReadPosition(element, item);
     PX_String(&element, "caption", item.caption, "");
     PX_String(&element, "class", item.className, "STATIC");
     PX_Short(&element, "id", item.id, 0xFFFF);
@@ -109,12 +116,7 @@ DLGTEMPLATEINFO ReadDialog(const CXTPPropExchangeXMLNode& element)
     PX_DWord(&element, "style", dialog.style, 0);
     dialog.style |= DS_SETFONT;
     PX_DWord(&element, "styleex", dialog.exStyle, 0);
-    RECT position;
-    PX_Rect(&element, "position", position, RECT{});
-    dialog.x = static_cast<short>(position.left);
-    dialog.y = static_cast<short>(position.top);
-    dialog.cx = static_cast<short>(position.right);
-    dialog.cy = static_cast<short>(position.bottom);
+    ReadPosition(element, dialog);
     PX_String(&element, "fontface", dialog.fontFace, "MS Sans Serif");
     PX_Int(&element, "fontsize", dialog.fontSize, 8);
     PX_String(&element, "caption", dialog.caption, "");
