@@ -170,6 +170,37 @@ TEST_F(VirtualBusTest, ChannelCountComesFromTheIni)
     EXPECT_EQ(lib().InitCAN(5, 0, 4, &config), 0u);
 }
 
+TEST_F(VirtualBusTest, BoardInfoDescribesTheVirtualDevice)
+{
+    MakeLibrary("[Type7]\nChannels=2\n");
+    ASSERT_EQ(lib().OpenDevice(7, 3, 0), 1u);
+    CanBoardInfo info{};
+    ASSERT_EQ(lib().ReadBoardInfo(7, 3, &info), 1u);
+    EXPECT_EQ(info.canCount, 2);
+    EXPECT_STREQ(info.hwType, "Virtual CAN");
+    EXPECT_STREQ(info.serial, "VCAN00070003");
+    EXPECT_EQ(info.hwVersion, 0x0100);
+}
+
+TEST_F(VirtualBusTest, ReferenceTypesOfTheDevicePluginSucceedOthersFail)
+{
+    ASSERT_EQ(lib().OpenDevice(kType, 0, 0), 1u);
+    uint32_t zero = 0;
+    uint8_t one = 1;
+    uint32_t bitRate = 250000;
+    CanFilterRecord range{0, 1, 2};
+    EXPECT_EQ(lib().SetReference(kType, 0, 0, 3, &zero), 1u);
+    EXPECT_EQ(lib().SetReference(kType, 0, 0, 4, &one), 1u);
+    EXPECT_EQ(lib().SetReference(kType, 0, 0, 0, &bitRate), 1u);
+    EXPECT_EQ(lib().SetReference(kType, 0, 1, 7, &range), 1u);
+    EXPECT_EQ(lib().SetReference(kType, 0, 0, 8, nullptr), 1u);
+    EXPECT_EQ(lib().SetReference(kType, 0, 0, 10, nullptr), 1u);
+    for (uint32_t refType : {1u, 2u, 5u, 6u, 9u, 11u, 0x100u}) {
+        EXPECT_EQ(lib().SetReference(kType, 0, 0, refType, &zero), 0u) << refType;
+    }
+    EXPECT_EQ(lib().SetReference(kType, 0, 0, 7, nullptr), 0u);
+}
+
 // Calls that must fail without touching anything.
 TEST_F(VirtualBusTest, BadCallsFail)
 {

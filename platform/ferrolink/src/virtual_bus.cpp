@@ -1,31 +1,10 @@
 #include "virtual_bus.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace ferrolink {
 namespace {
-
-constexpr uint32_t kStandardIdMask = 0x7FF;
-constexpr uint32_t kExtendedIdMask = 0x1FFFFFFF;
-
-bool SelfReception(const CanFrame& frame) { return frame.sendType == 2 || frame.sendType == 3; }
-
-// The frame as the wire carries it: identifier cut to its format, at most 8 data bytes and
-// nothing in the bytes the frame does not carry.
-CanFrame OnTheWire(const CanFrame& sent)
-{
-    CanFrame frame{};
-    frame.isExtended = sent.isExtended ? 1 : 0;
-    frame.isRemote = sent.isRemote ? 1 : 0;
-    frame.id = sent.id & (frame.isExtended ? kExtendedIdMask : kStandardIdMask);
-    frame.sendType = sent.sendType;
-    frame.dataLen = std::min<uint8_t>(sent.dataLen, 8);
-    if (!frame.isRemote) std::memcpy(frame.data, sent.data, frame.dataLen);
-    return frame;
-}
 
 Clock::duration FrameDuration(const CanFrame& frame, uint32_t bitRate)
 {
@@ -33,31 +12,7 @@ Clock::duration FrameDuration(const CanFrame& frame, uint32_t bitRate)
     return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(nanoseconds));
 }
 
-uint32_t TimestampSince(Clock::time_point start, Clock::time_point at)
-{
-    using Tenths = std::chrono::duration<int64_t, std::ratio<1, 10000>>;
-    return static_cast<uint32_t>(std::chrono::duration_cast<Tenths>(at - start).count());
-}
-
-void ReceiveLocked(VirtualChannel& node, CanFrame frame, Clock::time_point at)
-{
-    node.errors.ReceiveSucceeded();
-    if (!node.filter.Accepts(frame) || !node.appliedRanges.Accepts(frame)) return;
-    frame.hasTimestamp = 1;
-    frame.timestamp = TimestampSince(node.deviceOpened, at);
-    if (node.received.Push(frame) == FrameQueue::PushResult::Overflow) {
-        node.errors.Report(kFifoOverflow);
-    }
-}
-
 }  // namespace
-
-uint32_t BitRateFromTiming(uint8_t btr0, uint8_t btr1)
-{
-    const uint32_t prescaler = 2 * ((btr0 & 0x3Fu) + 1);
-    const uint32_t quantaPerBit = 1 + ((btr1 & 0x0Fu) + 1) + (((btr1 >> 4) & 0x07u) + 1);
-    return static_cast<uint32_t>(std::lround(16000000.0 / (prescaler * quantaPerBit)));
-}
 
 uint32_t FrameBits(const CanFrame& frame)
 {
@@ -71,7 +26,7 @@ uint32_t FrameBits(const CanFrame& frame)
 }
 
 VirtualChannel::VirtualChannel(VirtualBus& bus, Clock::time_point deviceOpened)
-    : bus(bus), deviceOpened(deviceOpened)
+    : ControllerChannel(bus.Mutex(), deviceOpened), bus(bus)
 {
 }
 
@@ -139,7 +94,7 @@ void VirtualBus::DeliverLocked(VirtualChannel& sender, const CanFrame& sent, Clo
     const CanFrame frame = OnTheWire(sent);
     for (VirtualChannel* node : members_) {
         const bool hears = node == &sender ? SelfReception(frame) : node->bitRate == sender.bitRate;
-        if (hears) ReceiveLocked(*node, frame, at);
+        if (hears) node->ReceiveLocked(frame, at);
     }
 }
 
@@ -177,37 +132,35 @@ VirtualBus& VirtualBuses::Get(const std::string& name, bool paced)
     return *bus;
 }
 
-VirtualDevice::VirtualDevice(uint32_t devType, uint32_t devIndex,
-                             const std::vector<VirtualBus*>& channelBuses)
-    : devType_(devType), devIndex_(devIndex)
+namespace {
+
+std::vector<std::unique_ptr<ControllerChannel>> MakeChannels(const std::vector<VirtualBus*>& channelBuses)
 {
     const Clock::time_point opened = Clock::now();
-    for (VirtualBus* bus : channelBuses) channels_.push_back(std::make_unique<VirtualChannel>(*bus, opened));
+    std::vector<std::unique_ptr<ControllerChannel>> channels;
+    for (VirtualBus* bus : channelBuses) channels.push_back(std::make_unique<VirtualChannel>(*bus, opened));
+    return channels;
+}
+
+}  // namespace
+
+VirtualDevice::VirtualDevice(uint32_t devType, uint32_t devIndex,
+                             const std::vector<VirtualBus*>& channelBuses)
+    : ControllerDevice(MakeChannels(channelBuses)), devType_(devType), devIndex_(devIndex)
+{
 }
 
 VirtualDevice::~VirtualDevice() { Close(); }
 
-uint32_t VirtualDevice::ChannelCount() const { return static_cast<uint32_t>(channels_.size()); }
-
-bool VirtualDevice::Init(uint32_t canIndex, const CanInitConfig& config)
+VirtualChannel& VirtualDevice::Channel(uint32_t canIndex)
 {
-    VirtualChannel& channel = *channels_[canIndex];
-    if (config.mode > 1) return false;
-    std::lock_guard lock(channel.bus.Mutex());
-    if (channel.started) return false;
-    channel.bitRate = channel.referenceBitRate ? channel.referenceBitRate
-                                               : BitRateFromTiming(config.btr0, config.btr1);
-    channel.listenOnly = config.mode == 1;
-    channel.filter = AcceptanceFilter(config.accCode, config.accMask, config.filterMode);
-    channel.initialized = true;
-    channel.errors.Clear();
-    return true;
+    return static_cast<VirtualChannel&>(ControllerDevice::Channel(canIndex));
 }
 
 bool VirtualDevice::Start(uint32_t canIndex)
 {
-    VirtualChannel& channel = *channels_[canIndex];
-    std::lock_guard lock(channel.bus.Mutex());
+    VirtualChannel& channel = Channel(canIndex);
+    std::lock_guard lock(channel.guard);
     if (!channel.initialized) return false;
     if (!channel.started) {
         channel.started = true;
@@ -219,8 +172,8 @@ bool VirtualDevice::Start(uint32_t canIndex)
 
 bool VirtualDevice::Reset(uint32_t canIndex)
 {
-    VirtualChannel& channel = *channels_[canIndex];
-    std::lock_guard lock(channel.bus.Mutex());
+    VirtualChannel& channel = Channel(canIndex);
+    std::lock_guard lock(channel.guard);
     if (channel.started) {
         channel.started = false;
         channel.bus.LeaveLocked(channel);
@@ -230,20 +183,9 @@ bool VirtualDevice::Reset(uint32_t canIndex)
     return true;
 }
 
-uint32_t VirtualDevice::ReceiveNum(uint32_t canIndex)
-{
-    return static_cast<uint32_t>(channels_[canIndex]->received.Size());
-}
-
-uint32_t VirtualDevice::Receive(uint32_t canIndex, CanFrame* frames, uint32_t capacity, int32_t waitMs)
-{
-    const auto wait = std::chrono::milliseconds(std::max(waitMs, 0));
-    return static_cast<uint32_t>(channels_[canIndex]->received.Pop(frames, capacity, wait));
-}
-
 uint32_t VirtualDevice::Transmit(uint32_t canIndex, const CanFrame* frames, uint32_t count)
 {
-    VirtualChannel& channel = *channels_[canIndex];
+    VirtualChannel& channel = Channel(canIndex);
     return channel.bus.Transmit(channel, frames, count);
 }
 
@@ -254,59 +196,10 @@ bool VirtualDevice::ReadBoardInfo(CanBoardInfo& info)
     info.fwVersion = 0x0100;
     info.driverVersion = 0x0100;
     info.libVersion = 0x0100;
-    info.canCount = static_cast<uint8_t>(channels_.size());
+    info.canCount = static_cast<uint8_t>(ChannelCount());
     std::snprintf(info.serial, sizeof info.serial, "VCAN%04X%04X", devType_ & 0xFFFFu, devIndex_ & 0xFFFFu);
     std::snprintf(info.hwType, sizeof info.hwType, "Virtual CAN");
     return true;
-}
-
-bool VirtualDevice::ReadErrInfo(uint32_t canIndex, CanErrorInfo& error)
-{
-    error = channels_[canIndex]->errors.Take();
-    return true;
-}
-
-bool VirtualDevice::SetReference(uint32_t canIndex, uint32_t refType, void* data)
-{
-    VirtualChannel& channel = *channels_[canIndex];
-    switch (refType) {
-    case 0: {
-        if (!data) return false;
-        uint32_t bitRate = 0;
-        std::memcpy(&bitRate, data, sizeof bitRate);
-        if (bitRate == 0) return false;
-        std::lock_guard lock(channel.bus.Mutex());
-        channel.referenceBitRate = bitRate;
-        return true;
-    }
-    case 3:
-    case 4:
-        return true;
-    case 7: {
-        if (!data) return false;
-        CanFilterRecord range{};
-        std::memcpy(&range, data, sizeof range);
-        std::lock_guard lock(channel.bus.Mutex());
-        channel.collectedRanges.Add(range);
-        return true;
-    }
-    case 8:
-    case 10:
-        // The list belongs to the device: both act on every channel.
-        for (const auto& each : channels_) {
-            std::lock_guard lock(each->bus.Mutex());
-            if (refType == 10) each->collectedRanges.Clear();
-            each->appliedRanges = each->collectedRanges;
-        }
-        return true;
-    default:
-        return false;
-    }
-}
-
-void VirtualDevice::Close()
-{
-    for (uint32_t canIndex = 0; canIndex < channels_.size(); ++canIndex) Reset(canIndex);
 }
 
 }  // namespace ferrolink

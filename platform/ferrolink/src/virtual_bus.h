@@ -2,10 +2,7 @@
 // named bus hear each other like SJA1000-class controllers on one wire.
 #pragma once
 
-#include "acceptance_filter.h"
-#include "device.h"
-#include "error_state.h"
-#include "frame_queue.h"
+#include "controller.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -19,30 +16,14 @@
 
 namespace ferrolink {
 
-using Clock = std::chrono::steady_clock;
-
 class VirtualBus;
 
-// One controller of a virtual device. The fields marked "bus" are guarded by the mutex of
-// the channel's bus; the queue and the error state guard themselves.
-struct VirtualChannel {
+// One controller of a virtual device, on its bus; guarded by the bus mutex.
+struct VirtualChannel : ControllerChannel {
     VirtualChannel(VirtualBus& bus, Clock::time_point deviceOpened);
 
-    static constexpr std::size_t kReceiveCapacity = 100000;
-
     VirtualBus& bus;
-    const Clock::time_point deviceOpened;  // received timestamps count from here
-    bool initialized = false;              // bus
-    bool started = false;                  // bus
-    uint32_t referenceBitRate = 0;         // bus; from reference type 0, 0 when none was given
-    uint32_t bitRate = 0;                  // bus
-    bool listenOnly = false;               // bus
-    AcceptanceFilter filter;               // bus
-    RangeFilter collectedRanges;           // bus; reference type 7 adds here
-    RangeFilter appliedRanges;             // bus; reference type 8 copies collectedRanges here
-    uint32_t framesOnWire = 0;             // bus; frames waiting for the paced bus
-    FrameQueue received{kReceiveCapacity};
-    ErrorState errors;
+    uint32_t framesOnWire = 0;  // guarded; frames waiting for the paced bus
 };
 
 class VirtualBus {
@@ -92,32 +73,24 @@ private:
     std::map<std::string, std::unique_ptr<VirtualBus>> buses_;
 };
 
-class VirtualDevice : public Device {
+class VirtualDevice : public ControllerDevice {
 public:
     // channelBuses gives the bus of each channel.
     VirtualDevice(uint32_t devType, uint32_t devIndex, const std::vector<VirtualBus*>& channelBuses);
     ~VirtualDevice() override;
 
-    uint32_t ChannelCount() const override;
-    bool Init(uint32_t canIndex, const CanInitConfig& config) override;
     bool Start(uint32_t canIndex) override;
     bool Reset(uint32_t canIndex) override;
-    uint32_t ReceiveNum(uint32_t canIndex) override;
-    uint32_t Receive(uint32_t canIndex, CanFrame* frames, uint32_t capacity, int32_t waitMs) override;
     uint32_t Transmit(uint32_t canIndex, const CanFrame* frames, uint32_t count) override;
     bool ReadBoardInfo(CanBoardInfo& info) override;
-    bool ReadErrInfo(uint32_t canIndex, CanErrorInfo& error) override;
-    bool SetReference(uint32_t canIndex, uint32_t refType, void* data) override;
-    void Close() override;
 
 private:
+    VirtualChannel& Channel(uint32_t canIndex);
+
     const uint32_t devType_;
     const uint32_t devIndex_;
-    std::vector<std::unique_ptr<VirtualChannel>> channels_;
 };
 
-// Bit rate in bit/s of SJA1000 bus timing registers with a 16 MHz clock.
-uint32_t BitRateFromTiming(uint8_t btr0, uint8_t btr1);
 // Bits a frame takes on the bus, with the worst-case estimate of stuff bits.
 uint32_t FrameBits(const CanFrame& frame);
 
