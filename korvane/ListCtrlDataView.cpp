@@ -43,6 +43,7 @@ public:
         if (orientation == Qt::Horizontal && section >= 0 && section < korvane::kColumnCount) {
             if (role == Qt::DisplayRole) return QString::fromStdString(titles[section]);
             if (role == Qt::TextAlignmentRole) return QVariant::fromValue(kColumns[section].alignment);
+            if (role == Qt::SizeHintRole) return {};  // the header's own height; widths are set
         }
         return kit::ReportModel::headerData(section, orientation, role);
     }
