@@ -354,4 +354,106 @@ TEST_F(KorvaneViewTest, DisplayCountDialogClampsWhatIsTyped)
     EXPECT_EQ(global->ShowBuffer, 3000);
 }
 
+// A device plug-in bound by hand: it records the calls it gets and opens as told.
+struct FakePlugin {
+    static inline int32_t openResult = 1;
+    static inline std::vector<std::string> calls;
+    static inline PluginChannelState state{};
+
+    static int32_t Open(PluginChannel* channel)
+    {
+        calls.push_back("open " + std::to_string(channel->canIndex));
+        return openResult;
+    }
+    static int32_t Close(PluginChannel*)
+    {
+        calls.emplace_back("close");
+        return 1;
+    }
+    static int32_t Delete(PluginChannel*)
+    {
+        calls.emplace_back("delete");
+        return 1;
+    }
+    static int32_t DevInfo(PluginChannel*)
+    {
+        calls.emplace_back("devinfo");
+        return 1;
+    }
+};
+
+class PluginViewTest : public testsupport::ViewFixture {
+protected:
+    PluginViewTest()
+    {
+        static int moduleStandIn;
+        device.module = &moduleStandIn;
+        device.PLUGIN_OpenChannel = &FakePlugin::Open;
+        device.PLUGIN_CloseChannel = &FakePlugin::Close;
+        device.PLUGIN_DeleteChannel = &FakePlugin::Delete;
+        device.PLUGIN_DevInfo = &FakePlugin::DevInfo;
+        FakePlugin::calls.clear();
+        FakePlugin::openResult = 1;
+        FakePlugin::state = PluginChannelState{};
+    }
+
+    CKorvaneView& OpenPluginView(int canIndex)
+    {
+        CKorvaneView& view = OpenView(0, canIndex);
+        global->m_channels.back()->channel.state = &FakePlugin::state;
+        return view;
+    }
+};
+
+TEST_F(PluginViewTest, APluginChannelStartsStopsAndIsDeletedThroughThePlugin)
+{
+    FakePlugin::state.baud = 0x1C0011;
+    CKorvaneView& view = OpenPluginView(2);
+    view.OnCommand(ID_CHANNEL_START);
+    EXPECT_TRUE(view.IsRunning());
+    EXPECT_EQ(view.m_bitRate, 125000);
+    view.OnCommand(ID_CHANNEL_DEVICE_INFO);
+    view.OnCommand(ID_CHANNEL_STOP);
+    view.DestroyWindow();
+    EXPECT_EQ(FakePlugin::calls, (std::vector<std::string>{"open 2", "devinfo", "close", "delete"}));
+    for (BYTE count : global->openCount) EXPECT_EQ(count, 0);
+    EXPECT_TRUE(global->boxes.empty());
+}
+
+TEST_F(PluginViewTest, APluginThatDoesNotOpenGivesTheStartMessage)
+{
+    FakePlugin::openResult = 0;
+    FakePlugin::state.baud = 500000;  // bit/s: no key of the table
+    CKorvaneView& view = OpenPluginView(0);
+    view.OnCommand(ID_CHANNEL_START);
+    EXPECT_FALSE(view.IsRunning());
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"2:启动设备失败。"}));
+    FakePlugin::openResult = 1;
+    view.OnCommand(ID_CHANNEL_START);
+    EXPECT_EQ(view.m_bitRate, 1000000);
+    view.OnCommand(ID_CHANNEL_STOP);
+}
+
+TEST_F(KorvaneViewTest, TheRepaintTimerFollowsTheNewestFrameWhileAutoScrollIsOn)
+{
+    CKorvaneView& view = OpenView(0, 0);
+    host.show();
+    view.OnCommand(ID_CHANNEL_START);
+    std::vector<_TM_OBJ> stored(600);
+    view.m_allFrames.Append(stored.data(), 600);
+    const auto rowVisible = [&](int row) {
+        const auto [first, last] = view.m_list.VisibleRows();
+        return first <= row && row <= last;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return rowVisible(599); }));
+
+    global->m_bScroll = 0;
+    view.m_list.EnsureVisible(0);
+    view.m_allFrames.Append(stored.data(), 600);
+    PumpFor(300);
+    EXPECT_TRUE(rowVisible(0));
+    EXPECT_FALSE(rowVisible(1199));
+    view.OnCommand(ID_CHANNEL_STOP);
+}
+
 }  // namespace
