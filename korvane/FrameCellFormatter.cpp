@@ -26,25 +26,28 @@ FrameTexts LoadFrameTexts()
 void AppendDecimal(std::string& out, uint64_t value, int width = 1)
 {
     char digits[24];
-    int n = 0;
+    char* first = digits + sizeof digits;
     do {
-        digits[n++] = static_cast<char>('0' + value % 10);
+        *--first = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    while (n < width) digits[n++] = '0';
-    while (n > 0) out.push_back(digits[--n]);
+    while (digits + sizeof digits - first < width) *--first = '0';
+    out.append(first, digits + sizeof digits);
 }
 
-// "0x" and value in lower-case hexadecimal with digits digits.
+// "0x" and value in lower-case hexadecimal with digits digits (at most 8).
 void AppendHex(std::string& out, uint32_t value, int digits)
 {
-    out += "0x";
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.push_back(kHexDigits[(value >> shift) & 0xF]);
+    char text[10] = {'0', 'x'};
+    for (int i = digits + 1; i >= 2; --i, value >>= 4) text[i] = kHexDigits[value & 0xF];
+    out.append(text, static_cast<std::size_t>(digits) + 2);
 }
 
-void AppendTwoDigits(std::string& out, unsigned value)
+// Two decimal digits of a value below 100 at text.
+void PutTwoDigits(char* text, unsigned value)
 {
-    AppendDecimal(out, value, 2);
+    text[0] = static_cast<char>('0' + value / 10 % 10);
+    text[1] = static_cast<char>('0' + value % 10);
 }
 
 }  // namespace
@@ -108,12 +111,7 @@ void FrameCellFormatter::AppendCell(std::string& out, int row, int column, const
         break;
     case kColumnData:
         if (frame.isRemote) break;
-        // A length above 8 shows the eight bytes the frame has.
-        for (int i = 0; i < std::min<int>(frame.dataLen, sizeof frame.data); ++i) {
-            out.push_back(kHexDigits[frame.data[i] >> 4]);
-            out.push_back(kHexDigits[frame.data[i] & 0xF]);
-            out.push_back(' ');
-        }
+        AppendData(out, frame);
         break;
     default:
         break;
@@ -131,15 +129,29 @@ void FrameCellFormatter::AppendTime(std::string& out, const _TM_OBJ& item) const
         else
             out += texts_.none;
     } else {
-        AppendTwoDigits(out, item.time.wHour);
-        out.push_back(':');
-        AppendTwoDigits(out, item.time.wMinute);
-        out.push_back(':');
-        AppendTwoDigits(out, item.time.wSecond);
-        out.push_back('.');
-        AppendDecimal(out, item.time.wMilliseconds, 3);
-        out += ".0";
+        // The clock's fields: hour, minute and second below 100, milliseconds below 1000.
+        const SYSTEMTIME& t = item.time;
+        char text[14] = {0, 0, ':', 0, 0, ':', 0, 0, '.', 0, 0, 0, '.', '0'};
+        PutTwoDigits(text, t.wHour);
+        PutTwoDigits(text + 3, t.wMinute);
+        PutTwoDigits(text + 6, t.wSecond);
+        text[9] = static_cast<char>('0' + t.wMilliseconds / 100 % 10);
+        PutTwoDigits(text + 10, t.wMilliseconds % 100);
+        out.append(text, sizeof text);
     }
+}
+
+void FrameCellFormatter::AppendData(std::string& out, const CanFrame& frame)
+{
+    // A length above 8 shows the eight bytes the frame has.
+    const int count = std::min<int>(frame.dataLen, sizeof frame.data);
+    char text[3 * sizeof frame.data];
+    for (int i = 0; i < count; ++i) {
+        text[3 * i] = kHexDigits[frame.data[i] >> 4];
+        text[3 * i + 1] = kHexDigits[frame.data[i] & 0xF];
+        text[3 * i + 2] = ' ';
+    }
+    out.append(text, static_cast<std::size_t>(3 * count));
 }
 
 void FrameCellFormatter::AppendId(std::string& out, const CanFrame& frame) const
@@ -147,9 +159,13 @@ void FrameCellFormatter::AppendId(std::string& out, const CanFrame& frame) const
     uint32_t value = frame.id;
     if (settings_.showIDFmt) value <<= frame.isExtended ? 3 : 5;
     switch (settings_.showIDType) {
-    case 0:
-        for (int bit = frame.isExtended ? 31 : 15; bit >= 0; --bit) out.push_back((value >> bit) & 1 ? '1' : '0');
+    case 0: {
+        char bits[32];
+        const int count = frame.isExtended ? 32 : 16;
+        for (int i = 0; i < count; ++i) bits[i] = (value >> (count - 1 - i)) & 1 ? '1' : '0';
+        out.append(bits, static_cast<std::size_t>(count));
         break;
+    }
     case 1:
         AppendDecimal(out, value);
         break;

@@ -59,6 +59,7 @@ public:
 private:
     void AppendTime(std::string& out, const _TM_OBJ& item) const;
     void AppendId(std::string& out, const CanFrame& frame) const;
+    static void AppendData(std::string& out, const CanFrame& frame);
 
     const FrameTexts& texts_;
     DisplaySettings settings_;

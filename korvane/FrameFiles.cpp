@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,8 +18,9 @@ constexpr unsigned kTextFileTitleId = 61508;
 constexpr std::size_t kFlushSize = 1 << 20;
 constexpr std::size_t kFieldWidth = 10;
 // What precedes each of the columns 1 to 7 in a line; the row number comes first.
-constexpr const char* kCsvSeparators[kColumnCount - 1] = {",", ",", ",", ",", ",", ",", ","};
-constexpr const char* kTextSeparators[kColumnCount - 1] = {"\t\t", "   ", "          ", "  ", "  ", "  ", "       "};
+constexpr std::string_view kCsvSeparators[kColumnCount - 1] = {",", ",", ",", ",", ",", ",", ","};
+constexpr std::string_view kTextSeparators[kColumnCount - 1] = {"\t\t", "   ", "          ", "  ",
+                                                                 "  ",   "  ",  "       "};
 
 // The line ends of a text-mode write: every LF becomes CR LF.
 std::string WithCrLf(const std::string& text)
@@ -90,7 +92,7 @@ void FrameFileWriter::WriteRaw(const std::string& bytes)
 
 void FrameFileWriter::WriteRow(int row, const _TM_OBJ& item)
 {
-    const char* const* separators = kind_ == FrameFileKind::Csv ? kCsvSeparators : kTextSeparators;
+    const std::string_view* separators = kind_ == FrameFileKind::Csv ? kCsvSeparators : kTextSeparators;
     char number[16];
     pending_.append(number, std::to_chars(number, number + sizeof number, row).ptr);
     for (int column = kColumnDirection; column < kColumnCount; ++column) {

@@ -1,5 +1,5 @@
 // One visible page of the frame list (60 rows of 8 cells) formatted from a ring of 2 500 000
-// frames, each cell fetching its element as the owner-data list asks for it.
+// frames, each cell fetching its element as the owner-data list asks for it. Time is per page.
 #include "BenchSupport.h"
 #include "FrameCellFormatter.h"
 
@@ -29,10 +29,8 @@ void BM_FormatVisiblePage(benchmark::State& state)
             }
         }
     }
-    state.counters["us_per_page"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 // Radix 0 (binary, the longest identifier text) and 2 (hexadecimal).
-BENCHMARK(BM_FormatVisiblePage)->Arg(0)->Arg(2);
+BENCHMARK(BM_FormatVisiblePage)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

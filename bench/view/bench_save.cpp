@@ -23,6 +23,6 @@ void BM_SaveFrames(benchmark::State& state)
     state.SetLabel(csv ? "csv" : "text");
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
-BENCHMARK(BM_SaveFrames)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFrames)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

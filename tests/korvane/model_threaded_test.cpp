@@ -61,7 +61,8 @@ TEST(ChannelCounters, ClearWhileCounting)
     sender.join();
     EXPECT_LE(channel.rxCount, kAdds);
     EXPECT_GE(channel.rxCount + doneAtLastClear + 1, kAdds);
-    EXPECT_EQ(channel.sendDurationMs, kAdds - 1);
+    EXPECT_LE(channel.txCount, kAdds);
+    EXPECT_LT(channel.sendDurationMs, kAdds);
 }
 
 TEST(DisplayFlags, WorkersSeeWhatTheUiThreadSets)

@@ -72,32 +72,14 @@ TOOL_EXPORT void DBC_SetLanguage(int32_t language)
     Log("DBC_SetLanguage %d", language);
 }
 
-TOOL_EXPORT void ED_OpenWnd(void* host, uint32_t devType, uint32_t devIndex, uint32_t canIndex)
-{
-    Log("ED_OpenWnd %p %u %u %u", host, devType, devIndex, canIndex);
-}
+// The error display's and the file sender's exports, which take the same arguments.
+#define CHANNEL_TOOL_EXPORTS(prefix)                                                                   \
+    TOOL_EXPORT void prefix##_OpenWnd(void* host, uint32_t devType, uint32_t devIndex, uint32_t canIndex) \
+    {                                                                                                  \
+        Log(#prefix "_OpenWnd %p %u %u %u", host, devType, devIndex, canIndex);                       \
+    }                                                                                                  \
+    TOOL_EXPORT void prefix##_CloseWnd(void* host) { Log(#prefix "_CloseWnd %p", host); }              \
+    TOOL_EXPORT void prefix##_SetLanguage(int32_t language) { Log(#prefix "_SetLanguage %d", language); }
 
-TOOL_EXPORT void ED_CloseWnd(void* host)
-{
-    Log("ED_CloseWnd %p", host);
-}
-
-TOOL_EXPORT void ED_SetLanguage(int32_t language)
-{
-    Log("ED_SetLanguage %d", language);
-}
-
-TOOL_EXPORT void FSH_OpenWnd(void* host, uint32_t devType, uint32_t devIndex, uint32_t canIndex)
-{
-    Log("FSH_OpenWnd %p %u %u %u", host, devType, devIndex, canIndex);
-}
-
-TOOL_EXPORT void FSH_CloseWnd(void* host)
-{
-    Log("FSH_CloseWnd %p", host);
-}
-
-TOOL_EXPORT void FSH_SetLanguage(int32_t language)
-{
-    Log("FSH_SetLanguage %d", language);
-}
+CHANNEL_TOOL_EXPORTS(ED)
+CHANNEL_TOOL_EXPORTS(FSH)

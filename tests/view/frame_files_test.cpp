@@ -75,7 +75,7 @@ _TM_OBJ Frame(uint32_t id, bool extended, bool remote, uint8_t sendType, uint8_t
 
 class FrameFileWriterTest : public testing::Test {
 protected:
-    void SetUp() override { testsupport::InstallChineseFrameStrings(); }
+    void SetUp() override { testsupport::LoadBuiltInResources(); }
 
     // The three frames of the expected files, saved from a ring as the channel window does.
     bool Save(const std::string& path, const DisplaySettings& settings)

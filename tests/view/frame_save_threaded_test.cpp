@@ -15,7 +15,7 @@ namespace {
 // holds the appends back, so the rows hold consecutive identifiers with no row lost or doubled.
 TEST(FrameSaveWhileAppending, WritesOneUnbrokenPass)
 {
-    testsupport::InstallChineseFrameStrings();
+    testsupport::LoadBuiltInResources();
     const korvane::FrameTexts gbk = korvane::ToGbk(testsupport::ChineseFrameTexts());
     const korvane::FrameCellFormatter formatter(gbk, korvane::DisplaySettings{0, 0, 1});
     CCycleBuffer<_TM_OBJ> ring;
