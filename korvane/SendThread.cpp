@@ -1,6 +1,6 @@
 #include "SendThread.h"
 
-#include "SendMessages.h"
+#include "ChannelMessages.h"
 #include "kit/window.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "CANGlobal.h"
 #include "CycleBuffer.h"
 #include "QtApp.h"
-#include "SendMessages.h"
+#include "ChannelMessages.h"
 #include "SendThread.h"
 #include "TempDir.h"
 #include "TransmitSeam.h"
