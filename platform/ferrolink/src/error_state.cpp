@@ -21,15 +21,20 @@ ErrorState::Level ErrorState::LevelLocked() const
     return Level::Active;
 }
 
-void ErrorState::AddLocked(uint32_t code, uint8_t ecc)
+void ErrorState::PushLocked(const CanErrorInfo& record)
 {
     if (pending_.size() == kMaxPending) pending_.pop_front();
+    pending_.push_back(record);
+}
+
+void ErrorState::AddLocked(uint32_t code, uint8_t ecc)
+{
     CanErrorInfo record{};
     record.code = code;
     record.passive[0] = ecc;
     record.passive[1] = static_cast<uint8_t>(std::min<uint32_t>(receiveCounter_, 255));
     record.passive[2] = static_cast<uint8_t>(std::min<uint32_t>(transmitCounter_, 255));
-    pending_.push_back(record);
+    PushLocked(record);
 }
 
 void ErrorState::ReportLevelChangeLocked(Level before)
@@ -75,6 +80,12 @@ void ErrorState::Report(uint32_t code, uint8_t ecc)
 {
     std::lock_guard lock(mutex_);
     AddLocked(code, ecc);
+}
+
+void ErrorState::Add(const CanErrorInfo& record)
+{
+    std::lock_guard lock(mutex_);
+    PushLocked(record);
 }
 
 bool ErrorState::BusOff() const

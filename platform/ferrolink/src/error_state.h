@@ -37,6 +37,8 @@ public:
     void ReceiveSucceeded();
     // A record with the current counters, for errors outside the counters (FIFO overflow).
     void Report(uint32_t code, uint8_t ecc = 0);
+    // A record that the hardware made.
+    void Add(const CanErrorInfo& record);
 
     bool BusOff() const;
     // Takes the oldest pending record; code 0 when none is pending.
@@ -46,6 +48,7 @@ private:
     enum class Level { Active, Warning, Passive, BusOff };
     Level LevelLocked() const;
     void AddLocked(uint32_t code, uint8_t ecc);
+    void PushLocked(const CanErrorInfo& record);
     void ReportLevelChangeLocked(Level before);
 
     static constexpr std::size_t kMaxPending = 1024;
