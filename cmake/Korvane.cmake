@@ -87,7 +87,6 @@ function(korvane_add_fuzzer name)
   add_dependencies(fuzzers ${name})
 endfunction()
 
-<<<<<<< HEAD
 # korvane_use_unpaced_virtual_bus(TARGET)
 # Gives TARGET a folder of its own with libferrolink.so and a ferrolink.ini that turns the
 # virtual bus's pacing off, and makes it load the library from there: for tests and
@@ -100,7 +99,8 @@ function(korvane_use_unpaced_virtual_bus target)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:ferrolink> ${dir}/)
   set_target_properties(${target} PROPERTIES BUILD_RPATH ${dir})
-=======
+endfunction()
+
 # korvane_embed_resources(TARGET FILE FUNCTION)
 # Compiles FILE (a module's built-in resources) into TARGET as std::string_view FUNCTION().
 function(korvane_embed_resources target file function)
@@ -111,5 +111,4 @@ function(korvane_embed_resources target file function)
     DEPENDS ${file} ${CMAKE_SOURCE_DIR}/cmake/EmbedResources.cmake
     VERBATIM)
   target_sources(${target} PRIVATE ${out})
->>>>>>> issue-9
 endfunction()
