@@ -4,10 +4,12 @@
 #include "ChildFrame.h"
 #include "KorvaneDoc.h"
 #include "MainFrame.h"
+#include "Resources.h"
 #include "kit/msgbox.h"
 #include "kit/resources.h"
 #include "name_share/Helpers.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QSettings>
 
@@ -88,4 +90,17 @@ void CKorvaneApp::OpenChannelDocument(ChannelDescriptor* channel, BOOL autoStart
     if (!document) return;
     document->SetAutoStart(autoStart);
     m_global.m_documents.push_back(document);
+    m_pMainWnd->UpdateTitle();
+}
+
+int RunKorvane(int argc, char** argv, const std::function<void(CKorvaneApp&)>& started)
+{
+    QApplication application(argc, argv);
+    LoadKorvaneResources();
+    CCANGlobal global;
+    CKorvaneApp app(global);
+    if (!app.InitInstance()) return app.ExitInstance();
+    if (started) started(app);
+    QApplication::exec();
+    return app.ExitInstance();
 }

@@ -4,6 +4,7 @@
 #include "CANGlobal.h"
 #include "kit/window.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,3 +56,7 @@ std::unique_ptr<QSettings> OpenAppProfile();
 
 // A message box with the application's title as caption and an OK button.
 void ShowAppMessage(kit::CWnd* owner, const std::string& text);
+
+// The whole program run: the application-wide object from before start-up until after the exit
+// sequence; started (when given) runs once start-up has succeeded. The exit code.
+int RunKorvane(int argc, char** argv, const std::function<void(CKorvaneApp&)>& started = {});
