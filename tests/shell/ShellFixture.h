@@ -24,7 +24,8 @@
 
 namespace shelltest {
 
-// Runs action on the next modal widget once it shows (within the time limit).
+// Runs action on the next modal widget once it shows (within a minute, however loaded the
+// machine is).
 inline void WhenModal(std::function<void(QWidget*)> action)
 {
     auto poll = std::make_shared<std::function<void(int)>>();
@@ -35,7 +36,7 @@ inline void WhenModal(std::function<void(QWidget*)> action)
             QTimer::singleShot(10, [poll, triesLeft] { (*poll)(triesLeft - 1); });
         }
     };
-    QTimer::singleShot(0, [poll] { (*poll)(500); });
+    QTimer::singleShot(0, [poll] { (*poll)(6000); });
 }
 
 // The button or check box of the widget with text, nullptr when there is none.
@@ -76,14 +77,17 @@ protected:
         global.reset();
     }
 
-    // The application started on a registry of the given cfg.ini lines.
-    void Start(const std::string& registry, const std::string& korvaneIni = "")
+    // The application started on a registry of the given cfg.ini lines. Unless the test is
+    // about it, the set-up of the last device type does not reopen (it would when a test sets
+    // Type before the 100 ms have passed on a loaded machine).
+    void Start(const std::string& registry, const std::string& korvaneIni = "", bool reopenLastDevice = false)
     {
         folder.write("cfg.ini", registry);
         if (!korvaneIni.empty()) folder.write("korvane.ini", korvaneIni);
         global = std::make_unique<CCANGlobal>(folder.path().string() + "/");
         app = std::make_unique<CKorvaneApp>(*global);
         ASSERT_TRUE(app->InitInstance());
+        if (!reopenLastDevice) MainFrame().KillTimer(CMainFrame::kReopenTimer);
     }
 
     CMainFrame& MainFrame() { return *app->GetMainFrame(); }

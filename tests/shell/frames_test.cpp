@@ -123,7 +123,7 @@ TEST_F(ShellTest, TheLastDeviceTypeOpensItsSetUpShortlyAfterStart)
         opened = dialog->windowTitle().toStdString() == "选择设备 - Pair";
         shelltest::FindButton(dialog, "取消")->click();
     });
-    Start(kPair, "[LastSet]\r\nType=4\r\n");
+    Start(kPair, "[LastSet]\r\nType=4\r\n", true);
     EXPECT_TRUE(testsupport::PumpUntil([&] { return opened; }, 3000));
 }
 
