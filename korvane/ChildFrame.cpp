@@ -10,10 +10,12 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollArea>
 
 namespace {
 
 constexpr int kChannelIconSize = 16;
+constexpr int kPaneSize = 200;
 constexpr const char* kRecordingRuns = "实时保存正在进行";
 constexpr const char* kFileInUse = "指定文件正在使用中！";
 
@@ -32,6 +34,15 @@ protected:
 private:
     kit::CWnd& m_frame;
 };
+
+// The pane shows the dialog at its template size and scrolls it when the pane is smaller.
+void AttachToPane(QDockWidget& pane, kit::CDialog& dialog)
+{
+    auto* scroller = new QScrollArea(&pane);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidget(dialog.GetWidget());
+    pane.setWidget(scroller);
+}
 
 bool HasIconAndCaption(UINT id)
 {
@@ -80,8 +91,8 @@ BOOL CChildFrame::Create(QMdiArea* area)
     m_inner->setCentralWidget(m_view->GetWidget());
     if (!CreateToolBars() || !CreatePanes()) return FALSE;
     if (!m_dlgSendBase.Create(CDlgSendBase::IDD, this) || !m_dlgSendAdv.Create(CDlgSendAdv::IDD, this)) return FALSE;
-    m_panes[0]->setWidget(m_dlgSendBase.GetWidget());
-    m_panes[1]->setWidget(m_dlgSendAdv.GetWidget());
+    AttachToPane(*m_panes[0], m_dlgSendBase);
+    AttachToPane(*m_panes[1], m_dlgSendAdv);
     SetTimer(kBindSendDialogsTimer, 100);
     return TRUE;
 }
@@ -109,7 +120,6 @@ BOOL CChildFrame::CreatePanes()
         m_panes[i] = new QDockWidget(m_inner);
         m_panes[i]->setObjectName(QStringLiteral("pane%1").arg(kBasicPaneId + i));
         m_panes[i]->setFeatures(QDockWidget::DockWidgetMovable);
-        m_panes[i]->setMinimumHeight(200);
         m_inner->addDockWidget(Qt::BottomDockWidgetArea, m_panes[i]);
     }
     m_inner->tabifyDockWidget(m_panes[0], m_panes[1]);
@@ -130,6 +140,7 @@ void CChildFrame::InitialUpdateFrame()
     QMdiSubWindow* subWindow = GetSubWindow();
     subWindow->setWindowTitle(QString::fromStdString(m_document.GetTitle()));
     subWindow->showMaximized();
+    m_inner->resizeDocks({m_panes[0], m_panes[1]}, {kPaneSize, kPaneSize}, Qt::Vertical);
     if (QMdiArea* area = subWindow->mdiArea()) area->setActiveSubWindow(subWindow);
 }
 

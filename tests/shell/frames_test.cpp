@@ -256,8 +256,8 @@ TEST_F(ShellTest, ChannelFrameHasBothToolbarsAndTheTwoSendPanes)
     EXPECT_EQ(time->menu()->actions().size(), 2);
     EXPECT_EQ(frame->GetPane(0)->windowTitle().toStdString(), "基本操作");
     EXPECT_EQ(frame->GetPane(1)->windowTitle().toStdString(), "高级操作");
-    EXPECT_EQ(frame->GetPane(0)->widget(), frame->m_dlgSendBase.GetWidget());
-    EXPECT_EQ(frame->GetPane(1)->widget(), frame->m_dlgSendAdv.GetWidget());
+    EXPECT_TRUE(frame->GetPane(0)->isAncestorOf(frame->m_dlgSendBase.GetWidget()));
+    EXPECT_TRUE(frame->GetPane(1)->isAncestorOf(frame->m_dlgSendAdv.GetWidget()));
     EXPECT_EQ(frame->GetSendDialog(0), frame->m_dlgSendBase.GetSafeHwnd());
 }
 

@@ -7,7 +7,6 @@
 // Exit codes: 0 done, 1 wrong arguments, 2 the program or a window could not be made.
 #include "AboutDlg.h"
 #include "CANGlobal.h"
-#include "ChildFrame.h"
 #include "DlgPrepareChannel.h"
 #include "KorvaneApp.h"
 #include "KorvaneDoc.h"
@@ -48,14 +47,14 @@ void PutTrafficOnBus(int devType, const CanInitConfig& init)
     VCI_OpenDevice(devType, kPeerIndex, 0);
     VCI_InitCAN(devType, kPeerIndex, 0, &init);
     VCI_StartCAN(devType, kPeerIndex, 0);
-    for (uint32_t n = 0; n < 24; ++n) {
+    for (uint32_t n = 0; n < 60; ++n) {
         CanFrame frame{};
         frame.id = n % 3 == 0 ? 0x18FEF100 + n : 0x120 + n;
         frame.isExtended = n % 3 == 0;
         frame.dataLen = 8;
         for (uint8_t b = 0; b < 8; ++b) frame.data[b] = static_cast<uint8_t>(n * 16 + b);
         VCI_Transmit(devType, kPeerIndex, 0, &frame, 1);
-        PumpFor(20);
+        PumpFor(10);
     }
 }
 
@@ -111,8 +110,6 @@ int main(int argc, char** argv)
     }
     PumpFor(500);
     PutTrafficOnBus(device->devType, init);
-    CChildFrame* first = global.m_documents.front()->GetFrame();
-    first->m_dlgSendBase.OnSend();
     PumpFor(800);
     Save(frame.GetMainWindow(), out + "/main-window.png");
     frame.SendMessage(WM_CLOSE);
