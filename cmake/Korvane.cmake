@@ -100,3 +100,15 @@ function(korvane_use_unpaced_virtual_bus target)
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:ferrolink> ${dir}/)
   set_target_properties(${target} PROPERTIES BUILD_RPATH ${dir})
 endfunction()
+
+# korvane_embed_resources(TARGET FILE FUNCTION)
+# Compiles FILE (a module's built-in resources) into TARGET as std::string_view FUNCTION().
+function(korvane_embed_resources target file function)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${function}.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${file} -DOUTPUT=${out} -DFUNCTION=${function}
+            -P ${CMAKE_SOURCE_DIR}/cmake/EmbedResources.cmake
+    DEPENDS ${file} ${CMAKE_SOURCE_DIR}/cmake/EmbedResources.cmake
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+endfunction()

@@ -3,6 +3,14 @@
 #include "ControlIni.h"
 #include "Helpers.h"
 
+#include "kit/menu.h"
+#include "kit/msgbox.h"
+#include "kit/resources.h"
+#include "kit/window.h"
+
+#include <QCursor>
+#include <QWidget>
+
 #include <QDesktopServices>
 #include <QString>
 #include <QUrl>
@@ -57,11 +65,37 @@ std::string LanguageConfigPath()
     return GetAppFolder() + "language/config.ini";
 }
 
+void CGenGlobal::ShowPopupMenu(unsigned menuId, int subMenuIndex, kit::CWnd* window)
+{
+    kit::CMenu menu;
+    if (!kit::XTPResourceManager()->LoadMenu(&menu, menuId)) return;
+    const QPoint cursor = QCursor::pos();
+    const kit::CMenu* popup = menu.GetSubMenu(subMenuIndex);
+    if (window && window->GetWidget()) {
+        window->GetWidget()->raise();
+        window->GetWidget()->activateWindow();
+    }
+    if (popup) popup->TrackPopupMenu(kit::TPM_RIGHTBUTTON, cursor.x(), cursor.y(), window);
+    menu.DestroyMenu();
+}
+
 void CGenGlobal::OutputText(const char*, int, int, int) {}
 
 void CGenGlobal::OutputTextById(unsigned stringId, int a, int b, int c)
 {
     OutputText(LoadResString(stringId).c_str(), a, b, c);
+}
+
+int CGenGlobal::ShowMessageBox(kit::CWnd* parent, const char* text, int level, unsigned type)
+{
+    MessageBoxLevel style{};
+    if (!FindMessageBoxLevel(level, style)) return 0;
+    return kit::MessageBox(parent, text ? text : "", style.caption, type == 0 ? style.type : type);
+}
+
+int CGenGlobal::ShowMessage(kit::CWnd* parent, unsigned stringId, int level, unsigned type)
+{
+    return ShowMessageBox(parent, LoadResString(stringId).c_str(), level, type);
 }
 
 void CGenGlobal::OpenAppFile(const char* fileName)

@@ -4,6 +4,10 @@
 
 #include "kit/wintypes.h"
 
+namespace kit {
+class CWnd;
+}
+
 #include <string>
 #include <vector>
 
@@ -30,9 +34,19 @@ class CGenGlobal {
 public:
     virtual ~CGenGlobal() = default;
 
+    // Shows the popup at subMenuIndex of menu menuId at the cursor; its command goes to window.
+    // Nothing happens when the installed resource manager has no such menu.
+    virtual void ShowPopupMenu(unsigned menuId, int subMenuIndex, kit::CWnd* window);
     virtual void OutputText(const char* text, int a, int b, int c);
     virtual void OutputTextById(unsigned stringId, int a, int b, int c);
+    // The message box of a level (0 "Information", 1 "Warning", 2 "Error"), owned by parent
+    // (none: owner-less). type 0 takes the level's icon; any other type is used unchanged.
+    // Another level shows nothing and returns 0; otherwise the box's result.
+    virtual int ShowMessageBox(kit::CWnd* parent, const char* text, int level, unsigned type);
     virtual void OpenAppFile(const char* fileName);
+
+    // ShowMessageBox with the text of a string id.
+    int ShowMessage(kit::CWnd* parent, unsigned stringId, int level, unsigned type);
 
     // Reads language/config.ini of the program folder into m_languages and m_nLanguageSel.
     void LoadLanguages();

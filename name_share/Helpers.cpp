@@ -1,6 +1,7 @@
 #include "Helpers.h"
 
 #include "kit/module_strings.h"
+#include "kit/resources.h"
 
 #include <QProcess>
 #include <QString>
@@ -56,7 +57,7 @@ std::string ModuleFile()
 std::string LoadResString(unsigned id)
 {
     std::string text;
-    if (kit::FindInstalledString(id, text) || kit::FindModuleString(id, text)) return text;
+    if (kit::XTPResourceManager()->LoadString(&text, id) || kit::FindModuleString(id, text)) return text;
     return {};
 }
 

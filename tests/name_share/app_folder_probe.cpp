@@ -2,6 +2,7 @@
 // program folder and load it from there, so that its module folder is that program folder.
 #include "name_share/GenGlobal.h"
 #include "name_share/Helpers.h"
+#include "name_share/XTPResourceManagerXMLEx.h"
 
 #include <cstring>
 #include <string>
@@ -40,4 +41,12 @@ PROBE_EXPORT void probe_languages(int newSel, char* out, int size)
         global.m_nLanguageSel = newSel;
         global.SaveLanguageSel();
     }
+}
+
+// Installs the language file as the probe's own resource manager (empty path: the kit's own)
+// and gives string id through it.
+PROBE_EXPORT void probe_installed_string(const char* languageFile, unsigned id, char* out, int size)
+{
+    kit::SetResourceManager(*languageFile ? new CXTPResourceManagerXMLEx(languageFile) : nullptr);
+    CopyOut(name_share::LoadResString(id), out, size);
 }

@@ -2,6 +2,8 @@
 
 #include "ProbeModule.h"
 #include "kit/module_strings.h"
+#include "kit/resources.h"
+#include "name_share/XTPResourceManagerXMLEx.h"
 
 #include <gtest/gtest.h>
 
@@ -34,18 +36,34 @@ TEST(GetAppFolder, IsSharedObjectFolderInsideAPlugin)
 
 TEST(LoadResString, FallsBackFromInstalledManagerToModuleToEmpty)
 {
+    TempDir folder;
     kit::SetModuleString(5001, "module text");
     kit::SetModuleString(5002, "module only");
-    kit::SetInstalledStringLookup([](unsigned id, std::string& text) {
-        if (id != 5001) return false;
-        text = "installed text";
-        return true;
-    });
+    const auto file = folder.write("lang.xml", R"(<resource CompactMode="1"><string id="5001" value="installed text"/></resource>)");
+    ASSERT_TRUE(kit::SetResourceManager(new CXTPResourceManagerXMLEx(file)));
     EXPECT_EQ(name_share::LoadResString(5001), "installed text");
     EXPECT_EQ(name_share::LoadResString(5002), "module only");
     EXPECT_EQ(name_share::LoadResString(5003), "");
-    kit::SetInstalledStringLookup({});
+    kit::SetResourceManager(nullptr);
     EXPECT_EQ(name_share::LoadResString(5001), "module text");
+}
+
+TEST(LoadResString, EveryModuleHasItsOwnInstalledManager)
+{
+    TempDir folder;
+    const auto programFile = folder.write("program.xml", R"(<resource CompactMode="1"><string id="5101" value="program"/></resource>)");
+    const auto pluginFile = folder.write("plugin.xml", R"(<resource CompactMode="1"><string id="5101" value="plug-in"/></resource>)");
+    ASSERT_TRUE(kit::SetResourceManager(new CXTPResourceManagerXMLEx(programFile)));
+    ProbeModule probe(folder);
+    char out[256];
+    const auto installedString = probe.function<void(const char*, unsigned, char*, int)>("probe_installed_string");
+    installedString(pluginFile.c_str(), 5101, out, sizeof out);
+    EXPECT_STREQ(out, "plug-in");
+    EXPECT_EQ(name_share::LoadResString(5101), "program");
+    installedString("", 5101, out, sizeof out);
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(name_share::LoadResString(5101), "program");
+    kit::SetResourceManager(nullptr);
 }
 
 TEST(RunProgram, WaitsAndReportsExitCode)

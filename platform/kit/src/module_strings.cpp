@@ -6,15 +6,14 @@
 namespace kit {
 namespace {
 
-struct Tables {
+struct Table {
     std::mutex lock;
-    std::map<unsigned, std::string> module;
-    StringLookup installed;
+    std::map<unsigned, std::string> strings;
 };
 
-Tables& tables()
+Table& table()
 {
-    static Tables t;
+    static Table t;
     return t;
 }
 
@@ -22,33 +21,17 @@ Tables& tables()
 
 void SetModuleString(unsigned id, std::string text)
 {
-    std::lock_guard guard(tables().lock);
-    tables().module[id] = std::move(text);
+    std::lock_guard guard(table().lock);
+    table().strings[id] = std::move(text);
 }
 
 bool FindModuleString(unsigned id, std::string& text)
 {
-    std::lock_guard guard(tables().lock);
-    const auto it = tables().module.find(id);
-    if (it == tables().module.end()) return false;
+    std::lock_guard guard(table().lock);
+    const auto it = table().strings.find(id);
+    if (it == table().strings.end()) return false;
     text = it->second;
     return true;
-}
-
-void SetInstalledStringLookup(StringLookup lookup)
-{
-    std::lock_guard guard(tables().lock);
-    tables().installed = std::move(lookup);
-}
-
-bool FindInstalledString(unsigned id, std::string& text)
-{
-    StringLookup lookup;
-    {
-        std::lock_guard guard(tables().lock);
-        lookup = tables().installed;
-    }
-    return lookup && lookup(id, text);
 }
 
 }  // namespace kit

@@ -1,0 +1,8 @@
+#include "Resources.h"
+
+#include "kit/resources.h"
+
+BOOL LoadKorvaneResources()
+{
+    return kit::LoadModuleResources(KorvaneResourceXml());
+}

@@ -1,0 +1,166 @@
+#include "kit/msgbox.h"
+
+#include "kit/dialog.h"
+#include "kit/window.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+
+namespace kit {
+namespace {
+
+struct ButtonSet {
+    std::vector<std::pair<QMessageBox::StandardButton, int>> buttons;
+};
+
+ButtonSet ButtonsOf(UINT type)
+{
+    using B = QMessageBox;
+    switch (type & 0xF) {
+    case MB_OKCANCEL: return {{{B::Ok, IDOK}, {B::Cancel, IDCANCEL}}};
+    case MB_ABORTRETRYIGNORE: return {{{B::Abort, IDABORT}, {B::Retry, IDRETRY}, {B::Ignore, IDIGNORE}}};
+    case MB_YESNOCANCEL: return {{{B::Yes, IDYES}, {B::No, IDNO}, {B::Cancel, IDCANCEL}}};
+    case MB_YESNO: return {{{B::Yes, IDYES}, {B::No, IDNO}}};
+    case MB_RETRYCANCEL: return {{{B::Retry, IDRETRY}, {B::Cancel, IDCANCEL}}};
+    default: return {{{B::Ok, IDOK}}};
+    }
+}
+
+QMessageBox::Icon IconOf(UINT type)
+{
+    switch (type & 0xF0) {
+    case MB_ICONHAND: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONASTERISK: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+std::string Trim(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+QString QtFilter(const FileFilter& filter)
+{
+    QStringList patterns;
+    for (const std::string& pattern : filter.patterns) patterns << QString::fromStdString(pattern);
+    return QString::fromStdString(filter.description) + " (" + patterns.join(' ') + ")";
+}
+
+}  // namespace
+
+int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, UINT type)
+{
+    QMessageBox box(IconOf(type), QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::NoButton,
+                    owner ? owner->GetWidget() : nullptr);
+    const ButtonSet set = ButtonsOf(type);
+    std::vector<QAbstractButton*> buttons;
+    for (const auto& button : set.buttons) buttons.push_back(box.addButton(button.first));
+    const std::size_t defaultIndex = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
+    box.setDefaultButton(static_cast<QPushButton*>(buttons[std::min(defaultIndex, buttons.size() - 1)]));
+    for (std::size_t i = 0; i < set.buttons.size(); ++i) {
+        const int id = set.buttons[i].second;
+        if (id == IDCANCEL || (set.buttons.size() == 1 && id == IDOK)) box.setEscapeButton(buttons[i]);
+    }
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (box.clickedButton() == buttons[i]) return set.buttons[i].second;
+    }
+    return IDCANCEL;
+}
+
+std::vector<FileFilter> ParseFileFilter(const std::string& filter)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t bar = filter.find('|'); bar != std::string::npos; bar = filter.find('|', start)) {
+        fields.push_back(filter.substr(start, bar - start));
+        start = bar + 1;
+    }
+    fields.push_back(filter.substr(start));
+    std::vector<FileFilter> filters;
+    for (std::size_t i = 0; i + 1 < fields.size(); i += 2) {
+        FileFilter entry{Trim(fields[i]), {}};
+        if (entry.description.empty()) break;  // "||" ends the list
+        std::size_t from = 0;
+        const std::string& patterns = fields[i + 1];
+        while (from <= patterns.size()) {
+            const std::size_t semicolon = std::min(patterns.find(';', from), patterns.size());
+            const std::string pattern = Trim(patterns.substr(from, semicolon - from));
+            if (!pattern.empty()) entry.patterns.push_back(pattern);
+            from = semicolon + 1;
+        }
+        filters.push_back(std::move(entry));
+    }
+    return filters;
+}
+
+std::string AddDefaultExtension(const std::string& path, const std::string& defaultExtension)
+{
+    const std::string extension = Trim(defaultExtension.substr(defaultExtension.find_first_not_of('.') == std::string::npos
+                                                                   ? defaultExtension.size()
+                                                                   : defaultExtension.find_first_not_of('.')));
+    if (extension.empty() || path.empty()) return path;
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.find('.') == std::string::npos ? path + "." + extension : path;
+}
+
+CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExtension, const char* fileName, DWORD flags,
+                         const char* filter, CWnd* parent)
+    : m_open(openFileDialog),
+      m_defaultExtension(defaultExtension ? defaultExtension : ""),
+      m_path(fileName ? fileName : ""),
+      m_flags(flags),
+      m_filters(ParseFileFilter(filter ? filter : "")),
+      m_parent(parent)
+{
+}
+
+INT_PTR CFileDialog::DoModal()
+{
+    QFileDialog dialog(m_parent ? m_parent->GetWidget() : nullptr);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(m_open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // The overwrite question is asked below, once the default extension is in place.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    QStringList filters;
+    for (const FileFilter& filter : m_filters) filters << QtFilter(filter);
+    if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    if (!m_initialFolder.empty()) dialog.setDirectory(QString::fromStdString(m_initialFolder));
+    if (!m_path.empty()) dialog.selectFile(QString::fromStdString(m_path));
+    while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        std::string path = dialog.selectedFiles().first().toStdString();
+        if (!m_open) path = AddDefaultExtension(path, m_defaultExtension);
+        const bool confirm = !m_open && (m_flags & OFN_OVERWRITEPROMPT) && QFileInfo::exists(QString::fromStdString(path));
+        if (confirm && MessageBox(m_parent, path + " already exists.\nDo you want to replace it?", "Save As",
+                                  MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) {
+            continue;
+        }
+        m_path = path;
+        return IDOK;
+    }
+    return IDCANCEL;
+}
+
+std::string CFileDialog::GetFileName() const
+{
+    return m_path.substr(m_path.rfind('/') + 1);
+}
+
+std::string CFileDialog::GetFileExt() const
+{
+    const std::string name = GetFileName();
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+}  // namespace kit

@@ -1,0 +1,366 @@
+#include "kit/dialog.h"
+#include "kit/report_model.h"
+
+#include "QtApp.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kPopup = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+
+kit::DLGITEMTEMPLATEINFO Control(const char* className, WORD id, DWORD style, const char* caption = "",
+                                 short x = 10, short y = 10, short cx = 50, short cy = 14)
+{
+    kit::DLGITEMTEMPLATEINFO item;
+    item.className = className;
+    item.id = id;
+    item.style = kChild | style;
+    item.caption = caption;
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    return item;
+}
+
+kit::DLGTEMPLATEINFO Template(std::vector<kit::DLGITEMTEMPLATEINFO> items, DWORD style = kPopup)
+{
+    kit::DLGTEMPLATEINFO t;
+    t.style = style | DS_SETFONT;
+    t.cx = 200;
+    t.cy = 120;
+    t.caption = "Probe";
+    t.fontFace = "MS Sans Serif";
+    t.fontSize = 8;
+    t.items = std::move(items);
+    t.count = static_cast<WORD>(t.items.size());
+    return t;
+}
+
+// Records the commands that reach the dialog.
+class ProbeDialog : public kit::CDialog {
+public:
+    BOOL OnCommand(UINT id) override
+    {
+        commands.push_back(id);
+        return kit::CDialog::OnCommand(id);
+    }
+    BOOL OnNotify(UINT id, UINT code) override
+    {
+        notifications.push_back({id, code});
+        return TRUE;
+    }
+    std::vector<UINT> commands;
+    std::vector<std::pair<UINT, UINT>> notifications;
+};
+
+// Runs action on the modal dialog once it shows.
+void WhenModal(std::function<void(QWidget*)> action)
+{
+    QTimer::singleShot(0, [action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        action(modal);
+    });
+}
+
+struct ClassCase {
+    const char* name;
+    kit::DLGITEMTEMPLATEINFO item;
+    std::function<bool(QWidget*)> check;
+};
+
+void PrintTo(const ClassCase& c, std::ostream* os) { *os << c.name; }
+
+class ControlClassTest : public testing::TestWithParam<ClassCase> {};
+
+TEST_P(ControlClassTest, BuildsTheMatchingWidget)
+{
+    testsupport::App();
+    const auto t = Template({GetParam().item}, kChild);
+    ProbeDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(t));
+    QWidget* control = dialog.GetDlgItem(GetParam().item.id);
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(GetParam().check(control)) << control->metaObject()->className();
+}
+
+template <typename T>
+std::function<bool(QWidget*)> Is(std::function<bool(T*)> more = [](T*) { return true; })
+{
+    return [more](QWidget* w) {
+        auto* typed = qobject_cast<T*>(w);
+        return typed && more(typed);
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, ControlClassTest,
+    testing::Values(
+        ClassCase{"static_text", Control("STATIC", 10, 0, "&Name"), Is<QLabel>([](QLabel* l) { return l->text() == "Name"; })},
+        ClassCase{"static_right", Control("static", 10, 2, "x"),
+                  Is<QLabel>([](QLabel* l) { return (l->alignment() & Qt::AlignRight) != 0; })},
+        ClassCase{"static_icon", Control("STATIC", 10, 3), Is<QLabel>([](QLabel* l) { return !l->pixmap().isNull(); })},
+        ClassCase{"static_gray_frame", Control("STATIC", 10, 8), Is<QFrame>([](QFrame* f) { return !qobject_cast<QLabel*>(f); })},
+        ClassCase{"push", Control("BUTTON", 10, 0, "Go"),
+                  Is<QPushButton>([](QPushButton* b) { return b->text() == "Go" && !b->isDefault(); })},
+        ClassCase{"default_push", Control("BUTTON", 10, 1), Is<QPushButton>([](QPushButton* b) { return b->isDefault(); })},
+        ClassCase{"auto_check", Control("BUTTON", 10, 3), Is<QCheckBox>()},
+        ClassCase{"auto_radio", Control("BUTTON", 10, 9), Is<QRadioButton>()},
+        ClassCase{"group_box", Control("BUTTON", 10, 7, "Mode"), Is<QGroupBox>([](QGroupBox* g) { return g->title() == "Mode"; })},
+        ClassCase{"edit", Control("EDIT", 10, 0, "12"), Is<QLineEdit>([](QLineEdit* e) { return e->text() == "12"; })},
+        ClassCase{"edit_read_only_password", Control("EDIT", 10, 0x800 | 0x20),
+                  Is<QLineEdit>([](QLineEdit* e) { return e->isReadOnly() && e->echoMode() == QLineEdit::Password; })},
+        ClassCase{"edit_number", Control("EDIT", 10, 0x2000), Is<QLineEdit>([](QLineEdit* e) { return e->validator(); })},
+        ClassCase{"edit_multi_line", Control("EDIT", 10, 0x4 | WS_VSCROLL), Is<QPlainTextEdit>()},
+        ClassCase{"combo_drop_list", Control("COMBOBOX", 10, 3), Is<QComboBox>([](QComboBox* c) { return !c->isEditable(); })},
+        ClassCase{"combo_drop_down", Control("COMBOBOX", 10, 2), Is<QComboBox>([](QComboBox* c) { return c->isEditable(); })},
+        ClassCase{"list_box", Control("LISTBOX", 10, 0), Is<QListWidget>()},
+        ClassCase{"report_view", Control("SysListView32", 10, 1 | 0x1000),
+                  [](QWidget* w) { return qobject_cast<QTreeView*>(w) && kit::ReportModelOf(w); }},
+        ClassCase{"up_down", Control("msctls_updown32", 10, 0x10 | 0x2), [](QWidget* w) { return w != nullptr; }},
+        ClassCase{"progress", Control("msctls_progress32", 10, 0), Is<QProgressBar>()},
+        ClassCase{"unknown_class_is_text", Control("NoSuchClass", 10, 3, "shown"),
+                  Is<QLabel>([](QLabel* l) { return l->text() == "shown" && l->pixmap().isNull(); })}),
+    [](const auto& info) { return info.param.name; });
+
+class DialogTest : public testing::Test {
+protected:
+    void SetUp() override { testsupport::App(); }
+};
+
+TEST_F(DialogTest, DialogUnitsFollowTheTemplateFont)
+{
+    const auto t = Template({Control("STATIC", 10, 0, "a", 4, 8, 40, 16)}, kChild);
+    ProbeDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(t));
+    const kit::DialogUnits units = kit::DialogUnitsFor(kit::DialogFont(t));
+    ASSERT_GT(units.baseX, 2);
+    ASSERT_GT(units.baseY, units.baseX);
+    EXPECT_EQ(dialog.GetDlgItem(10)->geometry(), QRect(units.baseX, units.baseY, 10 * units.baseX, 2 * units.baseY));
+    EXPECT_EQ(dialog.GetWidget()->size(), QSize(50 * units.baseX, 15 * units.baseY));
+
+    auto larger = t;
+    larger.fontSize = 16;
+    const kit::DialogUnits bigger = kit::DialogUnitsFor(kit::DialogFont(larger));
+    EXPECT_GT(bigger.baseX, units.baseX);
+    EXPECT_GT(bigger.baseY, units.baseY);
+}
+
+TEST_F(DialogTest, ControlsAreFoundByIdFirstOneWinning)
+{
+    const auto t = Template({Control("EDIT", 5, 0, "first"), Control("EDIT", 5, 0, "second"), Control("STATIC", 6, 0, "x")}, kChild);
+    ProbeDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(t));
+    EXPECT_EQ(dialog.GetDlgItemText(5), "first");
+    EXPECT_EQ(dialog.GetDlgItem(7), nullptr);
+    dialog.SetDlgItemText(5, "changed");
+    EXPECT_EQ(dialog.GetDlgItemText(5), "changed");
+    ASSERT_EQ(dialog.GetControls().size(), 3u);
+    EXPECT_EQ(dialog.GetControls()[1].item.caption, "second");
+}
+
+TEST_F(DialogTest, StylesOfControlsAreHonoured)
+{
+    auto hidden = Control("EDIT", 1, 0);
+    hidden.style &= ~WS_VISIBLE;
+    const auto t = Template({hidden, Control("EDIT", 2, WS_DISABLED), Control("EDIT", 3, WS_TABSTOP), Control("EDIT", 4, 0)}, kChild);
+    ProbeDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(t));
+    EXPECT_TRUE(dialog.GetDlgItem(1)->isHidden());
+    EXPECT_FALSE(dialog.GetDlgItem(2)->isEnabled());
+    EXPECT_EQ(dialog.GetDlgItem(3)->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(dialog.GetDlgItem(4)->focusPolicy(), Qt::ClickFocus);
+}
+
+TEST_F(DialogTest, RadioGroupsStartAtWsGroup)
+{
+    const DWORD radio = 9 | WS_TABSTOP;
+    const auto t = Template({Control("BUTTON", 11, radio | WS_GROUP), Control("BUTTON", 12, radio),
+                             Control("BUTTON", 13, radio | WS_GROUP), Control("BUTTON", 14, radio)},
+                            kChild);
+    ProbeDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(t));
+    dialog.GetDlgItemAs<QRadioButton>(11)->click();
+    dialog.GetDlgItemAs<QRadioButton>(13)->click();
+    dialog.GetDlgItemAs<QRadioButton>(12)->click();
+    EXPECT_EQ(dialog.IsDlgButtonChecked(11), BST_UNCHECKED);
+    EXPECT_EQ(dialog.IsDlgButtonChecked(12), BST_CHECKED);
+    EXPECT_EQ(dialog.IsDlgButtonChecked(13), BST_CHECKED);
+    EXPECT_EQ(dialog.commands, (std::vector<UINT>{11, 13, 12}));
+}
+
+TEST_F(DialogTest, ControlNotificationsReachTheDialog)
+{
+    const auto t = Template({Control("EDIT", 20, 0), Control("COMBOBOX", 21, 3)}, kChild);
+    ProbeDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(t));
+    QTest::keyClicks(dialog.GetDlgItem(20), "7");
+    auto* combo = dialog.GetDlgItemAs<QComboBox>(21);
+    combo->addItems({"a", "b"});
+    emit combo->activated(1);
+    EXPECT_NE(std::find(dialog.notifications.begin(), dialog.notifications.end(), std::make_pair(20u, UINT{EN_CHANGE})),
+              dialog.notifications.end());
+    EXPECT_NE(std::find(dialog.notifications.begin(), dialog.notifications.end(), std::make_pair(21u, UINT{CBN_SELCHANGE})),
+              dialog.notifications.end());
+}
+
+TEST_F(DialogTest, EnterSendsTheDefaultButtonsCommand)
+{
+    const auto t = Template({Control("EDIT", 20, WS_TABSTOP), Control("BUTTON", 1, WS_TABSTOP, "OK"), Control("BUTTON", 5, 1 | WS_TABSTOP, "Apply")});
+    ProbeDialog dialog;
+    dialog.InitModalIndirect(&t);
+    WhenModal([&](QWidget* modal) {
+        dialog.GetDlgItem(20)->setFocus();
+        QTest::keyClick(modal, Qt::Key_Return);
+        EXPECT_EQ(dialog.GetDefID(), 5);
+        dialog.EndDialog(42);
+    });
+    EXPECT_EQ(dialog.DoModal(), 42);
+    EXPECT_EQ(dialog.commands, std::vector<UINT>{5});
+    EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);
+}
+
+struct KeyCase {
+    const char* name;
+    int key;
+    INT_PTR result;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class DialogKeyTest : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(DialogKeyTest, EndsTheModalRun)
+{
+    testsupport::App();
+    const auto t = Template({Control("EDIT", 20, WS_TABSTOP), Control("BUTTON", 2, WS_TABSTOP, "Cancel")});
+    ProbeDialog dialog;
+    dialog.InitModalIndirect(&t);
+    WhenModal([](QWidget* modal) { QTest::keyClick(modal, static_cast<Qt::Key>(GetParam().key)); });
+    EXPECT_EQ(dialog.DoModal(), GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DialogKeyTest,
+                         testing::Values(KeyCase{"enter_without_default_is_ok", Qt::Key_Return, IDOK},
+                                         KeyCase{"escape_cancels", Qt::Key_Escape, IDCANCEL}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(DialogTest, CloseBoxAndWmCloseCancel)
+{
+    const auto t = Template({});
+    ProbeDialog dialog;
+    dialog.InitModalIndirect(&t);
+    WhenModal([](QWidget* modal) { modal->close(); });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    WhenModal([&](QWidget*) { dialog.PostMessage(WM_CLOSE); });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+TEST_F(DialogTest, MultiLineEditTakesEnterOnlyWithWantReturn)
+{
+    constexpr DWORD multiLine = 0x4 | WS_TABSTOP;
+    const auto t = Template({Control("EDIT", 20, multiLine), Control("EDIT", 21, multiLine | 0x1000), Control("BUTTON", 5, 1, "Go")});
+    ProbeDialog dialog;
+    dialog.InitModalIndirect(&t);
+    WhenModal([&](QWidget*) {
+        QTest::keyClick(dialog.GetDlgItem(21), Qt::Key_Return);
+        EXPECT_EQ(dialog.GetDlgItemText(21), "\n");
+        EXPECT_TRUE(dialog.commands.empty());
+        QTest::keyClick(dialog.GetDlgItem(20), Qt::Key_Return);
+        EXPECT_EQ(dialog.GetDlgItemText(20), "");
+        EXPECT_EQ(dialog.commands, std::vector<UINT>{5});
+        dialog.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+}
+
+// Ends its run while it is being built.
+class EndsAtInit : public kit::CDialog {
+public:
+    BOOL OnInitDialog() override
+    {
+        EndDialog(77);
+        return TRUE;
+    }
+};
+
+TEST_F(DialogTest, DialogEndedAtInitNeverShows)
+{
+    const auto t = Template({});
+    EndsAtInit dialog;
+    dialog.InitModalIndirect(&t);
+    EXPECT_EQ(dialog.DoModal(), 77);
+}
+
+TEST_F(DialogTest, NoTemplateShowsNothing)
+{
+    ProbeDialog dialog;
+    dialog.m_nIDTemplate = 4242;
+    EXPECT_EQ(dialog.DoModal(), -1);
+    EXPECT_FALSE(dialog.Create(4242));
+}
+
+TEST_F(DialogTest, ChildTemplateBecomesABorderlessChild)
+{
+    ProbeDialog host;
+    const auto hostTemplate = Template({});
+    ASSERT_TRUE(host.CreateIndirect(hostTemplate));
+    const auto t = Template({Control("STATIC", 3, 0, "pane")}, kChild);
+    ProbeDialog pane;
+    ASSERT_TRUE(pane.CreateIndirect(t, &host));
+    EXPECT_FALSE(pane.GetWidget()->isWindow());
+    EXPECT_EQ(pane.GetWidget()->parentWidget(), host.GetWidget());
+    host.DestroyWindow();
+    EXPECT_EQ(pane.GetSafeHwnd(), nullptr);
+}
+
+TEST_F(DialogTest, RegisteredClassesMakeTheirOwnWidget)
+{
+    kit::RegisterControlClass("FilterBitGrid", [](const kit::DLGITEMTEMPLATEINFO& item, QWidget* parent) {
+        auto* w = new QProgressBar(parent);
+        w->setObjectName(QString::fromStdString(item.caption));
+        return w;
+    });
+    const auto t = Template({Control("filterbitgrid", 9, 0, "grid")}, kChild);
+    ProbeDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(t));
+    EXPECT_EQ(dialog.GetDlgItem(9)->objectName(), "grid");
+}
+
+TEST_F(DialogTest, ReportModelStoresRowsOrAsksForThem)
+{
+    kit::ReportModel model;
+    model.InsertColumn(0, "Time", 80);
+    model.InsertColumn(1, "ID", 60);
+    model.InsertItem(0, "b");
+    model.InsertItem(0, "a");
+    EXPECT_TRUE(model.SetItemText(1, 1, "0x12"));
+    EXPECT_EQ(model.GetItemText(0, 0), "a");
+    EXPECT_EQ(model.GetItemText(1, 1), "0x12");
+    EXPECT_FALSE(model.SetItemText(5, 0, "x"));
+    model.SetOwnerData([](int row, int column) { return std::to_string(row * 10 + column); });
+    model.SetItemCount(1000000);
+    EXPECT_EQ(model.rowCount(), 1000000);
+    EXPECT_EQ(model.data(model.index(999999, 1), Qt::DisplayRole).toString(), "9999991");
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "ID");
+}
+
+}  // namespace
