@@ -42,13 +42,27 @@ ControllerChannel::ControllerChannel(std::mutex& guard, Clock::time_point device
 {
 }
 
-void ControllerChannel::ReceiveLocked(CanFrame frame, Clock::time_point at)
+void ControllerChannel::ReceiveLocked(const CanFrame* frames, uint32_t count, Clock::time_point at)
 {
-    errors.ReceiveSucceeded();
-    if (!filter.Accepts(frame) || !appliedRanges.Accepts(frame)) return;
-    frame.hasTimestamp = 1;
-    frame.timestamp = TimestampSince(deviceOpened, at);
-    if (received.Push(frame) == FrameQueue::PushResult::Overflow) errors.Report(kFifoOverflow);
+    if (count == 0) return;
+    errors.ReceiveSucceeded(count);
+    const uint32_t timestamp = TimestampSince(deviceOpened, at);
+    CanFrame accepted[kChunk];
+    uint32_t kept = 0;
+    auto store = [&] {
+        if (kept > 0 && received.Push(accepted, kept) == FrameQueue::PushResult::Overflow) {
+            errors.Report(kFifoOverflow);
+        }
+        kept = 0;
+    };
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!filter.Accepts(frames[i]) || !appliedRanges.Accepts(frames[i])) continue;
+        CanFrame& frame = accepted[kept] = frames[i];
+        frame.hasTimestamp = 1;
+        frame.timestamp = timestamp;
+        if (++kept == kChunk) store();
+    }
+    store();
 }
 
 ControllerDevice::ControllerDevice(std::vector<std::unique_ptr<ControllerChannel>> channels)

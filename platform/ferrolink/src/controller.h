@@ -25,10 +25,11 @@ struct ControllerChannel {
     virtual ~ControllerChannel() = default;
 
     static constexpr std::size_t kReceiveCapacity = 100000;
+    static constexpr uint32_t kChunk = 128;  // frames handled at once on the stack
 
-    // Stores a frame the channel received at time at, when its filters let it pass.
+    // Stores the frames the channel received at time at that its filters let pass.
     // With guard held.
-    void ReceiveLocked(CanFrame frame, Clock::time_point at);
+    void ReceiveLocked(const CanFrame* frames, uint32_t count, Clock::time_point at);
 
     std::mutex& guard;
     const Clock::time_point deviceOpened;  // received timestamps count from here

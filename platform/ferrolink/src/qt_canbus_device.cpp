@@ -243,15 +243,17 @@ void QtCanBusDevice::TakeReceivedFrames(QtCanChannel& channel)
 {
     const QList<QCanBusFrame> frames = channel.device->readAllFrames();
     const Clock::time_point now = Clock::now();
-    std::lock_guard lock(channel.guard);
+    std::vector<CanFrame> received;
     for (const QCanBusFrame& frame : frames) {
         if (frame.frameType() == QCanBusFrame::ErrorFrame) {
             const CanErrorInfo record = ErrorRecordFromErrorFrame(frame.error(), frame.payload());
             if (record.code != 0) channel.errors.Add(record);
         } else if (frame.isValid() && frame.frameType() != QCanBusFrame::UnknownFrame) {
-            channel.ReceiveLocked(FromQt(frame), now);
+            received.push_back(FromQt(frame));
         }
     }
+    std::lock_guard lock(channel.guard);
+    channel.ReceiveLocked(received.data(), static_cast<uint32_t>(received.size()), now);
 }
 
 uint32_t QtCanBusDevice::Write(QtCanChannel& channel, const CanFrame* frames, uint32_t count)
@@ -261,8 +263,9 @@ uint32_t QtCanBusDevice::Write(QtCanChannel& channel, const CanFrame* frames, ui
     for (; taken < count && channel.device->framesToWrite() < kTransmitCapacity; ++taken) {
         if (!channel.device->writeFrame(ToQt(frames[taken]))) break;
         if (SelfReception(frames[taken])) {
+            const CanFrame own = OnTheWire(frames[taken]);
             std::lock_guard lock(channel.guard);
-            channel.ReceiveLocked(OnTheWire(frames[taken]), Clock::now());
+            channel.ReceiveLocked(&own, 1, Clock::now());
         }
     }
     return taken;
