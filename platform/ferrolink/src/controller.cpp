@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace ferrolink {
@@ -35,6 +36,19 @@ CanFrame OnTheWire(const CanFrame& sent)
     frame.dataLen = std::min<uint8_t>(sent.dataLen, 8);
     if (!frame.isRemote) std::memcpy(frame.data, sent.data, frame.dataLen);
     return frame;
+}
+
+CanBoardInfo DescribeBoard(uint32_t channelCount, const std::string& serial, const std::string& hwType)
+{
+    CanBoardInfo info{};
+    info.hwVersion = 0x0100;
+    info.fwVersion = 0x0100;
+    info.driverVersion = 0x0100;
+    info.libVersion = 0x0100;
+    info.canCount = static_cast<uint8_t>(channelCount);
+    std::snprintf(info.serial, sizeof info.serial, "%s", serial.c_str());
+    std::snprintf(info.hwType, sizeof info.hwType, "%s", hwType.c_str());
+    return info;
 }
 
 ControllerChannel::ControllerChannel(std::mutex& guard, Clock::time_point deviceOpened)

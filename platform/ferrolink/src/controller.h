@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace ferrolink {
@@ -70,6 +71,10 @@ uint32_t BitRateFromTiming(uint8_t btr0, uint8_t btr1);
 // The frame as the wire carries it: identifier cut to its format, at most 8 data bytes and
 // nothing in the bytes the frame does not carry.
 CanFrame OnTheWire(const CanFrame& sent);
+
+// Board information of a device of this library: version 1.00 throughout, texts cut to their
+// fields.
+CanBoardInfo DescribeBoard(uint32_t channelCount, const std::string& serial, const std::string& hwType);
 
 // Send types 2 and 3 ask for the sender to receive its own frame.
 inline bool SelfReception(const CanFrame& frame) { return frame.sendType == 2 || frame.sendType == 3; }

@@ -6,7 +6,6 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace ferrolink {
@@ -177,19 +176,12 @@ uint32_t QtCanBusDevice::Transmit(uint32_t canIndex, const CanFrame* frames, uin
 
 bool QtCanBusDevice::ReadBoardInfo(CanBoardInfo& info)
 {
-    info = CanBoardInfo{};
-    info.hwVersion = 0x0100;
-    info.fwVersion = 0x0100;
-    info.driverVersion = 0x0100;
-    info.libVersion = 0x0100;
-    info.canCount = static_cast<uint8_t>(ChannelCount());
     const std::string plugin = plugin_.toStdString();
-    std::snprintf(info.serial, sizeof info.serial, "%s-%u", plugin.c_str(), devIndex_);
-    std::string description = plugin + ":";
+    std::string interfaces = plugin + ":";
     for (uint32_t canIndex = 0; canIndex < ChannelCount(); ++canIndex) {
-        description += (canIndex ? "," : " ") + Channel(canIndex).interfaceName;
+        interfaces += (canIndex ? "," : " ") + Channel(canIndex).interfaceName;
     }
-    std::snprintf(info.hwType, sizeof info.hwType, "%s", description.c_str());
+    info = DescribeBoard(ChannelCount(), plugin + "-" + std::to_string(devIndex_), interfaces);
     return true;
 }
 

@@ -207,14 +207,9 @@ uint32_t VirtualDevice::Transmit(uint32_t canIndex, const CanFrame* frames, uint
 
 bool VirtualDevice::ReadBoardInfo(CanBoardInfo& info)
 {
-    info = CanBoardInfo{};
-    info.hwVersion = 0x0100;
-    info.fwVersion = 0x0100;
-    info.driverVersion = 0x0100;
-    info.libVersion = 0x0100;
-    info.canCount = static_cast<uint8_t>(ChannelCount());
-    std::snprintf(info.serial, sizeof info.serial, "VCAN%04X%04X", devType_ & 0xFFFFu, devIndex_ & 0xFFFFu);
-    std::snprintf(info.hwType, sizeof info.hwType, "Virtual CAN");
+    char serial[sizeof info.serial];
+    std::snprintf(serial, sizeof serial, "VCAN%04X%04X", devType_ & 0xFFFFu, devIndex_ & 0xFFFFu);
+    info = DescribeBoard(ChannelCount(), serial, "Virtual CAN");
     return true;
 }
 
