@@ -190,21 +190,21 @@ bool QtCanBusDevice::BeginConnect(QtCanChannel& channel, uint32_t bitRate)
     QString error;
     QCanBusDevice* device =
         QCanBus::instance()->createDevice(plugin_, QString::fromStdString(channel.interfaceName), &error);
-    if (!device) return false;
-    channel.device = device;
-    // Plug-ins that cannot set the bit rate or filter error frames keep their own settings.
-    device->setConfigurationParameter(QCanBusDevice::BitRateKey, QVariant(bitRate));
-    device->setConfigurationParameter(QCanBusDevice::ErrorFilterKey,
-                                      QVariant::fromValue(QCanBusFrame::FrameErrors(QCanBusFrame::AnyError)));
-    QObject::connect(device, &QCanBusDevice::framesReceived, device, [this, &channel] { TakeReceivedFrames(channel); });
-    QObject::connect(device, &QCanBusDevice::stateChanged, device, [this, &channel] { FollowState(channel); });
-    {
+    if (device) {
+        channel.device = device;
+        // Plug-ins that cannot set the bit rate or filter error frames keep their own settings.
+        device->setConfigurationParameter(QCanBusDevice::BitRateKey, QVariant(bitRate));
+        device->setConfigurationParameter(QCanBusDevice::ErrorFilterKey,
+                                          QVariant::fromValue(QCanBusFrame::FrameErrors(QCanBusFrame::AnyError)));
+        QObject::connect(device, &QCanBusDevice::framesReceived, device, [this, &channel] { TakeReceivedFrames(channel); });
+        QObject::connect(device, &QCanBusDevice::stateChanged, device, [this, &channel] { FollowState(channel); });
         std::lock_guard lock(channel.guard);
         channel.link = QtCanChannel::Link::Connecting;
     }
-    if (!device->connectDevice()) return false;
-    FollowState(channel);
-    return true;
+    const bool connecting = device && device->connectDevice();
+    QtThread::StopBeforeExit();  // after the plug-in has made its process-wide objects
+    if (connecting) FollowState(channel);
+    return connecting;
 }
 
 void QtCanBusDevice::FollowState(QtCanChannel& channel)
