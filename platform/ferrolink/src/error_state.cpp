@@ -21,15 +21,20 @@ ErrorState::Level ErrorState::LevelLocked() const
     return Level::Active;
 }
 
-void ErrorState::AddLocked(uint32_t code, uint8_t ecc)
+void ErrorState::PushLocked(const CanErrorInfo& record)
 {
     if (pending_.size() == kMaxPending) pending_.pop_front();
+    pending_.push_back(record);
+}
+
+void ErrorState::AddLocked(uint32_t code, uint8_t ecc)
+{
     CanErrorInfo record{};
     record.code = code;
     record.passive[0] = ecc;
     record.passive[1] = static_cast<uint8_t>(std::min<uint32_t>(receiveCounter_, 255));
     record.passive[2] = static_cast<uint8_t>(std::min<uint32_t>(transmitCounter_, 255));
-    pending_.push_back(record);
+    PushLocked(record);
 }
 
 void ErrorState::ReportLevelChangeLocked(Level before)
@@ -50,31 +55,39 @@ void ErrorState::TransmitError(uint8_t ecc)
     ReportLevelChangeLocked(before);
 }
 
-void ErrorState::TransmitSucceeded()
+void ErrorState::TransmitSucceeded(uint32_t frames)
 {
     std::lock_guard lock(mutex_);
-    if (transmitCounter_ > 0) --transmitCounter_;
+    transmitCounter_ -= std::min(transmitCounter_, frames);
 }
 
-void ErrorState::ReceiveError(uint8_t ecc)
+void ErrorState::ReceiveErrors(uint8_t ecc, uint32_t frames)
 {
     std::lock_guard lock(mutex_);
-    const Level before = LevelLocked();
-    if (receiveCounter_ < 255) ++receiveCounter_;
-    AddLocked(kBusError, ecc);
-    ReportLevelChangeLocked(before);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const Level before = LevelLocked();
+        if (receiveCounter_ < 255) ++receiveCounter_;
+        AddLocked(kBusError, ecc);
+        ReportLevelChangeLocked(before);
+    }
 }
 
-void ErrorState::ReceiveSucceeded()
+void ErrorState::ReceiveSucceeded(uint32_t frames)
 {
     std::lock_guard lock(mutex_);
-    if (receiveCounter_ > 0) --receiveCounter_;
+    receiveCounter_ -= std::min(receiveCounter_, frames);
 }
 
-void ErrorState::Report(uint32_t code, uint8_t ecc)
+void ErrorState::Report(uint32_t code)
 {
     std::lock_guard lock(mutex_);
-    AddLocked(code, ecc);
+    AddLocked(code, 0);
+}
+
+void ErrorState::Add(const CanErrorInfo& record)
+{
+    std::lock_guard lock(mutex_);
+    PushLocked(record);
 }
 
 bool ErrorState::BusOff() const

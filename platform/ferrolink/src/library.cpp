@@ -1,5 +1,7 @@
 #include "library.h"
 
+#include "qt_canbus_device.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -32,12 +34,30 @@ Library::~Library()
 std::unique_ptr<Device> Library::CreateDevice(uint32_t devType, uint32_t devIndex)
 {
     const DeviceSettings settings = config_.Device(devType);
+    if (settings.backend == Backend::QtCanBus) return CreateQtCanBusDevice(devType, devIndex, settings);
+    return CreateVirtualDevice(devType, devIndex, settings.channelCount);
+}
+
+std::unique_ptr<Device> Library::CreateVirtualDevice(uint32_t devType, uint32_t devIndex, uint32_t channelCount)
+{
     const bool paced = config_.Pacing();
     std::vector<VirtualBus*> channelBuses;
-    for (uint32_t canIndex = 0; canIndex < settings.channelCount; ++canIndex) {
+    for (uint32_t canIndex = 0; canIndex < channelCount; ++canIndex) {
         channelBuses.push_back(&buses_.Get(config_.BusName(devType, devIndex, canIndex), paced));
     }
     return std::make_unique<VirtualDevice>(devType, devIndex, channelBuses);
+}
+
+std::unique_ptr<Device> Library::CreateQtCanBusDevice(uint32_t devType, uint32_t devIndex,
+                                                      const DeviceSettings& settings)
+{
+    QtThread& qt = QtThread::Instance();
+    if (!qt.Run([&] { return QtCanBusDevice::PluginAvailable(settings.plugin); })) return nullptr;
+    std::vector<std::string> interfaceNames;
+    for (uint32_t canIndex = 0; canIndex < settings.channelCount; ++canIndex) {
+        interfaceNames.push_back(config_.InterfaceName(devType, devIndex, canIndex));
+    }
+    return std::make_unique<QtCanBusDevice>(qt, settings.plugin, devIndex, interfaceNames);
 }
 
 std::shared_ptr<Device> Library::Find(uint32_t devType, uint32_t devIndex)

@@ -41,6 +41,9 @@ private:
     using DeviceKey = std::pair<uint32_t, uint32_t>;
 
     std::unique_ptr<Device> CreateDevice(uint32_t devType, uint32_t devIndex);
+    std::unique_ptr<Device> CreateVirtualDevice(uint32_t devType, uint32_t devIndex, uint32_t channelCount);
+    std::unique_ptr<Device> CreateQtCanBusDevice(uint32_t devType, uint32_t devIndex,
+                                                 const DeviceSettings& settings);
     std::shared_ptr<Device> Find(uint32_t devType, uint32_t devIndex);
     // The open device that has channel canIndex; null otherwise.
     std::shared_ptr<Device> FindChannel(uint32_t devType, uint32_t devIndex, uint32_t canIndex);
