@@ -15,9 +15,12 @@ namespace xp = boost::xpressive;
 
 struct CDBCODManager::Patterns {
     xp::sregex MessagePattern = xp::sregex::compile(R"re(\s*BO_ \d+ \S+ \d+ (.+|(Vector__XXX)))re");
+    // Each number is "\d+(.\d+)?" written as "\d+(\D\d+)?": the same lines match (a digit
+    // in place of the "." makes one longer run of digits), and a long run of digits no
+    // longer takes quadratic time to reject.
     xp::sregex SignalPattern = xp::sregex::compile(
-        R"re(\s*SG_ \S+ (M|(m\d+))? ?: \d+\|\d+@[10][+-] \((-?(\d+)(.\d+)?),(-?(\d+)(.\d+)?)\) )re"
-        R"re(\[(-?(\d+)(.\d+)?)\|(-?(\d+)(.\d+)?)\] \S+ (.+|(Vector__XXX)))re");
+        R"re(\s*SG_ \S+ (M|(m\d+))? ?: \d+\|\d+@[10][+-] \((-?(\d+)(\D\d+)?),(-?(\d+)(\D\d+)?)\) )re"
+        R"re(\[(-?(\d+)(\D\d+)?)\|(-?(\d+)(\D\d+)?)\] \S+ (.+|(Vector__XXX)))re");
     // One repetition only, so that every line is decided in linear time; the ";" may follow
     // the last text directly.
     xp::sregex ValuePattern = xp::sregex::compile(R"re(\s*VAL_ \d+ \S+ \d+ .+( ;?|;))re");
