@@ -3,6 +3,7 @@
 #include "kit/codec.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -55,22 +56,54 @@ int32_t SignExtend(uint32_t raw, int32_t length)
     return static_cast<int32_t>((raw ^ signBit) - signBit);
 }
 
+// A quoted text without its first and last characters; other texts unchanged.
+std::string_view StripQuotes(std::string_view text)
+{
+    if (text.find('"') == std::string_view::npos) return text;
+    return text.size() < 2 ? std::string_view() : text.substr(1, text.size() - 2);
+}
+
+// Appends value as "%.2f" of the C locale would write it. Values whose hundredths are plain
+// to see from one multiplication are written directly; near-ties and huge values go through
+// to_chars, which rounds the exact binary value. Returns the end of the text.
+char* FormatHundredths(double value, char* first, char* last)
+{
+    constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
+    const double scaled = std::fabs(value) * 100;
+    if (scaled < kExactIntegers) {
+        const auto whole = static_cast<uint64_t>(scaled);
+        const double fraction = scaled - static_cast<double>(whole);
+        if (std::fabs(fraction - 0.5) > scaled * 0x1p-50 + 0x1p-60) {
+            const uint64_t hundredths = whole + (fraction > 0.5 ? 1 : 0);
+            char* end = first;
+            if (std::signbit(value)) *end++ = '-';
+            end = std::to_chars(end, last - 3, hundredths / 100).ptr;
+            *end++ = '.';
+            *end++ = static_cast<char>('0' + hundredths / 10 % 10);
+            *end++ = static_cast<char>('0' + hundredths % 10);
+            return end;
+        }
+    }
+    return std::to_chars(first, last, value, std::chars_format::fixed, 2).ptr;
+}
+
+// Decoding the selected row again mostly writes the texts it wrote before: keep those.
+void Assign(std::string& target, std::string_view source)
+{
+    if (target.size() == source.size() && std::char_traits<char>::compare(target.data(), source.data(), source.size()) == 0) {
+        return;
+    }
+    target.assign(source);
+}
+
 void FormatValueText(const CSignalInfo& signal, std::string& text)
 {
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), signal.PhysicalValue, std::chars_format::fixed, 2);
-    text.assign(buffer, result.ptr);
-    if (!signal.NoTableEntry) return;
-    text += signal.Unit.find('"') != std::string::npos ? StripQuotes(signal.Unit) : signal.Unit;
+    char buffer[400];  // the longest double with two decimals, and more
+    text.assign(buffer, FormatHundredths(signal.PhysicalValue, buffer, buffer + sizeof(buffer)));
+    if (signal.NoTableEntry) text += StripQuotes(signal.Unit);
 }
 
 }  // namespace
-
-std::string StripQuotes(const std::string& text)
-{
-    if (text.find('"') == std::string::npos) return text;
-    return text.size() < 2 ? std::string() : text.substr(1, text.size() - 2);
-}
 
 bool IODManager::FindMessage(uint32_t key, bool extended, MessageMap::iterator& position)
 {
@@ -124,13 +157,13 @@ bool IODManager::DecodeFrame(uint32_t id, bool extended, int length, const uint8
         value.ByteOrder = signal.ByteOrder;
         value.StartBit = signal.StartBit;
         value.BitLength = signal.BitLength;
-        value.Name = signal.Name;
+        Assign(value.Name, signal.Name);
         value.Raw = raw;
         value.Factor = signal.Factor;
         value.Offset = signal.Offset;
         ConvertRawValue(signal, signal.IsSigned ? static_cast<uint32_t>(SignExtend(raw, signal.BitLength)) : raw);
         FormatValueText(signal, value.ValueText);
-        value.Description = signal.Description;
+        Assign(value.Description, signal.Description);
     }
     return true;
 }
@@ -143,12 +176,12 @@ void IODManager::ConvertRawValue(CSignalInfo& signal, uint32_t raw)
     if (entry != values.end()) {
         signal.NoTableEntry = 0;
         signal.PhysicalValue = number;
-        signal.Description = StripQuotes(entry->second);
+        Assign(signal.Description, StripQuotes(entry->second));
         return;
     }
     signal.NoTableEntry = 1;
     signal.PhysicalValue = signal.Offset + signal.Factor * number;
-    signal.Description = kNoText;
+    Assign(signal.Description, kNoText);
 }
 
 void IODManager::ExtractIntel(int32_t startBit, int32_t bitLength, const uint8_t* data, int length, uint32_t& raw)

@@ -88,6 +88,3 @@ private:
     // The message that names and decodes frames of id, or null.
     CMessageInfo* LookUp(uint32_t id, bool extended);
 };
-
-// A quoted text without its first and last characters; other texts unchanged.
-std::string StripQuotes(const std::string& text);

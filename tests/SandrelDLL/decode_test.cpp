@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -153,6 +156,28 @@ TEST_F(Model, SignedSignalIsSignExtendedAndKeepsItsRawBits)
     values = Decode(0x300, false, {0xFE, 0, 0, 0});
     EXPECT_EQ(values[0].Description, "minus two");
     EXPECT_EQ(values[0].ValueText, "-2.00");
+}
+
+TEST_F(Model, ValueTextIsWrittenAsPrintfWritesTwoDecimals)
+{
+    CMessageInfo message;
+    AddSignal(message, "V", 0, 8);
+    model.AddMessage(0x400, false, message);
+    CSignalInfo& signal = model.StandardMessages[0x400].Signals[0];
+    std::vector<double> values = {0,        0.125,   0.375,    1.005,   2.675,  -0.001, -0.005, 0.995,
+                                  -1234.565, 1e15,   -1e300,   4.5e15,  1e-300, 99.995, 0.045,  1.0 / 3};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const double magnitude = std::pow(10.0, std::uniform_real_distribution<double>(-4, 12)(random));
+        values.push_back(std::uniform_real_distribution<double>(-magnitude, magnitude)(random));
+        values.push_back(std::round(values.back() * 1000) / 1000);  // thousandths ending in 5 are near-ties
+    }
+    for (const double value : values) {
+        signal.Factor = value;  // raw 1 and offset 0: the physical value is 0 + factor
+        char expected[400];
+        std::snprintf(expected, sizeof(expected), "%.2f", 0 + value);
+        EXPECT_EQ(Decode(0x400, false, {1})[0].ValueText, expected) << "value " << value;
+    }
 }
 
 TEST_F(Model, MessageWithoutSignalsDecodesToNothing)
