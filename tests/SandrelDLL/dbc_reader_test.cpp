@@ -6,13 +6,24 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
 namespace {
 
 const std::string kFailed = "解析出错";
+
+// Whether line is "YYYY-MM-DD  HH:MM:SS >> " and text; '0' in the form stands for a digit.
+bool IsStampedLine(const std::string& line, const std::string& text)
+{
+    const std::string form = "0000-00-00  00:00:00 >> ";
+    if (line.size() != form.size() + text.size() || line.substr(form.size()) != text) return false;
+    for (size_t i = 0; i < form.size(); ++i) {
+        if (form[i] == '0' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != form[i]) return false;
+    }
+    return true;
+}
 
 // A reader whose log lies in a temporary folder.
 class DbcReader : public testing::Test {
@@ -201,9 +212,8 @@ TEST_F(DbcReader, LogLinesCarryTheTimeAndEndWithCrLf)
     const auto lines = LogLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "earlier");
-    const std::regex stamped(R"(\d{4}-\d{2}-\d{2}  \d{2}:\d{2}:\d{2} >> BO_ \d N: 8  解析出错)");
-    EXPECT_TRUE(std::regex_match(lines[1], stamped)) << lines[1];
-    EXPECT_TRUE(std::regex_match(lines[2], stamped)) << lines[2];
+    EXPECT_TRUE(IsStampedLine(lines[1], "BO_ 7 N: 8  " + kFailed)) << lines[1];
+    EXPECT_TRUE(IsStampedLine(lines[2], "BO_ 8 N: 8  " + kFailed)) << lines[2];
     const std::string raw = testsupport::TempDir::read(folder.file("dbcLog.log"));
     EXPECT_NE(raw.find(kit::Utf8ToGbk(kFailed) + "\r\n"), std::string::npos) << "not in code page 936";
 }
