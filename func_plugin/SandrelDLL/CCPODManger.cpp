@@ -1,12 +1,12 @@
 #include "CCPODManger.h"
 
+#include "FileBytes.h"
 #include "NumberText.h"
 #include "kit/codec.h"
 
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -47,17 +47,6 @@ int32_t IntAttribute(const TiXmlElement* element, const char* name)
 double DoubleAttribute(const TiXmlElement* element, const char* name)
 {
     return NumberAttribute(element, name, number_text::ToDouble);
-}
-
-bool ReadBytes(const std::string& path, std::string& bytes)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    char chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) bytes.append(chunk, got);
-    std::fclose(file);
-    return true;
 }
 
 // Deepest nesting of start tags, skipping comments, CDATA, declarations and quoted values.
@@ -127,7 +116,7 @@ bool CCCPODManger::Load(const std::string& path)
     MessageListElement = nullptr;
     ValueTypeListElement = nullptr;
     std::string bytes;
-    if (!ReadBytes(path, bytes) || MaxNesting(bytes) > kMaxNesting) return false;
+    if (!ReadFileBytes(path, bytes) || MaxNesting(bytes) > kMaxNesting) return false;
     auto document = std::make_unique<TiXmlDocument>();
     document->Parse(bytes.c_str(), nullptr, TIXML_ENCODING_LEGACY);
     if (document->Error()) return false;

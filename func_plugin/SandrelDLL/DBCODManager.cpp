@@ -1,6 +1,7 @@
 // The only user of Boost.Xpressive: it compiles slowly, so it stays in this file.
 #include "DBCODManager.h"
 
+#include "FileBytes.h"
 #include "NumberText.h"
 #include "QuorvelLog.h"
 #include "kit/codec.h"
@@ -8,7 +9,6 @@
 #include <boost/xpressive/xpressive_dynamic.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <stdexcept>
 
 namespace xp = boost::xpressive;
@@ -33,17 +33,6 @@ constexpr uint32_t kNoMessage = UINT32_MAX;
 constexpr uint32_t kPseudoMessageId = 0xC0000000;
 constexpr uint32_t kLastStandardId = 2047;
 constexpr char kFailed[] = "解析出错";
-
-bool ReadFile(const std::string& path, std::string& content)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    char chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) content.append(chunk, got);
-    std::fclose(file);
-    return true;
-}
 
 // Calls handle for every line without its line end (CR LF or LF), in pieces of at most
 // kLineBufferSize - 1 bytes, each cut at a NUL as a C string would be.
@@ -81,7 +70,7 @@ bool CDBCODManager::Load(const std::string& path)
 {
     CurrentId = kNoMessage;
     std::string content;
-    if (!ReadFile(path, content)) return false;
+    if (!ReadFileBytes(path, content)) return false;
     ExtendedMessages.clear();
     StandardMessages.clear();
     ForEachLinePiece(content, [this](std::string_view piece) { HandleLine(kit::GbkToUtf8(piece)); });
