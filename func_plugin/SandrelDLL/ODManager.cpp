@@ -87,11 +87,14 @@ char* FormatHundredths(double value, char* first, char* last)
     return std::to_chars(first, last, value, std::chars_format::fixed, 2).ptr;
 }
 
-// Decoding the selected row again mostly writes the texts it wrote before: keep those.
+// Decoding the selected row again mostly writes the texts it wrote before: keep those. The
+// texts are short, so comparing in place beats calling memcmp.
 void Assign(std::string& target, std::string_view source)
 {
-    if (target.size() == source.size() && std::char_traits<char>::compare(target.data(), source.data(), source.size()) == 0) {
-        return;
+    if (target.size() == source.size()) {
+        size_t i = 0;
+        while (i < source.size() && target[i] == source[i]) ++i;
+        if (i == source.size()) return;
     }
     target.assign(source);
 }
