@@ -105,10 +105,7 @@ void ForEachChildElement(const TiXmlElement* parent, Visit visit)
 
 CCCPODManger::CCCPODManger() = default;
 
-CCCPODManger::~CCCPODManger()
-{
-    Document.reset();
-}
+CCCPODManger::~CCCPODManger() = default;
 
 bool CCCPODManger::Load(const std::string& path)
 {

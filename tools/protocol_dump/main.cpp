@@ -22,7 +22,6 @@ int main(int argc, char** argv)
     std::fputs(protocol_dump::DumpModel(*model).c_str(), stdout);
     if (!decode) return 0;
 
-    int status = 0;
     std::string line;
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -30,9 +29,8 @@ int main(int argc, char** argv)
         std::string out;
         if (!protocol_dump::DecodeLine(*model, line, out)) {
             std::fprintf(stderr, "protocol-dump: not a frame (ID#HEXDATA): %s\n", line.c_str());
-            status = 1;
         }
         std::fputs(out.c_str(), stdout);
     }
-    return status;
+    return 0;
 }
