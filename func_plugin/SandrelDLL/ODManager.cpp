@@ -71,7 +71,7 @@ char* FormatHundredths(double value, char* first, char* last)
     constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
     const double scaled = std::fabs(value) * 100;
     if (scaled < kExactIntegers) {
-        const auto whole = static_cast<uint64_t>(scaled);
+        const auto whole = static_cast<uint64_t>(static_cast<int64_t>(scaled));  // one instruction
         const double fraction = scaled - static_cast<double>(whole);
         if (std::fabs(fraction - 0.5) > scaled * 0x1p-50 + 0x1p-60) {
             const uint64_t hundredths = whole + (fraction > 0.5 ? 1 : 0);
