@@ -2,6 +2,7 @@
 
 #include "kit/codec.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -59,7 +60,7 @@ int32_t SignExtend(uint32_t raw, int32_t length)
 // A quoted text without its first and last characters; other texts unchanged.
 std::string_view StripQuotes(std::string_view text)
 {
-    if (text.find('"') == std::string_view::npos) return text;
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c == '"'; })) return text;
     return text.size() < 2 ? std::string_view() : text.substr(1, text.size() - 2);
 }
 
@@ -101,9 +102,16 @@ void Assign(std::string& target, std::string_view source)
 
 void FormatValueText(const CSignalInfo& signal, std::string& text)
 {
-    char buffer[400];  // the longest double with two decimals, and more
-    text.assign(buffer, FormatHundredths(signal.PhysicalValue, buffer, buffer + sizeof(buffer)));
-    if (signal.NoTableEntry) text += StripQuotes(signal.Unit);
+    char buffer[512];  // the longest double with two decimals, and room for a short unit
+    char* end = FormatHundredths(signal.PhysicalValue, buffer, buffer + 400);
+    const std::string_view unit = signal.NoTableEntry ? StripQuotes(signal.Unit) : std::string_view();
+    if (unit.size() > static_cast<size_t>(buffer + sizeof(buffer) - end)) {
+        text.assign(buffer, end);
+        text += unit;
+        return;
+    }
+    end = std::copy(unit.begin(), unit.end(), end);
+    Assign(text, std::string_view(buffer, static_cast<size_t>(end - buffer)));
 }
 
 }  // namespace
