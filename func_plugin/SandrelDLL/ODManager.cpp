@@ -64,7 +64,7 @@ std::string_view StripQuotes(std::string_view text)
     return text.size() < 2 ? std::string_view() : text.substr(1, text.size() - 2);
 }
 
-// Appends value as "%.2f" of the C locale would write it. Values whose hundredths are plain
+// Writes value at first as "%.2f" of the C locale would write it. Values whose hundredths are plain
 // to see from one multiplication are written directly; near-ties and huge values go through
 // to_chars, which rounds the exact binary value. Returns the end of the text.
 char* FormatHundredths(double value, char* first, char* last)

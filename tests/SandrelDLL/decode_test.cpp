@@ -125,13 +125,16 @@ TEST_F(Model, FactorOffsetAndUnitWithoutTableEntry)
     speed.Unit = "\"km/h\"";
     CSignalInfo& plain = AddSignal(message, "Plain", 8, 8);
     plain.Unit = "rpm";
+    const std::string longUnit(600, 'u');
+    AddSignal(message, "Long", 8, 8).Unit = "\"" + longUnit + "\"";
     model.AddMessage(0x200, false, message);
 
     const auto values = Decode(0x200, false, {100, 7});
-    ASSERT_EQ(values.size(), 2u);
+    ASSERT_EQ(values.size(), 3u);
     EXPECT_EQ(values[0].ValueText, "10.00km/h");
     EXPECT_EQ(values[0].Description, "--");
     EXPECT_EQ(values[1].ValueText, "7.00rpm");
+    EXPECT_EQ(values[2].ValueText, "7.00" + longUnit);
     EXPECT_EQ(model.StandardMessages[0x200].Signals[0].PhysicalValue, 10.0);
     EXPECT_TRUE(model.StandardMessages[0x200].Signals[0].NoTableEntry);
 }
