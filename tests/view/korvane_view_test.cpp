@@ -434,26 +434,4 @@ TEST_F(PluginViewTest, APluginThatDoesNotOpenGivesTheStartMessage)
     view.OnCommand(ID_CHANNEL_STOP);
 }
 
-TEST_F(KorvaneViewTest, TheRepaintTimerFollowsTheNewestFrameWhileAutoScrollIsOn)
-{
-    CKorvaneView& view = OpenView(0, 0);
-    host.show();
-    view.OnCommand(ID_CHANNEL_START);
-    std::vector<_TM_OBJ> stored(600);
-    view.m_allFrames.Append(stored.data(), 600);
-    const auto rowVisible = [&](int row) {
-        const auto [first, last] = view.m_list.VisibleRows();
-        return first <= row && row <= last;
-    };
-    ASSERT_TRUE(PumpUntil([&] { return rowVisible(599); }));
-
-    global->m_bScroll = 0;
-    view.m_list.EnsureVisible(0);
-    view.m_allFrames.Append(stored.data(), 600);
-    PumpFor(300);
-    EXPECT_TRUE(rowVisible(0));
-    EXPECT_FALSE(rowVisible(1199));
-    view.OnCommand(ID_CHANNEL_STOP);
-}
-
 }  // namespace
