@@ -263,13 +263,51 @@ INSTANTIATE_TEST_SUITE_P(Keys, DialogKeyTest,
                                          KeyCase{"escape_cancels", Qt::Key_Escape, IDCANCEL}),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(DialogTest, CloseBoxCancels)
+TEST_F(DialogTest, CloseBoxAndWmCloseCancel)
 {
     const auto t = Template({});
     ProbeDialog dialog;
     dialog.InitModalIndirect(&t);
     WhenModal([](QWidget* modal) { modal->close(); });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    WhenModal([&](QWidget*) { dialog.PostMessage(WM_CLOSE); });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+TEST_F(DialogTest, MultiLineEditTakesEnterOnlyWithWantReturn)
+{
+    constexpr DWORD multiLine = 0x4 | WS_TABSTOP;
+    const auto t = Template({Control("EDIT", 20, multiLine), Control("EDIT", 21, multiLine | 0x1000), Control("BUTTON", 5, 1, "Go")});
+    ProbeDialog dialog;
+    dialog.InitModalIndirect(&t);
+    WhenModal([&](QWidget*) {
+        QTest::keyClick(dialog.GetDlgItem(21), Qt::Key_Return);
+        EXPECT_EQ(dialog.GetDlgItemText(21), "\n");
+        EXPECT_TRUE(dialog.commands.empty());
+        QTest::keyClick(dialog.GetDlgItem(20), Qt::Key_Return);
+        EXPECT_EQ(dialog.GetDlgItemText(20), "");
+        EXPECT_EQ(dialog.commands, std::vector<UINT>{5});
+        dialog.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+}
+
+// Ends its run while it is being built.
+class EndsAtInit : public kit::CDialog {
+public:
+    BOOL OnInitDialog() override
+    {
+        EndDialog(77);
+        return TRUE;
+    }
+};
+
+TEST_F(DialogTest, DialogEndedAtInitNeverShows)
+{
+    const auto t = Template({});
+    EndsAtInit dialog;
+    dialog.InitModalIndirect(&t);
+    EXPECT_EQ(dialog.DoModal(), 77);
 }
 
 TEST_F(DialogTest, NoTemplateShowsNothing)

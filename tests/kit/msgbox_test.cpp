@@ -2,6 +2,10 @@
 #include "kit/msgbox.h"
 
 #include "QtApp.h"
+#include "TempDir.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -86,5 +90,60 @@ TEST(FileFilter, DefaultExtensionOnlyWhenTheNameHasNone)
     EXPECT_EQ(kit::AddDefaultExtension("/tmp/a.b/frames", "csv"), "/tmp/a.b/frames.csv");
     EXPECT_EQ(kit::AddDefaultExtension("/tmp/frames", ""), "/tmp/frames");
 }
+
+// Answers the file dialog with name and every overwrite question with answer, as they come up.
+void AnswerModals(const QString& name, QMessageBox::StandardButton answer, int& questions)
+{
+    QTimer::singleShot(10, [=, &questions] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            ++questions;
+            box->button(answer)->click();
+        } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            if (questions > 0) {
+                files->reject();
+                return;
+            }
+            files->findChild<QLineEdit*>("fileNameEdit")->setText(name);
+            QMetaObject::invokeMethod(files, "accept");
+        }
+        if (modal) AnswerModals(name, answer, questions);
+    });
+}
+
+struct SaveCase {
+    const char* name;
+    bool existing;
+    QMessageBox::StandardButton answer;
+    INT_PTR result;
+    int questions;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveDialogTest : public testing::TestWithParam<SaveCase> {};
+
+TEST_P(SaveDialogTest, AddsTheDefaultExtensionAndAsksBeforeOverwriting)
+{
+    testsupport::App();
+    testsupport::TempDir folder;
+    if (GetParam().existing) folder.write("frames.csv", "old");
+    kit::CFileDialog dialog(FALSE, "csv", nullptr, OFN_OVERWRITEPROMPT, "CSV File(*.csv)|*.csv |TXT File(*.txt)|*.txt ||");
+    dialog.m_initialFolder = folder.path().string();
+    int questions = 0;
+    AnswerModals("frames", GetParam().answer, questions);
+    EXPECT_EQ(dialog.DoModal(), GetParam().result);
+    EXPECT_EQ(questions, GetParam().questions);
+    if (GetParam().result == IDOK) {
+        EXPECT_EQ(dialog.GetPathName(), folder.file("frames.csv"));
+        EXPECT_EQ(dialog.GetFileExt(), "csv");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveDialogTest,
+                         testing::Values(SaveCase{"new_file", false, QMessageBox::Yes, IDOK, 0},
+                                         SaveCase{"replace_confirmed", true, QMessageBox::Yes, IDOK, 1},
+                                         SaveCase{"replace_refused", true, QMessageBox::No, IDCANCEL, 1}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

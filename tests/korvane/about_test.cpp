@@ -60,7 +60,9 @@ class AboutLanguageTest : public AboutTest, public testing::WithParamInterface<L
 
 TEST_P(AboutLanguageTest, OpensFromItsTemplateInTheInstalledLanguage)
 {
-    if (*GetParam().languageFile) ASSERT_TRUE(kit::SetResourceManager(new CXTPResourceManagerXMLEx(GetParam().languageFile)));
+    if (*GetParam().languageFile) {
+        ASSERT_TRUE(kit::SetResourceManager(new CXTPResourceManagerXMLEx(GetParam().languageFile)));
+    }
     const Shown shown = RunAbout();
     const Shown& expected = GetParam().expected;
     EXPECT_EQ(shown.caption, expected.caption);

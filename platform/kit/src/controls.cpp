@@ -2,6 +2,7 @@
 
 #include "kit/report_model.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,7 +37,7 @@ constexpr DWORD SS_TYPEMASK = 0x1F, SS_CENTER = 1, SS_RIGHT = 2, SS_ICON = 3, SS
 constexpr DWORD BS_TYPEMASK = 0xF, BS_DEFPUSHBUTTON = 1, BS_CHECKBOX = 2, BS_AUTOCHECKBOX = 3, BS_RADIOBUTTON = 4,
                 BS_3STATE = 5, BS_AUTO3STATE = 6, BS_GROUPBOX = 7, BS_AUTORADIOBUTTON = 9;
 constexpr DWORD ES_CENTER = 1, ES_RIGHT = 2, ES_MULTILINE = 4, ES_UPPERCASE = 8, ES_LOWERCASE = 0x10, ES_PASSWORD = 0x20,
-                ES_AUTOHSCROLL = 0x80, ES_READONLY = 0x800, ES_NUMBER = 0x2000;
+                ES_AUTOHSCROLL = 0x80, ES_READONLY = 0x800, ES_WANTRETURN = 0x1000, ES_NUMBER = 0x2000;
 constexpr DWORD CBS_TYPEMASK = 3, CBS_DROPDOWNLIST = 3, CBS_SORT = 0x100;
 constexpr DWORD LBS_NOTIFY = 1, LBS_SORT = 2, LBS_MULTIPLESEL = 8, LBS_EXTENDEDSEL = 0x800;
 constexpr DWORD LVS_SINGLESEL = 4, LVS_NOCOLUMNHEADER = 0x4000;
@@ -48,6 +50,24 @@ void Notify(HWND owner, WORD id, WORD code)
 {
     ::SendMessage(owner, WM_COMMAND, MAKEWPARAM(id, code), 0);
 }
+
+// Passes Enter on to the dialog, as a multi-line edit without ES_WANTRETURN does.
+class EnterToDialog : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        QWidget* dialog = static_cast<QWidget*>(watched)->parentWidget();
+        QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+        QApplication::sendEvent(dialog, &copy);
+        return true;
+    }
+};
 
 struct Factories {
     std::mutex lock;
@@ -116,7 +136,11 @@ QWidget* CreateStatic(const DLGITEMTEMPLATEINFO& item, QWidget* parent)
     const Qt::Alignment horizontal = type == SS_CENTER ? Qt::AlignHCenter : type == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
     label->setAlignment(horizontal | Qt::AlignTop);
     label->setWordWrap(type != SS_LEFTNOWORDWRAP && type <= SS_RIGHT);
-    if (item.style & SS_SUNKEN) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    if (item.style & SS_SUNKEN || item.exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) {
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    } else if (item.style & WS_BORDER) {
+        label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    }
     return label;
 }
 
@@ -167,6 +191,7 @@ QWidget* CreateEdit(const DLGITEMTEMPLATEINFO& item, QWidget* parent, HWND owner
         edit->setVerticalScrollBarPolicy((item.style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         edit->setHorizontalScrollBarPolicy((item.style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         if (!frame) edit->setFrameStyle(QFrame::NoFrame);
+        if (!(item.style & ES_WANTRETURN)) edit->installEventFilter(new EnterToDialog(edit));
         QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [owner, id = item.id] { Notify(owner, id, EN_CHANGE); });
         return edit;
     }
@@ -209,6 +234,9 @@ QWidget* CreateListBox(const DLGITEMTEMPLATEINFO& item, QWidget* parent, HWND ow
 {
     auto* list = new QListWidget(parent);
     list->setSortingEnabled(item.style & LBS_SORT);
+    list->setVerticalScrollBarPolicy((item.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollBarPolicy((item.style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (!(item.style & WS_BORDER) && !(item.exStyle & WS_EX_CLIENTEDGE)) list->setFrameStyle(QFrame::NoFrame);
     list->setSelectionMode((item.style & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
                            : (item.style & LBS_MULTIPLESEL) ? QAbstractItemView::MultiSelection
                                                             : QAbstractItemView::SingleSelection);

@@ -24,7 +24,6 @@ namespace kit {
 namespace {
 
 constexpr DWORD BS_TYPEMASK = 0xF, BS_DEFPUSHBUTTON = 1, BS_AUTORADIOBUTTON = 9, BS_RADIOBUTTON = 4;
-constexpr DWORD ES_WANTRETURN = 0x1000;
 constexpr int kMaxFontPoints = 72;
 
 int MulDiv(int number, int numerator, int denominator)
@@ -83,7 +82,7 @@ protected:
     void closeEvent(QCloseEvent* event) override
     {
         event->ignore();
-        ::SendMessage(m_dialog->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        ::SendMessage(m_dialog->GetSafeHwnd(), WM_CLOSE, 0, 0);
     }
 
 private:
@@ -124,12 +123,14 @@ INT_PTR CDialog::DoModal()
     const DLGTEMPLATEINFO* dialogTemplate = m_lpDialogTemplate ? m_lpDialogTemplate : FindModuleDialog(m_nIDTemplate);
     if (!dialogTemplate) return -1;
     m_modal = true;
+    m_ended = false;
     if (!Build(*dialogTemplate, nullptr)) {
         m_modal = false;
         return -1;
     }
     auto* widget = static_cast<QDialog*>(GetWidget());
-    const INT_PTR result = widget->exec();
+    // A dialog ended while it was being built (in OnInitDialog) never shows.
+    const INT_PTR result = m_ended ? m_nModalResult : widget->exec();
     DestroyWindow();
     m_modal = false;
     return result;
@@ -144,13 +145,14 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* parent)
 
 BOOL CDialog::CreateIndirect(const DLGTEMPLATEINFO& dialogTemplate, CWnd* parent)
 {
-    if (GetSafeHwnd() || !Build(dialogTemplate, parent)) return FALSE;
+    if (!Build(dialogTemplate, parent)) return FALSE;
     if (dialogTemplate.style & WS_VISIBLE) GetWidget()->show();
     return TRUE;
 }
 
 BOOL CDialog::Build(const DLGTEMPLATEINFO& dialogTemplate, CWnd* parent)
 {
+    if (GetSafeHwnd()) return FALSE;
     const bool child = (dialogTemplate.style & WS_CHILD) && !(dialogTemplate.style & WS_POPUP);
     QWidget* parentWidget = parent ? parent->GetWidget() : (m_modal ? QApplication::activeWindow() : nullptr);
     Qt::WindowFlags flags = child ? Qt::Widget : Qt::Dialog;
@@ -220,13 +222,6 @@ void CDialog::OnEnterKey()
         push->click();
         return;
     }
-    for (const Control& control : m_controls) {
-        if (control.widget == focus && qobject_cast<QPlainTextEdit*>(focus) && (control.item.style & ES_WANTRETURN)) {
-            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\n"));
-            QApplication::sendEvent(focus, &enter);
-            return;
-        }
-    }
     ::SendMessage(GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(m_nDefID), BN_CLICKED), 0);
 }
 
@@ -235,6 +230,8 @@ void CDialog::EndDialog(int result)
     auto* widget = static_cast<QDialog*>(GetWidget());
     if (!widget) return;
     if (m_modal) {
+        m_ended = true;
+        m_nModalResult = result;
         widget->done(result);
     } else {
         widget->hide();
@@ -244,6 +241,11 @@ void CDialog::EndDialog(int result)
 BOOL CDialog::OnInitDialog()
 {
     return TRUE;
+}
+
+void CDialog::OnClose()
+{
+    ::SendMessage(GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 }
 
 void CDialog::OnOK()

@@ -23,7 +23,7 @@
 //
 // Keys: Enter sends the default button's command (the BS_DEFPUSHBUTTON control, IDOK when there
 // is none) unless the focus is on a push button, which is then clicked, or on a multi-line edit
-// with ES_WANTRETURN; Escape and the close box send IDCANCEL. IDOK and IDCANCEL reach OnOK and
+// with ES_WANTRETURN, which takes it; Escape and the close box (WM_CLOSE) send IDCANCEL. IDOK and IDCANCEL reach OnOK and
 // OnCancel, which end a modal dialog; override them to change that.
 #pragma once
 
@@ -119,6 +119,8 @@ public:
     virtual void OnOK();
     virtual void OnCancel();
     BOOL OnCommand(UINT id) override;
+    // WM_CLOSE (the close box) sends IDCANCEL.
+    void OnClose() override;
 
     // The first control with id; nullptr when there is none.
     QWidget* GetDlgItem(int id) const;
@@ -154,6 +156,8 @@ private:
     int m_nDefID = IDOK;
     QRect m_templateRect;
     bool m_modal = false;
+    bool m_ended = false;
+    int m_nModalResult = 0;
 };
 
 }  // namespace kit
