@@ -1,0 +1,98 @@
+// The channel side of a channel window that needs no window: starting the channel through its
+// device plug-in or directly through Ferrolink, the receive thread that fills the two rings,
+// stopping, and the received-only ring kept while transmitted frames are hidden. The view
+// (CKorvaneView) adds the timers, the messages and the send dialogs around it.
+#pragma once
+
+#include "CANGlobal.h"
+#include "CycleBuffer.h"
+#include "FrameCellFormatter.h"
+#include "TimedFrame.h"
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+// The channel window's frame as the channel side reads it: the five tool-open flags (frame
+// analyser, real-time recorder, Ostrel, error display, file sender) and its window handle,
+// which the host knows the frame's tools by.
+struct ChannelFrameLink {
+    static constexpr int kToolCount = 5;
+    const std::atomic<int>* toolOpen = nullptr;  // kToolCount flags
+    void* window = nullptr;
+};
+
+class CChannelEngine {
+public:
+    static constexpr int kBatchSize = 100;
+    static constexpr int kReceiveWaitMs = 100;
+    static constexpr int kReceiveOnlyDeviceType = 23;  // receives without VCI_GetReceiveNum
+
+    // Failure messages of a start.
+    static constexpr unsigned kStartDeviceFailed = 61506;
+    static constexpr unsigned kInitCanFailed = 61555;
+    static constexpr unsigned kStartCanFailed = 61556;
+
+    CChannelEngine(CCANGlobal& global, ChannelDescriptor& channel, ChannelFrameLink frame);
+    virtual ~CChannelEngine();
+    CChannelEngine(const CChannelEngine&) = delete;
+    CChannelEngine& operator=(const CChannelEngine&) = delete;
+
+    // Opens and starts the channel on its device and sets m_bitRate: 0 on success, else the
+    // string id of the failure message. Nothing is left counted or open after a failure.
+    unsigned StartDevice();
+    // Starts the receive thread and sets m_channelIds; the device must be started.
+    void StartReceiving();
+    // Lets the receive thread end and waits until it has (called only while running).
+    void StopReceiving();
+    // Resets or closes the channel on its device; the results are not looked at.
+    void StopDevice();
+
+    // The receive thread's work on one batch of n received frames (n from 1 to kBatchSize):
+    // count, then, unless the display is paused, mark them received, store them in both rings
+    // as the settings ask and pass them to the host while a frame-consuming tool is open.
+    void StoreReceived(CanFrame* frames, int n);
+
+    // The ring the list shows: all frames while transmitted frames are shown, else the
+    // received-only ring.
+    CCycleBuffer<_TM_OBJ>& GetDisplayedBuffer();
+    // While transmitted frames are hidden: the received-only ring anew from the all-frames
+    // ring, oldest first, holding the all-frames lock throughout.
+    void RebuildReceivedFrames();
+    // Both rings emptied and sized to capacity.
+    void ResetBuffers(int capacity);
+    // Both rings emptied and the channel's counters cleared.
+    void ClearFrames();
+
+    bool IsRunning() const { return m_bRunning.load() != 0; }
+    bool HasExited() const { return m_bExited.load() != 0; }
+    bool IsDirect() const { return CCANGlobal::IsDirectDevice(m_channel.device) != FALSE; }
+
+    // The plug-in's state key for the bit rate, or the bus timing, to m_bitRate.
+    BOOL SetBitRateFromTiming(CanInitConfig init);
+    BOOL SetBitRateFromPlugin(const PluginChannelState* state);
+
+    CCycleBuffer<_TM_OBJ> m_allFrames;
+    CCycleBuffer<_TM_OBJ> m_receivedFrames;
+    std::atomic<int> m_bRunning{0};
+    std::atomic<int> m_bExited{1};
+    int32_t m_bitRate = 0;
+    int32_t m_channelIds[3] = {0, 0, 0};  // device type, device index, CAN index
+
+protected:
+    CCANGlobal& m_global;
+    ChannelDescriptor& m_channel;
+    ChannelFrameLink m_frame;
+
+private:
+    static void ReceiveThread(CChannelEngine* engine);
+    void ReceiveLoop();
+    bool ConsumerToolOpen() const;
+    unsigned StartDirect();
+    unsigned StartPlugin();
+    // Takes one started channel back from the device's count and closes it at 0.
+    void ReleaseDirectDevice();
+
+    std::thread m_receiveThread;
+    _TM_OBJ m_batch[kBatchSize];  // the receive thread's stored frames of one batch
+};

@@ -1,0 +1,58 @@
+// The two files a channel window saves its displayed frames to: FrameCsvFile and FrameTextFile.
+// Both are GBK text with CR LF line ends; fixed widths count GBK bytes.
+#pragma once
+
+#include "CycleBuffer.h"
+#include "FrameCellFormatter.h"
+#include "TimedFrame.h"
+
+#include <string>
+
+namespace korvane {
+
+enum class FrameFileKind { Csv, Text };
+
+// Csv when the text after the path's last "." is exactly "csv", else Text.
+FrameFileKind FrameFileKindOf(const std::string& path);
+
+// The title line of the kind in the current language, in GBK with its CR LF.
+std::string FrameFileTitle(FrameFileKind kind);
+
+// Writes one frame file line by line. A write that fails (a full disk) is remembered, and
+// Finish then removes the regular file it created, so that no cut-off save is left behind.
+class FrameFileWriter {
+public:
+    // formatter must hold GBK texts.
+    FrameFileWriter(FrameFileKind kind, const FrameCellFormatter& formatter);
+    ~FrameFileWriter();
+    FrameFileWriter(const FrameFileWriter&) = delete;
+    FrameFileWriter& operator=(const FrameFileWriter&) = delete;
+
+    // Creates the file, or empties it when it exists; false when that fails.
+    bool Create(const std::string& path);
+    // Appends bytes as they are (the title line).
+    void WriteRaw(const std::string& bytes);
+    void WriteRow(int row, const _TM_OBJ& item);
+    // Writes what is pending and closes the file; false when any write failed.
+    bool Finish();
+
+private:
+    void AppendPadded(int column, const _TM_OBJ& item);
+    void AppendCell(int column, const _TM_OBJ& item);
+    void Flush();
+
+    FrameFileKind kind_;
+    const FrameCellFormatter& formatter_;
+    std::string path_;
+    std::string pending_;
+    std::string cell_;
+    int fd_ = -1;
+    bool failed_ = false;
+};
+
+// Creates path and writes the title line and every frame of buffer, oldest first, holding the
+// ring's lock for the whole pass so that appends wait and no row is torn. formatter must hold
+// GBK texts. False when the file could not be created or a write failed (nothing is left).
+bool WriteFrameFile(const std::string& path, CCycleBuffer<_TM_OBJ>& buffer, const FrameCellFormatter& formatter);
+
+}  // namespace korvane

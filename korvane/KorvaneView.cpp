@@ -1,0 +1,383 @@
+#include "KorvaneView.h"
+
+#include "ChannelMessages.h"
+#include "DlgGoto.h"
+#include "FrameFiles.h"
+#include "RowNumbers.h"
+#include "kit/module_strings.h"
+#include "kit/msgbox.h"
+#include "name_share/Helpers.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kLevelInformation = 0;
+constexpr int kLevelError = 2;
+constexpr unsigned kTitleFormatId = 61453;
+constexpr unsigned kSendFailedId = 61516;
+constexpr unsigned kSaveFailedId = 61509;
+constexpr unsigned kNoBoardInfoId = 61528;
+constexpr unsigned kBoardInfoId = 61529;  // 61529 to 61537: heading and the eight labels
+constexpr const char* kSaveFilter = "CSV File(*.csv)|*.csv |TXT File(*.txt)|*.txt ||";
+// The file dialog adds this to a name without an extension.
+constexpr const char* kSaveDefaultExtension = "txt";
+
+// The title format of the language file with its %s and the two %d filled in order. Nothing
+// else of the text is taken as a conversion, so a damaged format cannot read past the values.
+std::string FormatTitle(const std::string& format, const std::string& name, int devIndex, int canIndex)
+{
+    std::string title;
+    const int numbers[] = {devIndex, canIndex};
+    int nextNumber = 0;
+    bool nameUsed = false;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const char next = i + 1 < format.size() ? format[i + 1] : '\0';
+        if (format[i] == '%' && next == 's' && !nameUsed) {
+            title += name;
+            nameUsed = true;
+            ++i;
+        } else if (format[i] == '%' && next == 'd' && nextNumber < 2) {
+            title += std::to_string(numbers[nextNumber++]);
+            ++i;
+        } else if (format[i] == '%' && next == '%') {
+            title += '%';
+            ++i;
+        } else {
+            title += format[i];
+        }
+    }
+    return title;
+}
+
+std::string BuiltInString(unsigned id)
+{
+    std::string text;
+    kit::FindModuleString(id, text);
+    return text;
+}
+
+// A fixed-size text field of the board information, up to its first NUL.
+std::string Field(const char* text, std::size_t size)
+{
+    std::size_t length = 0;
+    while (length < size && text[length] != '\0') ++length;
+    return std::string(text, length);
+}
+
+std::string BoardInfoText(const CanBoardInfo& info)
+{
+    std::string text = BuiltInString(kBoardInfoId);
+    char line[96];
+    const uint16_t versions[] = {info.hwVersion, info.fwVersion, info.driverVersion, info.libVersion};
+    unsigned label = kBoardInfoId + 1;
+    for (uint16_t version : versions) {
+        std::snprintf(line, sizeof line, "V%x.%02x", version >> 8, version & 0xFF);
+        text += "\n" + BuiltInString(label++) + line;
+    }
+    std::snprintf(line, sizeof line, "0x%x", info.irq);
+    text += "\n" + BuiltInString(label++) + line;
+    text += "\n" + BuiltInString(label++) + std::to_string(info.canCount);
+    text += "\n" + BuiltInString(label++) + Field(info.serial, sizeof info.serial);
+    text += "\n" + BuiltInString(label++) + Field(info.hwType, sizeof info.hwType);
+    return text;
+}
+
+ChannelFrameLink FrameLink(const IChannelFrame& frame)
+{
+    return ChannelFrameLink{frame.ToolOpenFlags(), frame.GetFrameWindow()};
+}
+
+}  // namespace
+
+CKorvaneView::CKorvaneView(CCANGlobal& global, IChannelDocument& document, IChannelFrame& frame)
+    : CChannelEngine(global, document.GetChannel(), FrameLink(frame)),
+      m_list(global),
+      m_pFrame(&frame),
+      m_document(document)
+{
+}
+
+CKorvaneView::~CKorvaneView()
+{
+    DestroyWindow();
+}
+
+void CKorvaneView::Create(QWidget* parent)
+{
+    auto* widget = new QWidget(parent);
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    CreateHandle(widget);
+    m_list.Create(widget);
+    layout->addWidget(m_list.GetWidget());
+    OnInitialUpdate();
+}
+
+void CKorvaneView::OnInitialUpdate()
+{
+    const PluginChannel& c = m_channel.channel;
+    m_document.SetTitle(FormatTitle(name_share::LoadResString(kTitleFormatId), m_channel.device->name, c.devIndex,
+                                    c.canIndex));
+    m_list.SetItemCount(DisplayCount());
+    m_list.EnsureVisible(0);
+    m_list.SetHeaderTheme();
+    ResetBuffers(DisplayCount());
+    m_list.m_pBuffer = &GetDisplayedBuffer();
+    SetTimer(kAutoStartTimer, 200);
+    OnActualTime();
+}
+
+int CKorvaneView::DisplayCount() const
+{
+    return korvane::ClampShowBuffer(m_global.ShowBuffer);
+}
+
+void CKorvaneView::StartChannel()
+{
+    if (IsRunning()) return;
+    if (const unsigned failure = StartDevice()) {
+        ShowError(failure);
+        return;
+    }
+    SetTimer(kRepaintTimer, 100);
+    StartReceiving();
+    if (m_sendDialogs.empty()) {
+        for (int i = 0; i < IChannelFrame::kSendDialogCount; ++i) m_sendDialogs.push_back(m_pFrame->GetSendDialog(i));
+    }
+    NotifySendDialogs(WM_CHANNEL_RUNNING, 1, 0);
+}
+
+void CKorvaneView::StopChannel()
+{
+    StopReceiving();
+    StopDevice();
+    KillTimer(kRepaintTimer);
+    m_list.Invalidate();
+    NotifySendDialogs(WM_CHANNEL_RUNNING, 0, 0);
+}
+
+void CKorvaneView::CloseChannel()
+{
+    if (IsRunning()) StopChannel();
+    ::PostMessage(m_pFrame->GetFrameWindow(), WM_CLOSE);
+}
+
+void CKorvaneView::OnDestroy()
+{
+    if (IsRunning()) StopChannel();
+    DeviceRecord* device = m_channel.device;
+    if (device->module && device->PLUGIN_DeleteChannel) device->PLUGIN_DeleteChannel(&m_channel.channel);
+    kit::CWnd::OnDestroy();
+}
+
+LRESULT CKorvaneView::NotifySendDialogs(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT answer = 0;
+    for (HWND dialog : m_sendDialogs) answer = ::SendMessage(dialog, message, wParam, lParam);
+    return answer;
+}
+
+void CKorvaneView::ShowDeviceInfo()
+{
+    DeviceRecord* device = m_channel.device;
+    if (!IsDirect()) {
+        if (device->PLUGIN_DevInfo) device->PLUGIN_DevInfo(&m_channel.channel);
+        return;
+    }
+    const PluginChannel& c = m_channel.channel;
+    CanBoardInfo info{};
+    const std::string text = VCI_ReadBoardInfo(static_cast<uint32_t>(c.devType), static_cast<uint32_t>(c.devIndex), &info)
+                                 ? BoardInfoText(info)
+                                 : name_share::LoadResString(kNoBoardInfoId);
+    m_global.ShowMessageBox(this, text.c_str(), kLevelInformation, 0);
+}
+
+void CKorvaneView::ShowError(unsigned stringId)
+{
+    m_global.ShowMessage(this, stringId, kLevelError, 0);
+}
+
+void CKorvaneView::RelabelColumns()
+{
+    m_list.LoadColumnTitles();
+}
+
+void CKorvaneView::ShowDisplayedBuffer()
+{
+    m_list.m_pBuffer = &GetDisplayedBuffer();
+    m_list.Invalidate();
+}
+
+void CKorvaneView::OnHideSent()
+{
+    m_global.m_bShowSent = 0;
+    m_pFrame->BroadcastToViews(WM_SHOW_SENT_CHANGED, 0, 0);
+}
+
+void CKorvaneView::OnShowSent()
+{
+    m_global.m_bShowSent = 1;
+    m_pFrame->BroadcastToViews(WM_SHOW_SENT_CHANGED, 0, 0);
+}
+
+void CKorvaneView::OnRawTime()
+{
+    m_global.ShowOriginalTime = 1;
+    m_list.Invalidate();
+}
+
+void CKorvaneView::OnActualTime()
+{
+    m_global.ShowOriginalTime = 0;
+    m_list.Invalidate();
+}
+
+void CKorvaneView::ClearFrames()
+{
+    CChannelEngine::ClearFrames();
+    m_list.Invalidate();
+}
+
+void CKorvaneView::SaveFrames()
+{
+    kit::CFileDialog dialog(FALSE, kSaveDefaultExtension, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kSaveFilter, this);
+    if (dialog.DoModal() != IDOK) return;
+    SaveFramesTo(dialog.GetPathName());
+}
+
+void CKorvaneView::SaveFramesTo(const std::string& path)
+{
+    const korvane::FrameTexts gbk = korvane::ToGbk(korvane::CachedFrameTexts(m_global.m_nLanguageSel));
+    const korvane::FrameCellFormatter formatter(
+        gbk, korvane::DisplaySettings{m_global.ShowOriginalTime, m_global.ShowIDFmt.load(), m_global.ShowIDType});
+    if (!korvane::WriteFrameFile(path, GetDisplayedBuffer(), formatter)) ShowError(kSaveFailedId);
+}
+
+void CKorvaneView::GoToRow()
+{
+    CDlgGoto dialog;
+    if (dialog.DoModal() == IDOK) ShowRow(dialog.m_nRow);
+}
+
+void CKorvaneView::ShowRow(int row)
+{
+    if (row < 0) return;
+    m_list.EnsureVisible(row);
+    m_list.SelectOnly(row);
+}
+
+LRESULT CKorvaneView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SEND_FAILED:
+        ShowError(kSendFailedId);
+        return 0;
+    case WM_SHOW_SENT_CHANGED:
+        RebuildReceivedFrames();
+        ShowDisplayedBuffer();
+        return 0;
+    case WM_BUFFER_SIZE_CHANGED:
+        ResetBuffers(DisplayCount());
+        m_list.SetItemCount(DisplayCount());
+        return 0;
+    case WM_REFRESH_LIST:
+        m_list.Invalidate();
+        return 0;
+    case WM_SEND_FINISHED:
+        if (IsRunning())
+            for (HWND dialog : m_sendDialogs) ::PostMessage(dialog, WM_SEND_FINISHED, 0, 0);
+        return 0;
+    default:
+        return kit::CWnd::WindowProc(message, wParam, lParam);
+    }
+}
+
+BOOL CKorvaneView::OnCommand(UINT id)
+{
+    switch (id) {
+    case ID_CHANNEL_START:
+        StartChannel();
+        return TRUE;
+    case ID_CHANNEL_STOP:
+        if (IsRunning()) StopChannel();
+        return TRUE;
+    case ID_CHANNEL_CLOSE:
+        CloseChannel();
+        return TRUE;
+    case ID_CHANNEL_DEVICE_INFO:
+        ShowDeviceInfo();
+        return TRUE;
+    case ID_CHANNEL_GOTO:
+        GoToRow();
+        return TRUE;
+    case ID_CHANNEL_SAVE:
+        SaveFrames();
+        return TRUE;
+    case ID_CHANNEL_HIDE_SENT:
+        OnHideSent();
+        return TRUE;
+    case ID_CHANNEL_SHOW_SENT:
+        OnShowSent();
+        return TRUE;
+    case ID_CHANNEL_RAW_TIME:
+        OnRawTime();
+        return TRUE;
+    case ID_CHANNEL_ACTUAL_TIME:
+        OnActualTime();
+        return TRUE;
+    case ID_CHANNEL_CLEAR:
+        ClearFrames();
+        return TRUE;
+    default:
+        return kit::CWnd::OnCommand(id);
+    }
+}
+
+void CKorvaneView::OnUpdateCommand(kit::CCmdUI* cmdUI)
+{
+    const bool running = IsRunning();
+    const bool showSent = m_global.m_bShowSent.load() != 0;
+    switch (cmdUI->m_nID) {
+    case ID_CHANNEL_START:
+        cmdUI->Enable(!running);
+        break;
+    case ID_CHANNEL_STOP:
+    case ID_CHANNEL_DEVICE_MENU:
+        cmdUI->Enable(running);
+        break;
+    case ID_CHANNEL_HIDE_SENT:
+        cmdUI->SetCheck(!showSent);
+        break;
+    case ID_CHANNEL_SHOW_SENT:
+        cmdUI->SetCheck(showSent);
+        break;
+    case ID_CHANNEL_RAW_TIME:
+        cmdUI->SetCheck(m_global.ShowOriginalTime);
+        break;
+    case ID_CHANNEL_ACTUAL_TIME:
+        cmdUI->SetCheck(m_global.ShowOriginalTime == 0);
+        break;
+    default:
+        kit::CWnd::OnUpdateCommand(cmdUI);
+        break;
+    }
+}
+
+void CKorvaneView::OnTimer(UINT_PTR id)
+{
+    if (id == kRepaintTimer) {
+        CCycleBuffer<_TM_OBJ>& buffer = GetDisplayedBuffer();
+        if (!buffer.TakeChanged()) return;
+        m_list.Invalidate();
+        if (m_global.m_bScroll.load()) m_list.EnsureVisible(buffer.GetCount() - 1);
+    } else if (id == kAutoStartTimer) {
+        KillTimer(kAutoStartTimer);
+        if (m_document.IsAutoStart()) StartChannel();
+    } else {
+        kit::CWnd::OnTimer(id);
+    }
+}

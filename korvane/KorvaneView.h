@@ -1,0 +1,64 @@
+// The view of a channel window: the frame list over the channel's rings, the channel's start
+// and stop, its timers, its commands and the private messages of its send dialogs, its send
+// worker and the main frame.
+#pragma once
+
+#include "CANGlobal.h"
+#include "ChannelEngine.h"
+#include "ChannelWindowLinks.h"
+#include "ListCtrlDataView.h"
+#include "kit/window.h"
+
+#include <string>
+#include <vector>
+
+class CKorvaneView : public kit::CWnd, public CChannelEngine {
+public:
+    static constexpr UINT_PTR kRepaintTimer = 11;  // every 100 ms while running
+    static constexpr UINT_PTR kAutoStartTimer = 12;  // once, 200 ms after the initial update
+
+    CKorvaneView(CCANGlobal& global, IChannelDocument& document, IChannelFrame& frame);
+    ~CKorvaneView() override;
+
+    // Makes the view's window in parent and runs the initial update.
+    void Create(QWidget* parent);
+
+    void StartChannel();
+    void StopChannel();
+    void CloseChannel();
+    void ShowDeviceInfo();
+    // Sends the message to each send dialog in order; the last answer, 0 when there is none.
+    LRESULT NotifySendDialogs(UINT message, WPARAM wParam, LPARAM lParam);
+
+    void RelabelColumns();
+    void OnHideSent();
+    void OnShowSent();
+    void OnRawTime();
+    void OnActualTime();
+    void ClearFrames();
+    void SaveFrames();
+    // The save to a chosen path: 61509 when the file cannot be created or written.
+    void SaveFramesTo(const std::string& path);
+    void GoToRow();
+    // Shows row r alone selected; nothing for a row the list does not have.
+    void ShowRow(int row);
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnCommand(UINT id) override;
+    void OnUpdateCommand(kit::CCmdUI* cmdUI) override;
+    void OnTimer(UINT_PTR id) override;
+    void OnDestroy() override;
+
+    CListCtrlDataView m_list;
+    std::vector<HWND> m_sendDialogs;
+    IChannelFrame* m_pFrame;
+
+private:
+    void OnInitialUpdate();
+    void ShowDisplayedBuffer();
+    void ShowError(unsigned stringId);
+    // ShowBuffer as a ring capacity: 1 to 2 500 000.
+    int DisplayCount() const;
+
+    IChannelDocument& m_document;
+};
