@@ -36,6 +36,9 @@ public:
             handlerThread = QThread::currentThread();
             received.push_back({message, wParam, lParam});
             if (destroyOnFirst) DestroyWindow();
+            if (nestedLoopOnFirst && received.size() == 1) {
+                PumpUntil([this] { return received.size() == expectedInNestedLoop; }, 5000);
+            }
             return static_cast<LRESULT>(wParam) + 1000;
         }
         return kit::CWnd::WindowProc(message, wParam, lParam);
@@ -50,7 +53,11 @@ public:
         notifications.push_back({id, code});
         return TRUE;
     }
-    void OnTimer(UINT_PTR id) override { timerIds.push_back(id); }
+    void OnTimer(UINT_PTR id) override
+    {
+        timerIds.push_back(id);
+        if (destroyOnFirst) DestroyWindow();
+    }
     void OnDestroy() override
     {
         destroyOrder().push_back(this);
@@ -69,6 +76,8 @@ public:
     std::vector<UINT_PTR> timerIds;
     QThread* handlerThread = nullptr;
     bool destroyOnFirst = false;
+    bool nestedLoopOnFirst = false;
+    std::size_t expectedInNestedLoop = 0;
     bool widgetAtDestroy = false;
 };
 
@@ -146,6 +155,28 @@ TEST_F(WindowTest, WindowDestroyedByAMessageGetsNoMore)
     Pump();
     ASSERT_EQ(window.received.size(), 1u);
     EXPECT_FALSE(IsWindow(hWnd));
+}
+
+TEST_F(WindowTest, NestedEventLoopOfAHandlerGoesOnInOrder)
+{
+    ProbeWindow window;
+    window.nestedLoopOnFirst = true;
+    window.expectedInNestedLoop = 5;
+    for (int i = 0; i < 5; ++i) PostMessage(window.GetSafeHwnd(), WM_PROBE, static_cast<WPARAM>(i), 0);
+    Pump();
+    ASSERT_EQ(window.received.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(window.received[i].wParam, i);
+}
+
+TEST_F(WindowTest, TimerMayDestroyItsWindow)
+{
+    ProbeWindow window;
+    window.destroyOnFirst = true;
+    const HWND hWnd = window.GetSafeHwnd();
+    window.SetTimer(1, 1);
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(hWnd); }));
+    Pump();
+    EXPECT_EQ(window.timerIds.size(), 1u);
 }
 
 TEST_F(WindowTest, SendFromAnotherThreadWaitsForTheResult)

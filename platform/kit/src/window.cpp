@@ -86,7 +86,7 @@ public:
     {
         for (const auto& timer : m_timers) killTimer(timer.second);
         m_timers.clear();
-        if (m_delivering) {
+        if (m_depth > 0) {
             m_retired = true;
         } else {
             delete this;
@@ -123,33 +123,45 @@ protected:
     {
         for (const auto& timer : m_timers) {
             if (timer.second == e->timerId()) {
-                m_entry->window->WindowProc(WM_TIMER, timer.first, 0);
+                const UINT_PTR id = timer.first;
+                Dispatch([&] { m_entry->window->WindowProc(WM_TIMER, id, 0); });
                 return;
             }
         }
     }
 
 private:
+    // One message at a time, so that a nested event loop (a modal dialog opened by a handler)
+    // goes on with the queue in order.
     void Deliver()
     {
-        std::deque<QueuedMessage> batch;
-        {
-            std::lock_guard guard(m_entry->lock);
-            batch.swap(m_entry->queue);
-        }
-        m_delivering = true;
-        for (QueuedMessage& m : batch) {
-            // The window may be destroyed by any message of the batch.
-            const LRESULT result = m_entry->alive ? m_entry->window->WindowProc(m.message, m.wParam, m.lParam) : 0;
+        for (;;) {
+            QueuedMessage m;
+            {
+                std::lock_guard guard(m_entry->lock);
+                if (!m_entry->alive || m_entry->queue.empty()) return;
+                m = std::move(m_entry->queue.front());
+                m_entry->queue.pop_front();
+            }
+            LRESULT result = 0;
+            Dispatch([&] { result = m_entry->window->WindowProc(m.message, m.wParam, m.lParam); });
             if (m.sent) m.sent->Complete(result);
+            if (m_retired) return;
         }
-        m_delivering = false;
-        if (m_retired) deleteLater();
+    }
+
+    // Runs a call into the window; the mailbox outlives it even when the window goes meanwhile.
+    template <typename Call>
+    void Dispatch(Call call)
+    {
+        ++m_depth;
+        call();
+        if (--m_depth == 0 && m_retired) deleteLater();
     }
 
     std::shared_ptr<WindowEntry> m_entry;
     std::map<UINT_PTR, int> m_timers;
-    bool m_delivering = false;
+    int m_depth = 0;  // calls into the window in progress
     bool m_retired = false;
 };
 

@@ -90,7 +90,8 @@ public:
     static CWnd* FromHandle(HWND hWnd);
 
     // WM_DESTROY to WindowProc (the widget still exists), then the windows of the child
-    // widgets, then the handle and the widget go. FALSE when there is no window.
+    // widgets, then the handle and the widget go; queued messages are dropped and senders
+    // waiting on the window get 0. FALSE when there is no window. Window's thread.
     BOOL DestroyWindow();
 
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) { return ::PostMessage(m_hWnd, message, wParam, lParam); }
