@@ -66,6 +66,11 @@ CDlgSendAdv::CDlgSendAdv(CCANGlobal& global, kit::CWnd*) : CSendDialog(global, I
     RegisterSendListControl();
 }
 
+CDlgSendAdv::~CDlgSendAdv()
+{
+    DestroyWindow();
+}
+
 CSendListTable* CDlgSendAdv::GetTable() const
 {
     return SendListTableOf(GetDlgItem(kTable));

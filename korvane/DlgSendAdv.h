@@ -15,6 +15,8 @@ public:
     static constexpr UINT IDD = 147;
 
     CDlgSendAdv(CCANGlobal& global, kit::CWnd* parent = nullptr);
+    // Destroys the window here, so that its rows still reach the send list.
+    ~CDlgSendAdv() override;
 
     BOOL OnInitDialog() override;
     BOOL OnCommand(UINT id) override;

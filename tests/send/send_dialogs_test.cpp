@@ -304,6 +304,28 @@ TEST_F(SendDialogsTest, ClosingWritesTheRowsIntoTheSendList)
     EXPECT_EQ(global.m_sendList[42].enabled, 1);
 }
 
+TEST_F(SendDialogsTest, TheSendListComesBackAtTheNextStart)
+{
+    testsupport::TempDir folder;
+    {
+        CCANGlobal first(folder.path().string() + "/");
+        CDlgSendAdv dialog(first);
+        ASSERT_TRUE(dialog.Create(CDlgSendAdv::IDD, nullptr));
+        auto& table = *dialog.GetTable();
+        table.setData(table.index(99, 0), Qt::Checked, Qt::CheckStateRole);
+        table.setData(table.index(99, 3), "1ff", Qt::EditRole);
+        table.setData(table.index(99, 4), "a b", Qt::EditRole);
+    }  // the dialog closes, then the application object writes korvane.ini
+    CCANGlobal next(folder.path().string() + "/");
+    EXPECT_EQ(next.m_sendList[99].enabled, 1);
+    EXPECT_EQ(next.m_sendList[99].frame.id, 0x1FFu);
+    EXPECT_EQ(next.m_sendList[99].frame.dataLen, 2);
+    EXPECT_EQ(next.m_sendList[99].frame.data[1], 0x0B);
+    CDlgSendAdv dialog(next);
+    ASSERT_TRUE(dialog.Create(CDlgSendAdv::IDD, nullptr));
+    EXPECT_EQ(dialog.GetTable()->data(dialog.GetTable()->index(99, 3), Qt::DisplayRole).toString(), "000001FF");
+}
+
 TEST_F(SendDialogsTest, TheTableFollowsTheDialogsBottomEdge)
 {
     QWidget* dialog = advanced.GetWidget();
