@@ -1,0 +1,367 @@
+// The two send dialogs of a channel built from the program's templates: the button protocol
+// through the messages, the requests they post, the table and its file.
+#include "DlgSendAdv.h"
+#include "DlgSendBase.h"
+#include "MessageProbe.h"
+#include "QtApp.h"
+#include "Resources.h"
+#include "SendListTable.h"
+#include "ChannelMessages.h"
+#include "TempDir.h"
+
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Closes every message box that opens while it lives and notes its text.
+class MessageBoxCatcher {
+public:
+    MessageBoxCatcher()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts.push_back(box->text().toStdString());
+                box->done(QMessageBox::Ok);
+            }
+        });
+        m_timer.start(10);
+    }
+    std::vector<std::string> texts;
+
+private:
+    QTimer m_timer;
+};
+
+class SendDialogsTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        testsupport::App();
+        ASSERT_TRUE(LoadKorvaneResources());
+    }
+
+    SendDialogsTest() : global(dir.path().string() + "/")
+    {
+        EXPECT_TRUE(base.Create(CDlgSendBase::IDD, nullptr));
+        EXPECT_TRUE(advanced.Create(CDlgSendAdv::IDD, nullptr));
+        base.SetChannelWindow(view.GetSafeHwnd());
+        advanced.SetChannelWindow(view.GetSafeHwnd());
+    }
+
+    // Send and Stop enabled of a dialog.
+    static std::pair<bool, bool> Buttons(const kit::CDialog& dialog)
+    {
+        return {dialog.GetDlgItem(1017)->isEnabled(), dialog.GetDlgItem(1018)->isEnabled()};
+    }
+
+    // Sends (or posts) the message to both dialogs, as the channel window does.
+    void TellBoth(UINT message, WPARAM wParam, bool post = false)
+    {
+        for (const kit::CDialog* dialog : {static_cast<kit::CDialog*>(&base), static_cast<kit::CDialog*>(&advanced)}) {
+            if (post) ::PostMessage(dialog->GetSafeHwnd(), message, wParam, 0);
+            else ::SendMessage(dialog->GetSafeHwnd(), message, wParam, 0);
+        }
+        testsupport::Pump();
+    }
+
+    static void Click(const kit::CDialog& dialog, int id)
+    {
+        QTest::mouseClick(dialog.GetDlgItemAs<QPushButton>(id), Qt::LeftButton);
+    }
+
+    static void SelectFromList(const kit::CDialog& dialog, int id, int index)
+    {
+        auto* list = dialog.GetDlgItemAs<QComboBox>(id);
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    }
+
+    CSendListTable& Table() { return *advanced.GetTable(); }
+    void Tick(int row) { Table().setData(Table().index(row, 0), Qt::Checked, Qt::CheckStateRole); }
+    void Edit(int row, int column, const char* text) { Table().setData(Table().index(row, column), text, Qt::EditRole); }
+    std::string Cell(int row, int column) { return Table().data(Table().index(row, column), Qt::DisplayRole).toString().toStdString(); }
+
+    testsupport::TempDir dir;
+    CCANGlobal global;
+    sendtest::MessageProbe view;
+    CDlgSendBase base{global};
+    CDlgSendAdv advanced{global};
+};
+
+const std::pair<bool, bool> kReady{true, false}, kSending{false, true}, kDisabled{false, false};
+
+TEST_F(SendDialogsTest, ButtonsFollowTheChannelAndTheSendsOfBothDialogs)
+{
+    EXPECT_EQ(Buttons(base), kDisabled);
+    EXPECT_EQ(Buttons(advanced), kDisabled);
+    TellBoth(WM_CHANNEL_RUNNING, 1);
+    EXPECT_EQ(Buttons(base), kReady);
+    EXPECT_EQ(Buttons(advanced), kReady);
+
+    Click(base, 1017);
+    EXPECT_EQ(Buttons(base), kSending);
+    testsupport::Pump();
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].message, WM_SEND_REQUEST);
+    EXPECT_EQ(view.messages[0].wParam, reinterpret_cast<WPARAM>(&base.GetRequest()));
+    EXPECT_EQ(view.messages[0].lParam, reinterpret_cast<LPARAM>(base.GetSafeHwnd()));
+
+    // The channel window tells both dialogs who sends.
+    TellBoth(WM_SEND_REQUEST, reinterpret_cast<WPARAM>(base.GetSafeHwnd()), true);
+    EXPECT_EQ(Buttons(base), kSending);
+    EXPECT_EQ(Buttons(advanced), kDisabled);
+
+    Click(base, 1018);
+    EXPECT_EQ(Buttons(base), kReady);
+    testsupport::Pump();
+    ASSERT_EQ(view.messages.size(), 2u);
+    EXPECT_EQ(view.messages[1].message, WM_SEND_STOP);
+
+    ::PostMessage(advanced.GetSafeHwnd(), WM_SEND_FINISHED, 0, 0);
+    testsupport::Pump();
+    EXPECT_EQ(Buttons(advanced), kReady);
+
+    ::SendMessage(base.GetSafeHwnd(), WM_CHANNEL_RUNNING, 0, 0);
+    EXPECT_EQ(Buttons(base), kDisabled);
+}
+
+TEST_F(SendDialogsTest, BasicDefaultsSendOneStandardFrame)
+{
+    ::SendMessage(base.GetSafeHwnd(), WM_CHANNEL_RUNNING, 1, 0);
+    Click(base, 1017);
+    const SendRequest& request = base.GetRequest();
+    ASSERT_EQ(request.frames.size(), 1u);
+    const CanFrame& frame = request.frames[0];
+    EXPECT_EQ(frame.id, 0u);
+    EXPECT_EQ(frame.isExtended, 0);
+    EXPECT_EQ(frame.isRemote, 0);
+    EXPECT_EQ(frame.sendType, 0);
+    EXPECT_EQ(frame.dataLen, 8);
+    EXPECT_EQ(frame.data[7], 7);
+    EXPECT_EQ(request.count, 1);
+    EXPECT_EQ(request.framesPerSend, 1);
+    EXPECT_EQ(base.GetDlgItemText(1019), "10");
+}
+
+TEST_F(SendDialogsTest, BasicFieldsAreReadAndShownAsSent)
+{
+    SelectFromList(base, 1007, 2);
+    SelectFromList(base, 1008, 0);
+    base.SetDlgItemText(1013, "800");
+    base.SetDlgItemText(1015, "1 2 3 4 5 6 7 8 9 10");
+    base.CheckDlgButton(1010, BST_UNCHECKED);
+    base.CheckDlgButton(1011, BST_CHECKED);
+    base.CheckDlgButton(1012, BST_CHECKED);
+    base.SetDlgItemText(1019, "0");
+    base.SetDlgItemText(1014, "-1");
+    base.SetDlgItemText(1016, "-5");
+    MessageBoxCatcher boxes;
+    base.BuildRequest();
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], name_share::LoadResString(61554));
+
+    const SendRequest& request = base.GetRequest();
+    EXPECT_EQ(request.frames[0].id, 0u);
+    EXPECT_EQ(request.frames[0].sendType, 2);
+    EXPECT_EQ(request.frames[0].dataLen, 8);
+    EXPECT_EQ(request.framesPerSend, 1);
+    EXPECT_EQ(request.idIncrement, 1);
+    EXPECT_EQ(request.count, -1);
+    EXPECT_EQ(base.GetDlgItemText(1013), "00000000");
+    EXPECT_EQ(base.GetDlgItemText(1015), "01 02 03 04 05 06 07 08 ");
+    EXPECT_EQ(base.GetDlgItemText(1019), "1");
+    EXPECT_EQ(base.GetDlgItemText(1016), "0");
+}
+
+TEST_F(SendDialogsTest, EnterAndEscapeDoNothing)
+{
+    base.GetWidget()->show();
+    ::SendMessage(base.GetSafeHwnd(), WM_CHANNEL_RUNNING, 1, 0);
+    QTest::keyClick(base.GetDlgItem(1013), Qt::Key_Return);
+    QTest::keyClick(base.GetDlgItem(1013), Qt::Key_Escape);
+    testsupport::Pump();
+    EXPECT_TRUE(base.GetWidget()->isVisible());
+    EXPECT_TRUE(view.messages.empty());
+}
+
+TEST_F(SendDialogsTest, AdvancedTableShowsTheSendListAndSendsTheTickedRows)
+{
+    ASSERT_EQ(Table().GetRecordCount(), 100);
+    EXPECT_EQ(Cell(5, 0), "5");
+    EXPECT_EQ(Cell(0, 1), "标准帧");
+    EXPECT_EQ(Cell(0, 2), "数据帧");
+    EXPECT_EQ(Cell(0, 4), "00 01 02 03 04 05 06 07 ");
+    ::SendMessage(advanced.GetSafeHwnd(), WM_CHANNEL_RUNNING, 1, 0);
+
+    MessageBoxCatcher boxes;
+    Click(advanced, 1017);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], name_share::LoadResString(61525));
+    EXPECT_EQ(Buttons(advanced), kReady);
+
+    Tick(3);
+    Tick(1);
+    Edit(3, 1, "扩展帧");
+    Edit(3, 2, "no such entry");  // leaves the value
+    Edit(3, 3, "1abcd");
+    Edit(1, 4, "ff 1");
+    SelectFromList(advanced, 1007, 1);
+    advanced.SetDlgItemText(1019, "20");
+    Click(advanced, 1017);
+    EXPECT_EQ(Buttons(advanced), kSending);
+    testsupport::Pump();
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].wParam, reinterpret_cast<WPARAM>(&advanced.GetRequest()));
+
+    const SendRequest& request = advanced.GetRequest();
+    ASSERT_EQ(request.frames.size(), 2u);
+    EXPECT_EQ(request.frames[0].dataLen, 2);
+    EXPECT_EQ(request.frames[0].data[0], 0xFF);
+    EXPECT_EQ(request.frames[1].id, 0x1ABCDu);
+    EXPECT_EQ(request.frames[1].isExtended, 1);
+    EXPECT_EQ(request.frames[1].isRemote, 0);
+    EXPECT_EQ(request.frames[1].sendType, 1);
+    EXPECT_EQ(request.frameInterval, 20);
+    EXPECT_EQ(Cell(3, 3), "0001ABCD");
+    EXPECT_EQ(Cell(1, 4), "FF 01 ");
+    EXPECT_EQ(global.m_sendList[3].enabled, 1);
+    EXPECT_EQ(global.m_sendList[3].frame.id, 0x1ABCDu);
+}
+
+TEST_F(SendDialogsTest, IdentifiersAboveRangeAreCutWithOneWarning)
+{
+    Edit(0, 3, "FFFF");
+    Edit(1, 3, "800");
+    MessageBoxCatcher boxes;
+    advanced.CollectRows();
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(Cell(0, 3), "000007FF");
+    EXPECT_EQ(Cell(1, 3), "00000000");
+}
+
+TEST_F(SendDialogsTest, DataFormatSwitchesTheDataColumn)
+{
+    Edit(0, 4, "FF 10");
+    SelectFromList(advanced, 1047, 1);
+    EXPECT_EQ(Cell(0, 4), "255 16 ");
+    SelectFromList(advanced, 1047, 1);  // no change
+    EXPECT_EQ(Cell(0, 4), "255 16 ");
+    SelectFromList(advanced, 1047, 0);
+    EXPECT_EQ(Cell(0, 4), "FF 10 ");
+}
+
+TEST_F(SendDialogsTest, ExportThenImportRestoresTheRowsByteForByte)
+{
+    Tick(0);
+    Edit(0, 3, "123");
+    Edit(0, 4, "11 22 33");
+    Edit(7, 1, "扩展帧");
+    Edit(7, 4, "1");
+    SelectFromList(advanced, 1047, 1);  // exported in hexadecimal all the same
+    const std::string first = (dir.path() / "first.csv").string();
+    advanced.ExportListTo(first);
+    const std::optional<std::string> written = send_list_csv::ReadFile(first);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_NE(written->find("1,0,0,  00000123,11 22 33 \r\n"), std::string::npos);
+
+    Edit(0, 3, "5");
+    Tick(9);
+    advanced.ImportListFrom(first);
+    EXPECT_EQ(Cell(0, 3), "00000123");
+    EXPECT_EQ(Cell(0, 4), "11 22 33 ");
+    EXPECT_EQ(advanced.GetDlgItemAs<QComboBox>(1047)->currentIndex(), 0);
+    const std::string second = (dir.path() / "second.csv").string();
+    advanced.ExportListTo(second);
+    EXPECT_EQ(send_list_csv::ReadFile(second), written);
+}
+
+TEST_F(SendDialogsTest, FilesThatDoNotOpenAreReported)
+{
+    MessageBoxCatcher boxes;
+    advanced.ImportListFrom((dir.path() / "missing.csv").string());
+    advanced.ExportListTo(dir.path().string());
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[0], name_share::LoadResString(61509));
+    EXPECT_EQ(boxes.texts[1], name_share::LoadResString(61509));
+    EXPECT_EQ(Table().GetRecordCount(), 100);
+}
+
+TEST_F(SendDialogsTest, ClosingWritesTheRowsIntoTheSendList)
+{
+    Edit(42, 3, "42");
+    Tick(42);
+    advanced.DestroyWindow();
+    EXPECT_EQ(global.m_sendList[42].frame.id, 0x42u);
+    EXPECT_EQ(global.m_sendList[42].enabled, 1);
+}
+
+TEST_F(SendDialogsTest, TheSendListComesBackAtTheNextStart)
+{
+    testsupport::TempDir folder;
+    {
+        CCANGlobal first(folder.path().string() + "/");
+        CDlgSendAdv dialog(first);
+        ASSERT_TRUE(dialog.Create(CDlgSendAdv::IDD, nullptr));
+        auto& table = *dialog.GetTable();
+        table.setData(table.index(99, 0), Qt::Checked, Qt::CheckStateRole);
+        table.setData(table.index(99, 3), "1ff", Qt::EditRole);
+        table.setData(table.index(99, 4), "a b", Qt::EditRole);
+    }  // the dialog closes, then the application object writes korvane.ini
+    CCANGlobal next(folder.path().string() + "/");
+    EXPECT_EQ(next.m_sendList[99].enabled, 1);
+    EXPECT_EQ(next.m_sendList[99].frame.id, 0x1FFu);
+    EXPECT_EQ(next.m_sendList[99].frame.dataLen, 2);
+    EXPECT_EQ(next.m_sendList[99].frame.data[1], 0x0B);
+    CDlgSendAdv dialog(next);
+    ASSERT_TRUE(dialog.Create(CDlgSendAdv::IDD, nullptr));
+    EXPECT_EQ(dialog.GetTable()->data(dialog.GetTable()->index(99, 3), Qt::DisplayRole).toString(), "000001FF");
+}
+
+TEST_F(SendDialogsTest, TheTableFollowsTheDialogsBottomEdge)
+{
+    QWidget* dialog = advanced.GetWidget();
+    dialog->show();
+    QWidget* table = advanced.GetDlgItem(1021);
+    const QRect before = table->geometry();
+    EXPECT_EQ(dialog->height() - before.bottom(), 1);
+    dialog->resize(dialog->width() + 50, dialog->height() + 80);
+    const QRect after = table->geometry();
+    EXPECT_EQ(after.topLeft(), before.topLeft());
+    EXPECT_EQ(after.width(), before.width());
+    EXPECT_EQ(after.height(), before.height() + 80);
+}
+
+TEST_F(SendDialogsTest, RelabellingKeepsTheSelections)
+{
+    SelectFromList(base, 1008, 1);
+    SelectFromList(advanced, 1007, 3);
+    base.RelabelControls();
+    advanced.RelabelControls();
+    EXPECT_EQ(base.GetDlgItemAs<QComboBox>(1008)->currentIndex(), 1);
+    EXPECT_EQ(base.GetDlgItemAs<QComboBox>(1008)->count(), 2);
+    EXPECT_EQ(advanced.GetDlgItemAs<QComboBox>(1007)->currentIndex(), 3);
+    EXPECT_EQ(Table().headerData(3, Qt::Horizontal, Qt::DisplayRole).toString().toStdString(), "帧ID");
+}
+
+TEST(SendListRecord, ListItemsShowTheirEntrysTextAndTakeOnlyKnownTexts)
+{
+    const ReportColumnEntries entries{{"标准帧", 0}, {"扩展帧", 1}};
+    CListMultiFrmRecord::CItemTypeAndFmt item(5);
+    EXPECT_EQ(item.GetCaption(entries), "");
+    item.OnEditChanged(entries, "扩展帧");
+    EXPECT_EQ(item.m_value, 1u);
+    EXPECT_EQ(item.GetCaption(entries), "扩展帧");
+    item.OnEditChanged(entries, "other");
+    EXPECT_EQ(item.m_value, 1u);
+}
+
+}  // namespace
