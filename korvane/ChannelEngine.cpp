@@ -124,7 +124,7 @@ void CChannelEngine::StoreReceived(CanFrame* frames, int n)
     m_channel.rxCount += static_cast<uint64_t>(n);
     if (m_global.m_bPause.load()) return;
     for (int i = 0; i < n; ++i) {
-        frames[i].sendType = kReceivedSendType;
+        frames[i].sendType = korvane::kReceivedSendType;
         CCANGlobal::MakeTimedFrame(frames[i], m_batch[i]);
     }
     m_allFrames.Append(m_batch, n);
@@ -150,7 +150,7 @@ void CChannelEngine::RebuildReceivedFrames()
     CCycleBuffer<_TM_OBJ>::CAutoLockCritical allFramesLock(m_allFrames);
     _TM_OBJ item;
     for (int i = 0; m_allFrames.Get(item, i); ++i)
-        if (item.frame.sendType == kReceivedSendType) m_receivedFrames.Append(&item, 1);
+        if (item.frame.sendType == korvane::kReceivedSendType) m_receivedFrames.Append(&item, 1);
 }
 
 void CChannelEngine::ResetBuffers(int capacity)

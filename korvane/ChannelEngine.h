@@ -6,6 +6,7 @@
 
 #include "CANGlobal.h"
 #include "CycleBuffer.h"
+#include "FrameCellFormatter.h"
 #include "TimedFrame.h"
 
 #include <atomic>
@@ -25,7 +26,6 @@ class CChannelEngine {
 public:
     static constexpr int kBatchSize = 100;
     static constexpr int kReceiveWaitMs = 100;
-    static constexpr uint8_t kReceivedSendType = 0xFF;
     static constexpr int kReceiveOnlyDeviceType = 23;  // receives without VCI_GetReceiveNum
 
     // Failure messages of a start.

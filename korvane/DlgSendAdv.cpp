@@ -1,6 +1,5 @@
 #include "DlgSendAdv.h"
 
-#include "SendDialogCommon.h"
 #include "SendFields.h"
 #include "SendListTable.h"
 #include "kit/msgbox.h"
@@ -62,9 +61,14 @@ ReportColumnEntries Entries(unsigned zeroText, unsigned oneText)
 
 }  // namespace
 
-CDlgSendAdv::CDlgSendAdv(CCANGlobal& global, kit::CWnd*) : kit::CDialog(IDD), m_global(global)
+CDlgSendAdv::CDlgSendAdv(CCANGlobal& global, kit::CWnd*) : CSendDialog(global, IDD)
 {
     RegisterSendListControl();
+}
+
+CDlgSendAdv::~CDlgSendAdv()
+{
+    DestroyWindow();
 }
 
 CSendListTable* CDlgSendAdv::GetTable() const
@@ -112,12 +116,6 @@ send_list_csv::ColumnTitles CDlgSendAdv::ColumnTitles()
             name_share::LoadResString(kIdTitle), name_share::LoadResString(kDataTitle)};
 }
 
-LRESULT CDlgSendAdv::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (send_dialog::HandleSendMessage(*this, message, wParam)) return 0;
-    return kit::CDialog::WindowProc(message, wParam, lParam);
-}
-
 BOOL CDlgSendAdv::OnCommand(UINT id)
 {
     switch (id) {
@@ -125,7 +123,7 @@ BOOL CDlgSendAdv::OnCommand(UINT id)
     case send_dialog::kStopButton: OnStop(); return TRUE;
     case kExportButton: ExportList(); return TRUE;
     case kImportButton: ImportList(); return TRUE;
-    default: return kit::CDialog::OnCommand(id);
+    default: return CSendDialog::OnCommand(id);
     }
 }
 
@@ -135,12 +133,12 @@ BOOL CDlgSendAdv::OnNotify(UINT id, UINT code)
         OnDataFormat();
         return TRUE;
     }
-    return kit::CDialog::OnNotify(id, code);
+    return CSendDialog::OnNotify(id, code);
 }
 
 void CDlgSendAdv::OnDestroy()
 {
-    kit::CDialog::OnDestroy();
+    CSendDialog::OnDestroy();
     CollectRows();
 }
 
@@ -174,12 +172,7 @@ void CDlgSendAdv::OnSend()
         m_global.ShowMessage(this, kNoRowText, kWarning, 0);
         return;
     }
-    send_dialog::PostRequest(*this, m_hChannelWindow, m_request);
-}
-
-void CDlgSendAdv::OnStop()
-{
-    send_dialog::PostStop(*this, m_hChannelWindow);
+    PostRequest();
 }
 
 void CDlgSendAdv::OnDataFormat()

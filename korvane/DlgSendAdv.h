@@ -3,36 +3,31 @@
 // to and imported from a CSV file.
 #pragma once
 
-#include "CANGlobal.h"
+#include "SendDialogCommon.h"
 #include "SendListCsv.h"
-#include "SendRequest.h"
-#include "kit/dialog.h"
 
 #include <string>
 
 class CSendListTable;
 
-class CDlgSendAdv : public kit::CDialog {
+class CDlgSendAdv : public CSendDialog {
 public:
     static constexpr UINT IDD = 147;
 
     CDlgSendAdv(CCANGlobal& global, kit::CWnd* parent = nullptr);
+    // Destroys the window here, so that its rows still reach the send list.
+    ~CDlgSendAdv() override;
 
     BOOL OnInitDialog() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCommand(UINT id) override;
     BOOL OnNotify(UINT id, UINT code) override;
     // Writes the rows into the application's send list.
     void OnDestroy() override;
-    // Enter and Escape do nothing.
-    void OnOK() override {}
-    void OnCancel() override {}
 
     // Reads and normalises every row, stores them into the application's send list and
     // builds the request of the ticked rows.
     void CollectRows();
     void OnSend();
-    void OnStop();
     // The data column follows the data-format list (hexadecimal or decimal).
     void OnDataFormat();
     // Asks for a file and writes or reads the send list there.
@@ -42,12 +37,9 @@ public:
     void ExportListTo(const std::string& path);
     void ImportListFrom(const std::string& path);
 
-    void SetTextOnly() { m_bTextOnly = 1; }
     // Send modes, column titles and the list columns' texts in the current language.
     void RelabelControls();
 
-    void SetChannelWindow(HWND window) { m_hChannelWindow = window; }
-    const SendRequest& GetRequest() const { return m_request; }
     CSendListTable* GetTable() const;
 
 private:
@@ -57,9 +49,5 @@ private:
     void WriteList(const std::string& path);
     static send_list_csv::ColumnTitles ColumnTitles();
 
-    CCANGlobal& m_global;
-    SendRequest m_request;
-    HWND m_hChannelWindow = nullptr;
-    int m_bTextOnly = 0;
     BYTE m_bHex = 1;
 };

@@ -1,6 +1,5 @@
 #include "DlgSendBase.h"
 
-#include "SendDialogCommon.h"
 #include "SendFields.h"
 
 #include <QComboBox>
@@ -25,7 +24,7 @@ constexpr int kWarning = 1;
 
 }  // namespace
 
-CDlgSendBase::CDlgSendBase(CCANGlobal& global, kit::CWnd*) : kit::CDialog(IDD), m_global(global) {}
+CDlgSendBase::CDlgSendBase(CCANGlobal& global, kit::CWnd*) : CSendDialog(global, IDD) {}
 
 BOOL CDlgSendBase::OnInitDialog()
 {
@@ -43,17 +42,11 @@ BOOL CDlgSendBase::OnInitDialog()
     return TRUE;
 }
 
-LRESULT CDlgSendBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (send_dialog::HandleSendMessage(*this, message, wParam)) return 0;
-    return kit::CDialog::WindowProc(message, wParam, lParam);
-}
-
 BOOL CDlgSendBase::OnCommand(UINT id)
 {
     if (id == send_dialog::kSendButton) OnSend();
     else if (id == send_dialog::kStopButton) OnStop();
-    else return kit::CDialog::OnCommand(id);
+    else return CSendDialog::OnCommand(id);
     return TRUE;
 }
 
@@ -84,12 +77,7 @@ void CDlgSendBase::BuildRequest()
 void CDlgSendBase::OnSend()
 {
     BuildRequest();
-    send_dialog::PostRequest(*this, m_hChannelWindow, m_request);
-}
-
-void CDlgSendBase::OnStop()
-{
-    send_dialog::PostStop(*this, m_hChannelWindow);
+    PostRequest();
 }
 
 void CDlgSendBase::RelabelControls()

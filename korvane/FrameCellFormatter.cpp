@@ -9,7 +9,6 @@ namespace korvane {
 namespace {
 
 constexpr unsigned kTransmittedTextId = 61499;  // 61499 to 61505 in the order of FrameTexts
-constexpr uint8_t kReceivedSendType = 0xFF;
 constexpr char kHexDigits[] = "0123456789abcdef";
 
 FrameTexts LoadFrameTexts()

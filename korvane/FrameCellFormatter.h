@@ -9,6 +9,9 @@
 
 namespace korvane {
 
+// The send type the receive thread gives every received frame.
+inline constexpr uint8_t kReceivedSendType = 0xFF;
+
 enum FrameColumn {
     kColumnIndex,
     kColumnDirection,

@@ -23,6 +23,8 @@ constexpr unsigned kSaveFailedId = 61509;
 constexpr unsigned kNoBoardInfoId = 61528;
 constexpr unsigned kBoardInfoId = 61529;  // 61529 to 61537: heading and the eight labels
 constexpr const char* kSaveFilter = "CSV File(*.csv)|*.csv |TXT File(*.txt)|*.txt ||";
+// The file dialog adds this to a name without an extension.
+constexpr const char* kSaveDefaultExtension = "txt";
 
 // The title format of the language file with its %s and the two %d filled in order. Nothing
 // else of the text is taken as a conversion, so a damaged format cannot read past the values.
@@ -168,7 +170,7 @@ void CKorvaneView::OnDestroy()
 {
     if (IsRunning()) StopChannel();
     DeviceRecord* device = m_channel.device;
-    if (!IsDirect() && device->PLUGIN_DeleteChannel) device->PLUGIN_DeleteChannel(&m_channel.channel);
+    if (device->module && device->PLUGIN_DeleteChannel) device->PLUGIN_DeleteChannel(&m_channel.channel);
     kit::CWnd::OnDestroy();
 }
 
@@ -242,7 +244,7 @@ void CKorvaneView::ClearFrames()
 
 void CKorvaneView::SaveFrames()
 {
-    kit::CFileDialog dialog(FALSE, "*.txt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kSaveFilter, this);
+    kit::CFileDialog dialog(FALSE, kSaveDefaultExtension, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kSaveFilter, this);
     if (dialog.DoModal() != IDOK) return;
     SaveFramesTo(dialog.GetPathName());
 }

@@ -50,7 +50,6 @@ public:
     void OnDestroy() override;
 
     CListCtrlDataView m_list;
-    HWND m_hRequester = nullptr;
     std::vector<HWND> m_sendDialogs;
     IChannelFrame* m_pFrame;
 

@@ -16,38 +16,6 @@ void EnableSendStop(kit::CDialog& dialog, int state)
     dialog.EnableDlgItem(kStopButton, state == kSending ? TRUE : FALSE);
 }
 
-bool HandleSendMessage(kit::CDialog& dialog, UINT message, WPARAM wParam)
-{
-    switch (message) {
-    case WM_CHANNEL_RUNNING:
-        EnableSendStop(dialog, wParam == 1 ? kReady : kBothDisabled);
-        return false;
-    case WM_SEND_REQUEST:
-        EnableSendStop(dialog, reinterpret_cast<HWND>(wParam) == dialog.GetSafeHwnd() ? kSending : kBothDisabled);
-        return true;
-    case WM_SEND_FINISHED:
-        EnableSendStop(dialog, kReady);
-        return true;
-    default:
-        return false;
-    }
-}
-
-void PostRequest(kit::CDialog& dialog, HWND channelWindow, SendRequest& request)
-{
-    EnableSendStop(dialog, kSending);
-    ::PostMessage(channelWindow, WM_SEND_REQUEST, reinterpret_cast<WPARAM>(&request),
-                  reinterpret_cast<LPARAM>(dialog.GetSafeHwnd()));
-    dialog.GetWidget()->setFocus();
-}
-
-void PostStop(kit::CDialog& dialog, HWND channelWindow)
-{
-    EnableSendStop(dialog, kReady);
-    ::PostMessage(channelWindow, WM_SEND_STOP, 0, 0);
-    dialog.GetWidget()->setFocus();
-}
-
 void FillList(QComboBox* list, std::initializer_list<unsigned> ids, int selection)
 {
     if (!list) return;
@@ -67,3 +35,37 @@ int Selection(const QComboBox* list)
 }
 
 }  // namespace send_dialog
+
+LRESULT CSendDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    using namespace send_dialog;
+    switch (message) {
+    case WM_CHANNEL_RUNNING:
+        EnableSendStop(*this, wParam == 1 ? kReady : kBothDisabled);
+        break;
+    case WM_SEND_REQUEST:
+        EnableSendStop(*this, reinterpret_cast<HWND>(wParam) == GetSafeHwnd() ? kSending : kBothDisabled);
+        return 0;
+    case WM_SEND_FINISHED:
+        EnableSendStop(*this, kReady);
+        return 0;
+    default:
+        break;
+    }
+    return kit::CDialog::WindowProc(message, wParam, lParam);
+}
+
+void CSendDialog::PostRequest()
+{
+    send_dialog::EnableSendStop(*this, send_dialog::kSending);
+    ::PostMessage(m_hChannelWindow, WM_SEND_REQUEST, reinterpret_cast<WPARAM>(&m_request),
+                  reinterpret_cast<LPARAM>(GetSafeHwnd()));
+    GetWidget()->setFocus();
+}
+
+void CSendDialog::OnStop()
+{
+    send_dialog::EnableSendStop(*this, send_dialog::kReady);
+    ::PostMessage(m_hChannelWindow, WM_SEND_STOP, 0, 0);
+    GetWidget()->setFocus();
+}

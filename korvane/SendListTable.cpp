@@ -9,10 +9,13 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::array<int, CSendListTable::kColumns> kColumnWidths{40, 80, 80, 80, 250};
 constexpr int kHeaderIconSize = 16;
+constexpr int kCellPadding = 16;  // the cell's margins and the gap between box and text
 
 QString ToQt(const std::string& text)
 {
@@ -97,6 +100,11 @@ QWidget* CreateReportControl(const kit::DLGITEMTEMPLATEINFO& item, QWidget* pare
     header->setHighlightSections(false);
     for (int column = 0; column < CSendListTable::kColumns; ++column)
         header->resizeSection(column, kColumnWidths[static_cast<std::size_t>(column)]);
+    // The check box column at least as wide as a box and a two-digit row number.
+    const int boxWidth = view->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view);
+    const int numberWidth = view->fontMetrics().horizontalAdvance(QStringLiteral("99"));
+    header->resizeSection(CSendListTable::kEnabled,
+                          std::max(kColumnWidths[CSendListTable::kEnabled], boxWidth + numberWidth + kCellPadding));
     table->SetHeaderIcon(TickedBoxIcon(view));
     if (!(item.style & WS_BORDER)) view->setFrameStyle(QFrame::NoFrame);
     return view;

@@ -37,6 +37,7 @@ struct PaintTimes {
     double maxMs = 0;
     double totalMs = 0;
     int paints = 0;
+    int over20Ms = 0;
 
     void Repaint(QWidget* viewport)
     {
@@ -47,6 +48,7 @@ struct PaintTimes {
         maxMs = std::max(maxMs, ms);
         totalMs += ms;
         ++paints;
+        over20Ms += ms > 20;
     }
 };
 
@@ -166,6 +168,7 @@ void BM_FourChannelsAtFullLoad(benchmark::State& state)
     state.counters["frames_per_s"] = static_cast<double>(sent) / sendingSeconds;
     state.counters["paints"] = paintTimes.paints;
     state.counters["paint_max_ms"] = paintTimes.maxMs;
+    state.counters["paints_over_20ms"] = paintTimes.over20Ms;
     state.counters["paint_mean_ms"] = paintTimes.paints ? paintTimes.totalMs / paintTimes.paints : 0;
 }
 BENCHMARK(BM_FourChannelsAtFullLoad)->Iterations(1)->Unit(benchmark::kSecond);

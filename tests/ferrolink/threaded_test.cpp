@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace ferrolink::testing {
@@ -22,32 +23,23 @@ TEST_F(VirtualBusTest, ReceiveWakesWhenAFrameArrives)
     EXPECT_EQ(got[0].id, 0x42u);
 }
 
-TEST_F(VirtualBusTest, ResetWakesAWaitingReceiver)
+// Stopping the channel, or closing its device, ends a wait that would last a minute.
+TEST_F(VirtualBusTest, StoppingWakesAWaitingReceiver)
 {
-    StartChannel(0, 1);
-    int32_t result = -1;
-    std::thread receiver([&] {
-        CanFrame frame{};
-        result = lib().Receive(kType, 0, 1, &frame, 1, 60000);
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    lib().ResetCAN(kType, 0, 1);
-    receiver.join();  // would hang for a minute without the wake-up
-    EXPECT_EQ(result, 0);
-}
-
-TEST_F(VirtualBusTest, CloseDeviceWakesAWaitingReceiver)
-{
-    StartChannel(0, 1);
-    int32_t result = -1;
-    std::thread receiver([&] {
-        CanFrame frame{};
-        result = lib().Receive(kType, 0, 1, &frame, 1, 60000);
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    lib().CloseDevice(kType, 0);
-    receiver.join();
-    EXPECT_EQ(result, 0);
+    const std::vector<std::function<void()>> stops = {[this] { lib().ResetCAN(kType, 0, 1); },
+                                                      [this] { lib().CloseDevice(kType, 0); }};
+    for (const auto& stop : stops) {
+        StartChannel(0, 1);
+        int32_t result = -1;
+        std::thread receiver([&] {
+            CanFrame frame{};
+            result = lib().Receive(kType, 0, 1, &frame, 1, 60000);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stop();
+        receiver.join();
+        EXPECT_EQ(result, 0);
+    }
 }
 
 TEST_F(VirtualBusTest, ConcurrentSendersReachAReceiverCompleteAndInOrder)

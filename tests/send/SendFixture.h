@@ -9,45 +9,14 @@
 #include "ChannelMessages.h"
 #include "SendThread.h"
 #include "TempDir.h"
+#include "MessageProbe.h"
 #include "TransmitSeam.h"
-#include "kit/window.h"
-
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace sendtest {
-
-struct Message {
-    UINT message;
-    WPARAM wParam;
-};
-
-class ChannelWindowProbe : public kit::CWnd {
-public:
-    ChannelWindowProbe() { CreateHandle(new QWidget); }
-    ~ChannelWindowProbe() override { DestroyWindow(); }
-
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_SEND_FAILED || message == WM_SEND_FINISHED) {
-            messages.push_back({message, wParam});
-            return 0;
-        }
-        return kit::CWnd::WindowProc(message, wParam, lParam);
-    }
-
-    int Count(UINT message) const
-    {
-        int n = 0;
-        for (const Message& m : messages) n += m.message == message ? 1 : 0;
-        return n;
-    }
-
-    std::vector<Message> messages;
-};
 
 inline CanFrame Frame(uint32_t id, bool extended = false, uint8_t sendType = 0)
 {
@@ -111,7 +80,7 @@ protected:
     CCANGlobal global;
     ChannelDescriptor channel;
     CCycleBuffer<_TM_OBJ> ring;
-    ChannelWindowProbe view;
+    MessageProbe view;
     HWND frameWindow = reinterpret_cast<HWND>(&frameWindow);
     CSendThread sender{global};
 };

@@ -2,6 +2,7 @@
 // through the messages, the requests they post, the table and its file.
 #include "DlgSendAdv.h"
 #include "DlgSendBase.h"
+#include "MessageProbe.h"
 #include "QtApp.h"
 #include "Resources.h"
 #include "SendListTable.h"
@@ -20,29 +21,6 @@
 #include <memory>
 
 namespace {
-
-// The channel window as the dialogs see it: it notes what they post.
-class ChannelWindowProbe : public kit::CWnd {
-public:
-    ChannelWindowProbe() { CreateHandle(new QWidget); }
-    ~ChannelWindowProbe() override { DestroyWindow(); }
-
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_SEND_REQUEST || message == WM_SEND_STOP) {
-            posted.push_back({message, wParam, lParam});
-            return 0;
-        }
-        return kit::CWnd::WindowProc(message, wParam, lParam);
-    }
-
-    struct Posted {
-        UINT message;
-        WPARAM wParam;
-        LPARAM lParam;
-    };
-    std::vector<Posted> posted;
-};
 
 // Closes every message box that opens while it lives and notes its text.
 class MessageBoxCatcher {
@@ -85,6 +63,16 @@ protected:
         return {dialog.GetDlgItem(1017)->isEnabled(), dialog.GetDlgItem(1018)->isEnabled()};
     }
 
+    // Sends (or posts) the message to both dialogs, as the channel window does.
+    void TellBoth(UINT message, WPARAM wParam, bool post = false)
+    {
+        for (const kit::CDialog* dialog : {static_cast<kit::CDialog*>(&base), static_cast<kit::CDialog*>(&advanced)}) {
+            if (post) ::PostMessage(dialog->GetSafeHwnd(), message, wParam, 0);
+            else ::SendMessage(dialog->GetSafeHwnd(), message, wParam, 0);
+        }
+        testsupport::Pump();
+    }
+
     static void Click(const kit::CDialog& dialog, int id)
     {
         QTest::mouseClick(dialog.GetDlgItemAs<QPushButton>(id), Qt::LeftButton);
@@ -104,7 +92,7 @@ protected:
 
     testsupport::TempDir dir;
     CCANGlobal global;
-    ChannelWindowProbe view;
+    sendtest::MessageProbe view;
     CDlgSendBase base{global};
     CDlgSendAdv advanced{global};
 };
@@ -115,31 +103,28 @@ TEST_F(SendDialogsTest, ButtonsFollowTheChannelAndTheSendsOfBothDialogs)
 {
     EXPECT_EQ(Buttons(base), kDisabled);
     EXPECT_EQ(Buttons(advanced), kDisabled);
-    for (kit::CDialog* dialog : {static_cast<kit::CDialog*>(&base), static_cast<kit::CDialog*>(&advanced)})
-        ::SendMessage(dialog->GetSafeHwnd(), WM_CHANNEL_RUNNING, 1, 0);
+    TellBoth(WM_CHANNEL_RUNNING, 1);
     EXPECT_EQ(Buttons(base), kReady);
     EXPECT_EQ(Buttons(advanced), kReady);
 
     Click(base, 1017);
     EXPECT_EQ(Buttons(base), kSending);
     testsupport::Pump();
-    ASSERT_EQ(view.posted.size(), 1u);
-    EXPECT_EQ(view.posted[0].message, WM_SEND_REQUEST);
-    EXPECT_EQ(view.posted[0].wParam, reinterpret_cast<WPARAM>(&base.GetRequest()));
-    EXPECT_EQ(view.posted[0].lParam, reinterpret_cast<LPARAM>(base.GetSafeHwnd()));
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].message, WM_SEND_REQUEST);
+    EXPECT_EQ(view.messages[0].wParam, reinterpret_cast<WPARAM>(&base.GetRequest()));
+    EXPECT_EQ(view.messages[0].lParam, reinterpret_cast<LPARAM>(base.GetSafeHwnd()));
 
     // The channel window tells both dialogs who sends.
-    for (kit::CDialog* dialog : {static_cast<kit::CDialog*>(&base), static_cast<kit::CDialog*>(&advanced)})
-        ::PostMessage(dialog->GetSafeHwnd(), WM_SEND_REQUEST, reinterpret_cast<WPARAM>(base.GetSafeHwnd()), 0);
-    testsupport::Pump();
+    TellBoth(WM_SEND_REQUEST, reinterpret_cast<WPARAM>(base.GetSafeHwnd()), true);
     EXPECT_EQ(Buttons(base), kSending);
     EXPECT_EQ(Buttons(advanced), kDisabled);
 
     Click(base, 1018);
     EXPECT_EQ(Buttons(base), kReady);
     testsupport::Pump();
-    ASSERT_EQ(view.posted.size(), 2u);
-    EXPECT_EQ(view.posted[1].message, WM_SEND_STOP);
+    ASSERT_EQ(view.messages.size(), 2u);
+    EXPECT_EQ(view.messages[1].message, WM_SEND_STOP);
 
     ::PostMessage(advanced.GetSafeHwnd(), WM_SEND_FINISHED, 0, 0);
     testsupport::Pump();
@@ -205,7 +190,7 @@ TEST_F(SendDialogsTest, EnterAndEscapeDoNothing)
     QTest::keyClick(base.GetDlgItem(1013), Qt::Key_Escape);
     testsupport::Pump();
     EXPECT_TRUE(base.GetWidget()->isVisible());
-    EXPECT_TRUE(view.posted.empty());
+    EXPECT_TRUE(view.messages.empty());
 }
 
 TEST_F(SendDialogsTest, AdvancedTableShowsTheSendListAndSendsTheTickedRows)
@@ -234,8 +219,8 @@ TEST_F(SendDialogsTest, AdvancedTableShowsTheSendListAndSendsTheTickedRows)
     Click(advanced, 1017);
     EXPECT_EQ(Buttons(advanced), kSending);
     testsupport::Pump();
-    ASSERT_EQ(view.posted.size(), 1u);
-    EXPECT_EQ(view.posted[0].wParam, reinterpret_cast<WPARAM>(&advanced.GetRequest()));
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].wParam, reinterpret_cast<WPARAM>(&advanced.GetRequest()));
 
     const SendRequest& request = advanced.GetRequest();
     ASSERT_EQ(request.frames.size(), 2u);
@@ -317,6 +302,28 @@ TEST_F(SendDialogsTest, ClosingWritesTheRowsIntoTheSendList)
     advanced.DestroyWindow();
     EXPECT_EQ(global.m_sendList[42].frame.id, 0x42u);
     EXPECT_EQ(global.m_sendList[42].enabled, 1);
+}
+
+TEST_F(SendDialogsTest, TheSendListComesBackAtTheNextStart)
+{
+    testsupport::TempDir folder;
+    {
+        CCANGlobal first(folder.path().string() + "/");
+        CDlgSendAdv dialog(first);
+        ASSERT_TRUE(dialog.Create(CDlgSendAdv::IDD, nullptr));
+        auto& table = *dialog.GetTable();
+        table.setData(table.index(99, 0), Qt::Checked, Qt::CheckStateRole);
+        table.setData(table.index(99, 3), "1ff", Qt::EditRole);
+        table.setData(table.index(99, 4), "a b", Qt::EditRole);
+    }  // the dialog closes, then the application object writes korvane.ini
+    CCANGlobal next(folder.path().string() + "/");
+    EXPECT_EQ(next.m_sendList[99].enabled, 1);
+    EXPECT_EQ(next.m_sendList[99].frame.id, 0x1FFu);
+    EXPECT_EQ(next.m_sendList[99].frame.dataLen, 2);
+    EXPECT_EQ(next.m_sendList[99].frame.data[1], 0x0B);
+    CDlgSendAdv dialog(next);
+    ASSERT_TRUE(dialog.Create(CDlgSendAdv::IDD, nullptr));
+    EXPECT_EQ(dialog.GetTable()->data(dialog.GetTable()->index(99, 3), Qt::DisplayRole).toString(), "000001FF");
 }
 
 TEST_F(SendDialogsTest, TheTableFollowsTheDialogsBottomEdge)

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <ostream>
 
 using korvane::DisplaySettings;
@@ -22,7 +22,7 @@ CanFrame MakeFrame(uint32_t id, bool extended, uint8_t sendType, std::initialize
     frame.sendType = sendType;
     frame.hasTimestamp = 1;
     frame.dataLen = static_cast<uint8_t>(data.size());
-    std::memcpy(frame.data, data.begin(), data.size());
+    std::copy(data.begin(), data.end(), frame.data);
     return frame;
 }
 

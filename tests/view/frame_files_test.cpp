@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -69,7 +69,7 @@ _TM_OBJ Frame(uint32_t id, bool extended, bool remote, uint8_t sendType, uint8_t
     frame.hasTimestamp = hasTimestamp;
     frame.timestamp = 0x1234;
     frame.dataLen = dataLen;
-    std::memcpy(frame.data, data.begin(), data.size());
+    std::copy(data.begin(), data.end(), frame.data);
     return item;
 }
 

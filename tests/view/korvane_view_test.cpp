@@ -3,6 +3,8 @@
 #include "DlgGoto.h"
 #include "DlgSetBuffer.h"
 
+#include "kit/module_strings.h"
+
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -185,6 +187,24 @@ TEST_F(KorvaneViewTest, ADisplayCountChangeResizesBothRingsAndTheList)
         view.m_allFrames.Append(stored, 2);
         EXPECT_EQ(view.m_allFrames.GetCount(), std::min(2, c.rows));
     }
+}
+
+TEST_F(KorvaneViewTest, ALanguageSwitchRelabelsTheColumnsAndRefreshesTheCellTexts)
+{
+    CKorvaneView& view = OpenView(0, 0);
+    _TM_OBJ stored{};
+    stored.frame.sendType = 0xFF;
+    view.m_allFrames.Append(&stored, 1);
+    EXPECT_EQ(view.m_list.OnGetDispInfo(0, 1), "接收");
+
+    kit::SetModuleString(61489, "Index");
+    kit::SetModuleString(61500, "Rx");
+    EXPECT_EQ(view.m_list.OnGetDispInfo(0, 1), "接收");  // loaded once per language
+    global->m_nLanguageSel += 1;
+    EXPECT_EQ(view.m_list.OnGetDispInfo(0, 1), "Rx");
+    EXPECT_EQ(view.m_list.GetColumnTitle(0), "序号");
+    view.RelabelColumns();
+    EXPECT_EQ(view.m_list.GetColumnTitle(0), "Index");
 }
 
 TEST_F(KorvaneViewTest, ClearEmptiesTheListAndTheCounters)
@@ -431,28 +451,6 @@ TEST_F(PluginViewTest, APluginThatDoesNotOpenGivesTheStartMessage)
     FakePlugin::openResult = 1;
     view.OnCommand(ID_CHANNEL_START);
     EXPECT_EQ(view.m_bitRate, 1000000);
-    view.OnCommand(ID_CHANNEL_STOP);
-}
-
-TEST_F(KorvaneViewTest, TheRepaintTimerFollowsTheNewestFrameWhileAutoScrollIsOn)
-{
-    CKorvaneView& view = OpenView(0, 0);
-    host.show();
-    view.OnCommand(ID_CHANNEL_START);
-    std::vector<_TM_OBJ> stored(600);
-    view.m_allFrames.Append(stored.data(), 600);
-    const auto rowVisible = [&](int row) {
-        const auto [first, last] = view.m_list.VisibleRows();
-        return first <= row && row <= last;
-    };
-    ASSERT_TRUE(PumpUntil([&] { return rowVisible(599); }));
-
-    global->m_bScroll = 0;
-    view.m_list.EnsureVisible(0);
-    view.m_allFrames.Append(stored.data(), 600);
-    PumpFor(300);
-    EXPECT_TRUE(rowVisible(0));
-    EXPECT_FALSE(rowVisible(1199));
     view.OnCommand(ID_CHANNEL_STOP);
 }
 

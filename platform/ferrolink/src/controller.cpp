@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace ferrolink {
@@ -37,18 +38,45 @@ CanFrame OnTheWire(const CanFrame& sent)
     return frame;
 }
 
+CanBoardInfo DescribeBoard(uint32_t channelCount, const std::string& serial, const std::string& hwType)
+{
+    CanBoardInfo info{};
+    info.hwVersion = 0x0100;
+    info.fwVersion = 0x0100;
+    info.driverVersion = 0x0100;
+    info.libVersion = 0x0100;
+    info.canCount = static_cast<uint8_t>(channelCount);
+    std::snprintf(info.serial, sizeof info.serial, "%s", serial.c_str());
+    std::snprintf(info.hwType, sizeof info.hwType, "%s", hwType.c_str());
+    return info;
+}
+
 ControllerChannel::ControllerChannel(std::mutex& guard, Clock::time_point deviceOpened)
     : guard(guard), deviceOpened(deviceOpened)
 {
 }
 
-void ControllerChannel::ReceiveLocked(CanFrame frame, Clock::time_point at)
+void ControllerChannel::ReceiveLocked(const CanFrame* frames, uint32_t count, Clock::time_point at)
 {
-    errors.ReceiveSucceeded();
-    if (!filter.Accepts(frame) || !appliedRanges.Accepts(frame)) return;
-    frame.hasTimestamp = 1;
-    frame.timestamp = TimestampSince(deviceOpened, at);
-    if (received.Push(frame) == FrameQueue::PushResult::Overflow) errors.Report(kFifoOverflow);
+    if (count == 0) return;
+    errors.ReceiveSucceeded(count);
+    const uint32_t timestamp = TimestampSince(deviceOpened, at);
+    CanFrame accepted[kChunk];
+    uint32_t kept = 0;
+    auto store = [&] {
+        if (kept > 0 && received.Push(accepted, kept) == FrameQueue::PushResult::Overflow) {
+            errors.Report(kFifoOverflow);
+        }
+        kept = 0;
+    };
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!filter.Accepts(frames[i]) || !appliedRanges.Accepts(frames[i])) continue;
+        CanFrame& frame = accepted[kept] = frames[i];
+        frame.hasTimestamp = 1;
+        frame.timestamp = timestamp;
+        if (++kept == kChunk) store();
+    }
+    store();
 }
 
 ControllerDevice::ControllerDevice(std::vector<std::unique_ptr<ControllerChannel>> channels)

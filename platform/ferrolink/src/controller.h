@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace ferrolink {
@@ -25,10 +26,11 @@ struct ControllerChannel {
     virtual ~ControllerChannel() = default;
 
     static constexpr std::size_t kReceiveCapacity = 100000;
+    static constexpr uint32_t kChunk = 128;  // frames handled at once on the stack
 
-    // Stores a frame the channel received at time at, when its filters let it pass.
+    // Stores the frames the channel received at time at that its filters let pass.
     // With guard held.
-    void ReceiveLocked(CanFrame frame, Clock::time_point at);
+    void ReceiveLocked(const CanFrame* frames, uint32_t count, Clock::time_point at);
 
     std::mutex& guard;
     const Clock::time_point deviceOpened;  // received timestamps count from here
@@ -69,6 +71,10 @@ uint32_t BitRateFromTiming(uint8_t btr0, uint8_t btr1);
 // The frame as the wire carries it: identifier cut to its format, at most 8 data bytes and
 // nothing in the bytes the frame does not carry.
 CanFrame OnTheWire(const CanFrame& sent);
+
+// Board information of a device of this library: version 1.00 throughout, texts cut to their
+// fields.
+CanBoardInfo DescribeBoard(uint32_t channelCount, const std::string& serial, const std::string& hwType);
 
 // Send types 2 and 3 ask for the sender to receive its own frame.
 inline bool SelfReception(const CanFrame& frame) { return frame.sendType == 2 || frame.sendType == 3; }

@@ -55,31 +55,33 @@ void ErrorState::TransmitError(uint8_t ecc)
     ReportLevelChangeLocked(before);
 }
 
-void ErrorState::TransmitSucceeded()
+void ErrorState::TransmitSucceeded(uint32_t frames)
 {
     std::lock_guard lock(mutex_);
-    if (transmitCounter_ > 0) --transmitCounter_;
+    transmitCounter_ -= std::min(transmitCounter_, frames);
 }
 
-void ErrorState::ReceiveError(uint8_t ecc)
+void ErrorState::ReceiveErrors(uint8_t ecc, uint32_t frames)
 {
     std::lock_guard lock(mutex_);
-    const Level before = LevelLocked();
-    if (receiveCounter_ < 255) ++receiveCounter_;
-    AddLocked(kBusError, ecc);
-    ReportLevelChangeLocked(before);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const Level before = LevelLocked();
+        if (receiveCounter_ < 255) ++receiveCounter_;
+        AddLocked(kBusError, ecc);
+        ReportLevelChangeLocked(before);
+    }
 }
 
-void ErrorState::ReceiveSucceeded()
+void ErrorState::ReceiveSucceeded(uint32_t frames)
 {
     std::lock_guard lock(mutex_);
-    if (receiveCounter_ > 0) --receiveCounter_;
+    receiveCounter_ -= std::min(receiveCounter_, frames);
 }
 
-void ErrorState::Report(uint32_t code, uint8_t ecc)
+void ErrorState::Report(uint32_t code)
 {
     std::lock_guard lock(mutex_);
-    AddLocked(code, ecc);
+    AddLocked(code, 0);
 }
 
 void ErrorState::Add(const CanErrorInfo& record)

@@ -31,12 +31,13 @@ public:
 
     // A transmission that failed: the transmit counter rises by 8.
     void TransmitError(uint8_t ecc);
-    void TransmitSucceeded();
-    // An error seen while receiving: the receive counter rises by 1.
-    void ReceiveError(uint8_t ecc);
-    void ReceiveSucceeded();
+    // Each successful frame lowers its counter by 1.
+    void TransmitSucceeded(uint32_t frames);
+    // Errors seen while receiving frames: the receive counter rises by 1 for each.
+    void ReceiveErrors(uint8_t ecc, uint32_t frames);
+    void ReceiveSucceeded(uint32_t frames);
     // A record with the current counters, for errors outside the counters (FIFO overflow).
-    void Report(uint32_t code, uint8_t ecc = 0);
+    void Report(uint32_t code);
     // A record that the hardware made.
     void Add(const CanErrorInfo& record);
 

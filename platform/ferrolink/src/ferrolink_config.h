@@ -1,5 +1,5 @@
 // The settings of ferrolink.ini: which back-end serves a device type and how its channels
-// are wired. The file is read when a device opens, so a type it does not name is virtual.
+// are wired. The file is read whenever a device opens; a type it does not name is virtual.
 #pragma once
 
 #include <cstdint>

@@ -24,23 +24,29 @@ void FrameQueue::Close()
     arrived_.notify_all();
 }
 
-FrameQueue::PushResult FrameQueue::Push(const CanFrame& frame)
+FrameQueue::PushResult FrameQueue::Push(const CanFrame* frames, std::size_t count)
 {
+    PushResult result = PushResult::Stored;
     bool wake = false;
     {
         std::lock_guard lock(mutex_);
         if (!open_) return PushResult::Closed;
-        if (count_ == ring_.size()) {
-            const bool again = overflowReported_;
-            overflowReported_ = true;
-            return again ? PushResult::OverflowAgain : PushResult::Overflow;
+        const std::size_t stored = std::min(count, ring_.size() - count_);
+        for (std::size_t i = 0; i < stored;) {
+            const std::size_t tail = (head_ + count_) % ring_.size();
+            const std::size_t run = std::min(stored - i, ring_.size() - tail);
+            std::copy_n(frames + i, run, ring_.begin() + static_cast<std::ptrdiff_t>(tail));
+            count_ += run;
+            i += run;
         }
-        ring_[(head_ + count_) % ring_.size()] = frame;
-        ++count_;
-        wake = waiting_ > 0;
+        if (stored < count) {
+            result = overflowReported_ ? PushResult::OverflowAgain : PushResult::Overflow;
+            overflowReported_ = true;
+        }
+        wake = stored > 0 && waiting_ > 0;
     }
     if (wake) arrived_.notify_one();
-    return PushResult::Stored;
+    return result;
 }
 
 std::size_t FrameQueue::Size() const

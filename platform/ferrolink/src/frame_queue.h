@@ -22,9 +22,9 @@ public:
     void Close();
 
     enum class PushResult { Stored, Closed, Overflow, OverflowAgain };
-    // Stores one frame. Overflow is reported once per run of drops: further drops before
-    // the next read give OverflowAgain.
-    PushResult Push(const CanFrame& frame);
+    // Stores the frames that fit and drops the others. Overflow is reported once per run of
+    // drops: further drops before the next read give OverflowAgain.
+    PushResult Push(const CanFrame* frames, std::size_t count);
 
     std::size_t Size() const;
     // Takes up to capacity frames, waiting up to wait for the first one while the queue is

@@ -51,12 +51,13 @@ std::unique_ptr<Device> Library::CreateVirtualDevice(uint32_t devType, uint32_t 
 std::unique_ptr<Device> Library::CreateQtCanBusDevice(uint32_t devType, uint32_t devIndex,
                                                       const DeviceSettings& settings)
 {
-    if (!QtCanBusDevice::PluginAvailable(settings.plugin)) return nullptr;
+    QtThread& qt = QtThread::Instance();
+    if (!qt.Run([&] { return QtCanBusDevice::PluginAvailable(settings.plugin); })) return nullptr;
     std::vector<std::string> interfaceNames;
     for (uint32_t canIndex = 0; canIndex < settings.channelCount; ++canIndex) {
         interfaceNames.push_back(config_.InterfaceName(devType, devIndex, canIndex));
     }
-    return std::make_unique<QtCanBusDevice>(QtThread::Instance(), settings.plugin, devIndex, interfaceNames);
+    return std::make_unique<QtCanBusDevice>(qt, settings.plugin, devIndex, interfaceNames);
 }
 
 std::shared_ptr<Device> Library::Find(uint32_t devType, uint32_t devIndex)

@@ -6,7 +6,6 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace ferrolink {
@@ -177,19 +176,12 @@ uint32_t QtCanBusDevice::Transmit(uint32_t canIndex, const CanFrame* frames, uin
 
 bool QtCanBusDevice::ReadBoardInfo(CanBoardInfo& info)
 {
-    info = CanBoardInfo{};
-    info.hwVersion = 0x0100;
-    info.fwVersion = 0x0100;
-    info.driverVersion = 0x0100;
-    info.libVersion = 0x0100;
-    info.canCount = static_cast<uint8_t>(ChannelCount());
     const std::string plugin = plugin_.toStdString();
-    std::snprintf(info.serial, sizeof info.serial, "%s-%u", plugin.c_str(), devIndex_);
-    std::string description = plugin + ":";
+    std::string interfaces = plugin + ":";
     for (uint32_t canIndex = 0; canIndex < ChannelCount(); ++canIndex) {
-        description += (canIndex ? "," : " ") + Channel(canIndex).interfaceName;
+        interfaces += (canIndex ? "," : " ") + Channel(canIndex).interfaceName;
     }
-    std::snprintf(info.hwType, sizeof info.hwType, "%s", description.c_str());
+    info = DescribeBoard(ChannelCount(), plugin + "-" + std::to_string(devIndex_), interfaces);
     return true;
 }
 
@@ -198,21 +190,21 @@ bool QtCanBusDevice::BeginConnect(QtCanChannel& channel, uint32_t bitRate)
     QString error;
     QCanBusDevice* device =
         QCanBus::instance()->createDevice(plugin_, QString::fromStdString(channel.interfaceName), &error);
-    if (!device) return false;
-    channel.device = device;
-    // Plug-ins that cannot set the bit rate or filter error frames keep their own settings.
-    device->setConfigurationParameter(QCanBusDevice::BitRateKey, QVariant(bitRate));
-    device->setConfigurationParameter(QCanBusDevice::ErrorFilterKey,
-                                      QVariant::fromValue(QCanBusFrame::FrameErrors(QCanBusFrame::AnyError)));
-    QObject::connect(device, &QCanBusDevice::framesReceived, device, [this, &channel] { TakeReceivedFrames(channel); });
-    QObject::connect(device, &QCanBusDevice::stateChanged, device, [this, &channel] { FollowState(channel); });
-    {
+    if (device) {
+        channel.device = device;
+        // Plug-ins that cannot set the bit rate or filter error frames keep their own settings.
+        device->setConfigurationParameter(QCanBusDevice::BitRateKey, QVariant(bitRate));
+        device->setConfigurationParameter(QCanBusDevice::ErrorFilterKey,
+                                          QVariant::fromValue(QCanBusFrame::FrameErrors(QCanBusFrame::AnyError)));
+        QObject::connect(device, &QCanBusDevice::framesReceived, device, [this, &channel] { TakeReceivedFrames(channel); });
+        QObject::connect(device, &QCanBusDevice::stateChanged, device, [this, &channel] { FollowState(channel); });
         std::lock_guard lock(channel.guard);
         channel.link = QtCanChannel::Link::Connecting;
     }
-    if (!device->connectDevice()) return false;
-    FollowState(channel);
-    return true;
+    const bool connecting = device && device->connectDevice();
+    QtThread::StopBeforeExit();  // after the plug-in has made its process-wide objects
+    if (connecting) FollowState(channel);
+    return connecting;
 }
 
 void QtCanBusDevice::FollowState(QtCanChannel& channel)
@@ -243,15 +235,17 @@ void QtCanBusDevice::TakeReceivedFrames(QtCanChannel& channel)
 {
     const QList<QCanBusFrame> frames = channel.device->readAllFrames();
     const Clock::time_point now = Clock::now();
-    std::lock_guard lock(channel.guard);
+    std::vector<CanFrame> received;
     for (const QCanBusFrame& frame : frames) {
         if (frame.frameType() == QCanBusFrame::ErrorFrame) {
             const CanErrorInfo record = ErrorRecordFromErrorFrame(frame.error(), frame.payload());
             if (record.code != 0) channel.errors.Add(record);
         } else if (frame.isValid() && frame.frameType() != QCanBusFrame::UnknownFrame) {
-            channel.ReceiveLocked(FromQt(frame), now);
+            received.push_back(FromQt(frame));
         }
     }
+    std::lock_guard lock(channel.guard);
+    channel.ReceiveLocked(received.data(), static_cast<uint32_t>(received.size()), now);
 }
 
 uint32_t QtCanBusDevice::Write(QtCanChannel& channel, const CanFrame* frames, uint32_t count)
@@ -261,8 +255,9 @@ uint32_t QtCanBusDevice::Write(QtCanChannel& channel, const CanFrame* frames, ui
     for (; taken < count && channel.device->framesToWrite() < kTransmitCapacity; ++taken) {
         if (!channel.device->writeFrame(ToQt(frames[taken]))) break;
         if (SelfReception(frames[taken])) {
+            const CanFrame own = OnTheWire(frames[taken]);
             std::lock_guard lock(channel.guard);
-            channel.ReceiveLocked(OnTheWire(frames[taken]), Clock::now());
+            channel.ReceiveLocked(&own, 1, Clock::now());
         }
     }
     return taken;

@@ -36,6 +36,7 @@ public:
                    const std::vector<std::string>& interfaceNames);
     ~QtCanBusDevice() override;
 
+    // On the Qt thread.
     static bool PluginAvailable(const std::string& plugin);
 
     bool Init(uint32_t canIndex, const CanInitConfig& config) override;

@@ -1,16 +1,25 @@
 // The thread with a Qt event loop on which the Qt SerialBus devices live. Callers hand it work
-// and wait for the result, so that the VCI_ calls stay synchronous. Qt's event loops need an
-// application object: when the process has none (a caller that is no Qt program), the thread
-// makes one of its own. There is one such thread per process, started at first use and
-// running until the process ends, because the plug-ins keep process-wide objects on it (the
-// virtualcan plug-in its bus server).
+// and wait for the result, so that the VCI_ calls stay synchronous. Work passes through a
+// queue of our own, woken through an eventfd, so that every hand-over between threads goes
+// through std::mutex. Qt's event loops need an application object: when the process has none
+// (a caller that is no Qt program), the thread makes one of its own. There is one such thread
+// per process, started at first use and running until the process exits, because the
+// plug-ins keep process-wide objects on it (the virtualcan plug-in its bus server). It must
+// stop before those objects are destroyed at exit: StopBeforeExit registers the stop with
+// atexit, and whoever creates plug-in objects calls it afterwards, so that the stop runs
+// before the destructors those objects registered.
 #pragma once
 
-#include <QObject>
-
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <type_traits>
+
+class QEventLoop;
 
 namespace ferrolink {
 
@@ -18,7 +27,8 @@ class QtThread {
 public:
     static QtThread& Instance();
 
-    // Runs work on the Qt thread and returns its result. Never call it from the Qt thread.
+    // Runs work on the Qt thread and returns its result; once the thread is stopping at exit,
+    // runs nothing and returns a value-initialised result. Never call it from the Qt thread.
     template <typename Work>
     auto Run(Work&& work) -> std::invoke_result_t<Work>
     {
@@ -28,22 +38,32 @@ public:
         } else {
             std::optional<Result> result;
             RunBlocking([&] { result.emplace(work()); });
-            return std::move(*result);
+            return result ? std::move(*result) : Result{};
         }
     }
 
+    static void StopBeforeExit();
+
 private:
-    template <typename Work>
-    void RunBlocking(Work&& work)
-    {
-        QMetaObject::invokeMethod(context_, std::forward<Work>(work), Qt::BlockingQueuedConnection);
-    }
+    struct Job {
+        const std::function<void()>* work;
+        bool finished = false;  // guarded by mutex_
+    };
 
     QtThread();
     void Loop(std::promise<void>& ready);
+    void RunBlocking(const std::function<void()>& work);
+    void RunPending();  // on the Qt thread
+    void Wake();
+    static void Stop();
 
-    QObject* context_ = nullptr;  // lives on the thread
-
+    int wakeFd_ = -1;
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    std::deque<Job*> pending_;  // guarded by mutex_
+    bool stopped_ = false;      // guarded by mutex_
+    QEventLoop* loop_ = nullptr;  // Qt thread only
+    std::thread thread_;
 };
 
 }  // namespace ferrolink

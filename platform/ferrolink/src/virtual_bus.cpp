@@ -58,14 +58,10 @@ uint32_t VirtualBus::Transmit(VirtualChannel& sender, const CanFrame* frames, ui
 {
     std::unique_lock lock(mutex_);
     if (!sender.started || sender.listenOnly) return 0;
-    const Clock::time_point now = Clock::now();
-    uint32_t taken = 0;
-    if (!paced_) {
-        for (; taken < count && !sender.errors.BusOff(); ++taken) DeliverLocked(sender, frames[taken], now);
-        return taken;
-    }
     if (sender.errors.BusOff()) return 0;
-    taken = std::min(count, kTransmitCapacity - sender.framesOnWire);
+    const Clock::time_point now = Clock::now();
+    if (!paced_) return DeliverLocked(sender, frames, count, now);
+    const uint32_t taken = std::min(count, kTransmitCapacity - sender.framesOnWire);
     for (uint32_t i = 0; i < taken; ++i) waiting_.push_back({&sender, frames[i], now});
     sender.framesOnWire += taken;
     lock.unlock();
@@ -73,29 +69,49 @@ uint32_t VirtualBus::Transmit(VirtualChannel& sender, const CanFrame* frames, ui
     return taken;
 }
 
-// A frame reaches the end of its transmission: the other nodes at the sender's bit rate
-// acknowledge it unless they only listen; nodes at another bit rate see a bus error.
-void VirtualBus::DeliverLocked(VirtualChannel& sender, const CanFrame& sent, Clock::time_point at)
+// Frames reach the end of their transmission at time at, one after the other: the other
+// nodes at the sender's bit rate acknowledge them unless they only listen, and nodes at another
+// bit rate see a bus error for each. Returns how many frames the sender put on the bus: all,
+// unless unacknowledged frames drove it to bus off.
+uint32_t VirtualBus::DeliverLocked(VirtualChannel& sender, const CanFrame* sent, uint32_t count,
+                                   Clock::time_point at)
 {
     bool acknowledged = false;
     for (VirtualChannel* node : members_) {
-        if (node == &sender) continue;
-        if (node->bitRate != sender.bitRate) {
-            node->errors.ReceiveError(kEccStuffError);
-        } else if (!node->listenOnly) {
-            acknowledged = true;
-        }
+        if (node != &sender && node->bitRate == sender.bitRate && !node->listenOnly) acknowledged = true;
     }
-    if (!acknowledged) {
-        sender.errors.TransmitError(kEccAckError);
-        return;
+    uint32_t taken = 0;
+    if (acknowledged) {
+        taken = count;
+        sender.errors.TransmitSucceeded(count);
+    } else {
+        for (; taken < count && !sender.errors.BusOff(); ++taken) sender.errors.TransmitError(kEccAckError);
     }
-    sender.errors.TransmitSucceeded();
-    const CanFrame frame = OnTheWire(sent);
     for (VirtualChannel* node : members_) {
-        const bool hears = node == &sender ? SelfReception(frame) : node->bitRate == sender.bitRate;
-        if (hears) node->ReceiveLocked(frame, at);
+        if (node != &sender && node->bitRate != sender.bitRate) node->errors.ReceiveErrors(kEccStuffError, taken);
     }
+    if (!acknowledged) return taken;
+
+    constexpr uint32_t kChunk = ControllerChannel::kChunk;
+    CanFrame wire[kChunk];
+    CanFrame ownFrames[kChunk];
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t chunk = std::min(kChunk, count - done);
+        uint32_t own = 0;
+        for (uint32_t i = 0; i < chunk; ++i) {
+            wire[i] = OnTheWire(sent[done + i]);
+            if (SelfReception(wire[i])) ownFrames[own++] = wire[i];
+        }
+        for (VirtualChannel* node : members_) {
+            if (node == &sender) {
+                node->ReceiveLocked(ownFrames, own, at);
+            } else if (node->bitRate == sender.bitRate) {
+                node->ReceiveLocked(wire, chunk, at);
+            }
+        }
+        done += chunk;
+    }
+    return taken;
 }
 
 // The paced bus: frames leave in order of transmission, each after the previous one, and
@@ -120,7 +136,7 @@ void VirtualBus::RunWire()
         waiting_.pop_front();
         --sender.framesOnWire;
         busyUntil_ = end;
-        if (!sender.errors.BusOff()) DeliverLocked(sender, frame, end);
+        if (!sender.errors.BusOff()) DeliverLocked(sender, &frame, 1, end);
     }
 }
 
@@ -191,14 +207,9 @@ uint32_t VirtualDevice::Transmit(uint32_t canIndex, const CanFrame* frames, uint
 
 bool VirtualDevice::ReadBoardInfo(CanBoardInfo& info)
 {
-    info = CanBoardInfo{};
-    info.hwVersion = 0x0100;
-    info.fwVersion = 0x0100;
-    info.driverVersion = 0x0100;
-    info.libVersion = 0x0100;
-    info.canCount = static_cast<uint8_t>(ChannelCount());
-    std::snprintf(info.serial, sizeof info.serial, "VCAN%04X%04X", devType_ & 0xFFFFu, devIndex_ & 0xFFFFu);
-    std::snprintf(info.hwType, sizeof info.hwType, "Virtual CAN");
+    char serial[sizeof info.serial];
+    std::snprintf(serial, sizeof serial, "VCAN%04X%04X", devType_ & 0xFFFFu, devIndex_ & 0xFFFFu);
+    info = DescribeBoard(ChannelCount(), serial, "Virtual CAN");
     return true;
 }
 

@@ -44,7 +44,7 @@ public:
     uint32_t Transmit(VirtualChannel& sender, const CanFrame* frames, uint32_t count);
 
 private:
-    void DeliverLocked(VirtualChannel& sender, const CanFrame& frame, Clock::time_point at);
+    uint32_t DeliverLocked(VirtualChannel& sender, const CanFrame* frames, uint32_t count, Clock::time_point at);
     void RunWire();
 
     struct QueuedFrame {

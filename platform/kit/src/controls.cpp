@@ -62,7 +62,7 @@ protected:
         if (event->type() != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
-        QWidget* dialog = static_cast<QWidget*>(watched)->window();
+        QWidget* dialog = static_cast<QWidget*>(watched)->parentWidget();
         QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
         QApplication::sendEvent(dialog, &copy);
         return true;

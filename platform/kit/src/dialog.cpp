@@ -145,13 +145,14 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* parent)
 
 BOOL CDialog::CreateIndirect(const DLGTEMPLATEINFO& dialogTemplate, CWnd* parent)
 {
-    if (GetSafeHwnd() || !Build(dialogTemplate, parent)) return FALSE;
+    if (!Build(dialogTemplate, parent)) return FALSE;
     if (dialogTemplate.style & WS_VISIBLE) GetWidget()->show();
     return TRUE;
 }
 
 BOOL CDialog::Build(const DLGTEMPLATEINFO& dialogTemplate, CWnd* parent)
 {
+    if (GetSafeHwnd()) return FALSE;
     const bool child = (dialogTemplate.style & WS_CHILD) && !(dialogTemplate.style & WS_POPUP);
     QWidget* parentWidget = parent ? parent->GetWidget() : (m_modal ? QApplication::activeWindow() : nullptr);
     Qt::WindowFlags flags = child ? Qt::Widget : Qt::Dialog;

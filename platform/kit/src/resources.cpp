@@ -1,9 +1,11 @@
 #include "kit/resources.h"
 
+#include "kit/dialog.h"
 #include "kit/menu.h"
 #include "kit/module_strings.h"
 #include "kit/xml_node.h"
 
+#include <climits>
 #include <cstdlib>
 #include <mutex>
 
@@ -15,7 +17,6 @@ constexpr std::size_t kMaxControls = 0xFFFF;
 
 // Window style of a control without "style": WS_CHILD | WS_VISIBLE | WS_GROUP.
 constexpr DWORD kDefaultControlStyle = 0x50020000;
-constexpr DWORD DS_SETFONT = 0x40;
 
 struct ModuleResources {
     std::mutex lock;
@@ -46,8 +47,8 @@ bool CanonicalId(const CXTPPropExchangeXMLNode& element, UINT& id)
 {
     std::string text;
     if (!element.ReadAttribute("id", text)) return false;
-    const int value = std::atoi(text.c_str());
-    if (std::to_string(value) != text) return false;
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    if (value < INT_MIN || value > INT_MAX || std::to_string(value) != text) return false;
     id = static_cast<UINT>(value);
     return true;
 }

@@ -114,6 +114,9 @@ public:
 protected:
     bool event(QEvent* e) override
     {
+        // Enqueue creates the wake event under the entry's lock; taking it here makes that
+        // hand-over visible to race checkers, which cannot see Qt's own queue lock.
+        { std::lock_guard guard(m_entry->lock); }
         if (e->type() != kWakeEvent) return QObject::event(e);
         Deliver();
         return true;

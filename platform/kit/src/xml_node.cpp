@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -122,7 +121,6 @@ bool Matches(const TiXmlElement* element, const Path& path)
 // atoi's reading, kept within 64 bits so that the caller can cut it to its width.
 long long ReadNumber(const std::string& text)
 {
-    errno = 0;
     return std::strtoll(text.c_str(), nullptr, 10);
 }
 
@@ -130,7 +128,6 @@ long long ReadNumber(const std::string& text)
 bool ScanInteger(const char*& p, int& value)
 {
     char* end = nullptr;
-    errno = 0;
     const long long number = std::strtoll(p, &end, 0);
     if (end == p) return false;
     value = static_cast<int>(number);

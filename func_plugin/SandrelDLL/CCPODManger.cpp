@@ -1,0 +1,204 @@
+#include "CCPODManger.h"
+
+#include "FileBytes.h"
+#include "NumberText.h"
+#include "kit/codec.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr uint32_t kLastStandardId = 2047;
+constexpr char kFrameIdMarker[] = "\xD6\xA1ID";  // "帧ID" in code page 936
+
+bool NameIs(const TiXmlElement* element, const char* name) { return std::strcmp(element->Value(), name) == 0; }
+
+const char* RawAttribute(const TiXmlElement* element, const char* name)
+{
+    const char* value = element->Attribute(name);
+    return value ? value : "";
+}
+
+std::string TextAttribute(const TiXmlElement* element, const char* name)
+{
+    return kit::GbkToUtf8(RawAttribute(element, name));
+}
+
+// A number attribute; missing or unreadable reads as 0.
+template <typename Read>
+auto NumberAttribute(const TiXmlElement* element, const char* name, Read read) -> decltype(read(""))
+{
+    try {
+        return read(RawAttribute(element, name));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+int32_t IntAttribute(const TiXmlElement* element, const char* name)
+{
+    return NumberAttribute(element, name, number_text::ToInt32);
+}
+
+double DoubleAttribute(const TiXmlElement* element, const char* name)
+{
+    return NumberAttribute(element, name, number_text::ToDouble);
+}
+
+// Deepest nesting of start tags, skipping comments, CDATA, declarations and quoted values.
+int MaxNesting(std::string_view xml)
+{
+    int depth = 0;
+    int deepest = 0;
+    size_t i = 0;
+    const auto skipPast = [&](std::string_view end) {
+        const size_t found = xml.find(end, i);
+        i = found == std::string_view::npos ? xml.size() : found + end.size();
+    };
+    while ((i = xml.find('<', i)) != std::string_view::npos) {
+        const std::string_view rest = xml.substr(i);
+        if (rest.starts_with("<!--")) {
+            i += 4;
+            skipPast("-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            skipPast("]]>");
+        } else if (rest.starts_with("<?") || rest.starts_with("<!")) {
+            skipPast(">");
+        } else if (rest.starts_with("</")) {
+            depth = std::max(depth - 1, 0);
+            skipPast(">");
+        } else {
+            char quote = 0;
+            bool selfClosing = false;
+            for (++i; i < xml.size(); ++i) {
+                const char c = xml[i];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    selfClosing = xml[i - 1] == '/';
+                    ++i;
+                    break;
+                }
+            }
+            if (!selfClosing) deepest = std::max(deepest, ++depth);
+        }
+    }
+    return deepest;
+}
+
+template <typename Visit>
+void ForEachChildElement(const TiXmlElement* parent, Visit visit)
+{
+    if (!parent) return;
+    for (const TiXmlElement* child = parent->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        visit(child);
+    }
+}
+
+}  // namespace
+
+CCCPODManger::CCCPODManger() = default;
+
+CCCPODManger::~CCCPODManger() = default;
+
+bool CCCPODManger::Load(const std::string& path)
+{
+    Document.reset();
+    MessageListElement = nullptr;
+    ValueTypeListElement = nullptr;
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes) || MaxNesting(bytes) > kMaxNesting) return false;
+    auto document = std::make_unique<TiXmlDocument>();
+    document->Parse(bytes.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    if (document->Error()) return false;
+    Document = std::move(document);
+    FindLists();
+    ReadMessages();
+    return true;
+}
+
+bool CCCPODManger::IsFormatSupported(bool) const { return true; }
+
+void CCCPODManger::AdjustId(uint32_t&, bool) const {}
+
+void CCCPODManger::FindLists()
+{
+    ForEachChildElement(Document->RootElement(), [this](const TiXmlElement* child) {
+        if (NameIs(child, "MessageList")) MessageListElement = child;
+        if (NameIs(child, "ValueTypeList")) ValueTypeListElement = child;
+    });
+}
+
+void CCCPODManger::ReadMessages()
+{
+    ForEachChildElement(MessageListElement, [this](const TiXmlElement* element) {
+        CMessageInfo message;
+        message.Name = TextAttribute(element, "Name");
+        message.DataLength = IntAttribute(element, "DataLen");
+        bool hasId = false;
+        for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+            if (NameIs(child, "FlagSugmentList")) {
+                uint32_t id = 0;
+                if (!ReadMessageId(child, id)) break;
+                AdjustId(id, id > kLastStandardId);
+                message.Id = id;
+                hasId = true;
+            } else if (NameIs(child, "SingleList")) {
+                ReadSignals(message, child);
+            }
+        }
+        if (hasId) (message.Id > kLastStandardId ? ExtendedMessages : StandardMessages)[message.Id] = message;
+    });
+}
+
+bool CCCPODManger::ReadMessageId(const TiXmlElement* flagList, uint32_t& id) const
+{
+    for (const TiXmlElement* item = flagList->FirstChildElement(); item; item = item->NextSiblingElement()) {
+        if (std::strcmp(RawAttribute(item, "FlagDataPos"), kFrameIdMarker) == 0) {
+            id = NumberAttribute(item, "Value", number_text::ToUInt32);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CCCPODManger::ReadSignals(CMessageInfo& message, const TiXmlElement* signalList) const
+{
+    message.Signals.clear();
+    ForEachChildElement(signalList, [&](const TiXmlElement* element) {
+        CSignalInfo signal;
+        signal.MessageId = message.Id;
+        signal.Name = TextAttribute(element, "Name");
+        signal.StartBit = IntAttribute(element, "StartBit");
+        signal.BitLength = IntAttribute(element, "DataLen");
+        signal.Factor = DoubleAttribute(element, "Factor");
+        signal.Offset = DoubleAttribute(element, "Offset");
+        signal.Maximum = DoubleAttribute(element, "Maximun");
+        signal.Minimum = DoubleAttribute(element, "Minimum");
+        signal.Unit = TextAttribute(element, "Unit");
+        signal.ByteOrder = 0;
+        const char* valueType = RawAttribute(element, "StatuValue");
+        if (*valueType) ReadValueTypes(valueType, signal.ValueTable);
+        message.Signals.push_back(std::move(signal));
+    });
+}
+
+void CCCPODManger::ReadValueTypes(const char* name, CValueTable& table) const
+{
+    table.Values.clear();
+    if (!ValueTypeListElement) return;
+    for (const TiXmlElement* type = ValueTypeListElement->FirstChildElement(); type; type = type->NextSiblingElement()) {
+        if (std::strcmp(RawAttribute(type, "Name"), name) != 0) continue;
+        table.SignalName = kit::GbkToUtf8(name);
+        ForEachChildElement(type, [&](const TiXmlElement* entry) {
+            table.Values.emplace(IntAttribute(entry, "Key"), TextAttribute(entry, "Desc"));
+        });
+        return;
+    }
+}

@@ -1,0 +1,35 @@
+// Reads .ccp protocol files: XML in code page 936 with messages, signals and value types.
+#pragma once
+
+#include "ODManager.h"
+
+#include <memory>
+#include <string>
+
+class TiXmlDocument;
+class TiXmlElement;
+
+class CCCPODManger : public IODManager {
+public:
+    CCCPODManger();
+    ~CCCPODManger() override;
+
+    // False when the file is missing, not well-formed, or nested deeper than kMaxNesting.
+    bool Load(const std::string& path) override;
+    bool IsFormatSupported(bool extended) const override;
+    void AdjustId(uint32_t& id, bool extended) const override;
+
+    // Deepest element nesting accepted; deeper files would exhaust the parser's stack.
+    static constexpr int kMaxNesting = 1000;
+
+private:
+    void FindLists();
+    void ReadMessages();
+    bool ReadMessageId(const TiXmlElement* flagList, uint32_t& id) const;
+    void ReadSignals(CMessageInfo& message, const TiXmlElement* signalList) const;
+    void ReadValueTypes(const char* name, CValueTable& table) const;
+
+    std::unique_ptr<TiXmlDocument> Document;
+    const TiXmlElement* MessageListElement = nullptr;
+    const TiXmlElement* ValueTypeListElement = nullptr;
+};

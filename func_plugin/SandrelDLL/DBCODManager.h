@@ -1,0 +1,50 @@
+// Reads DBC files: message (BO_), signal (SG_) and value-description (VAL_) lines.
+#pragma once
+
+#include "ODManager.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CQuorvelLog;
+
+class CDBCODManager : public IODManager {
+public:
+    // Failures go to log; by default the process's dbcLog.log.
+    CDBCODManager();
+    explicit CDBCODManager(CQuorvelLog& log);
+    ~CDBCODManager() override;
+
+    // False when the file does not open; then the model stays as it was.
+    bool Load(const std::string& path) override;
+    bool IsFormatSupported(bool extended) const override;
+    // Extended identifiers become their PGN shifted left by 8.
+    void AdjustId(uint32_t& id, bool extended) const override;
+
+    void ParseMessage(const std::string& line);
+    void ParseSignal(const std::string& line);
+    void ParseValueDescription(const std::string& line);
+
+    static void SplitTokens(const std::string& line, std::vector<std::string>& tokens);
+    // Joins a quoted text that blanks split into several tokens; joined counts the extra tokens.
+    void CombineDescription(std::string& token, size_t index, const std::vector<std::string>& tokens, size_t& joined);
+    void GetSignalFactorAndOffset(const std::string& token, double& factor, double& offset);
+    void GetSignalMinAndMax(const std::string& token, double& minimum, double& maximum);
+
+    // The least significant bit position of a Motorola signal given by its most significant bit.
+    static int32_t MotorolaStartBit(int32_t fileStartBit, int32_t bitLength);
+
+private:
+    struct Patterns;
+
+    void HandleLine(const std::string& line);
+    // Reads the two numbers of "(a,b)" or "[a|b]"; keeps the defaults and logs on failure.
+    void ReadNumberPair(const char* what, const std::string& token, char separator, double& first, double& second);
+    void LogFailure(const std::string& text);
+
+    std::unique_ptr<Patterns> patterns_;
+    CQuorvelLog& log_;
+    uint8_t LastExtended = 1;
+    uint32_t CurrentId = UINT32_MAX;
+};

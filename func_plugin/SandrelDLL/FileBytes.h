@@ -1,0 +1,7 @@
+// Reading a protocol file whole, as bytes.
+#pragma once
+
+#include <string>
+
+// Appends the file's bytes to bytes; false when it does not open.
+bool ReadFileBytes(const std::string& path, std::string& bytes);

@@ -1,0 +1,393 @@
+#include "DBCODManager.h"
+#include "ProtocolDump.h"
+#include "QuorvelLog.h"
+#include "TempDir.h"
+#include "kit/codec.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kFailed = "解析出错";
+
+// Whether line is "YYYY-MM-DD  HH:MM:SS >> " and text; '0' in the form stands for a digit.
+bool IsStampedLine(const std::string& line, const std::string& text)
+{
+    const std::string form = "0000-00-00  00:00:00 >> ";
+    if (line.size() != form.size() + text.size() || line.substr(form.size()) != text) return false;
+    for (size_t i = 0; i < form.size(); ++i) {
+        if (form[i] == '0' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != form[i]) return false;
+    }
+    return true;
+}
+
+// A reader whose log lies in a temporary folder.
+class DbcReader : public testing::Test {
+protected:
+    bool LoadText(const std::string& text)
+    {
+        return model.Load(folder.write("protocol.dbc", text));
+    }
+    std::vector<std::string> LogLines() const
+    {
+        std::vector<std::string> lines;
+        const std::string content = kit::GbkToUtf8(testsupport::TempDir::read(folder.file("dbcLog.log")));
+        size_t start = 0;
+        for (size_t end; (end = content.find("\r\n", start)) != std::string::npos; start = end + 2) {
+            lines.push_back(content.substr(start, end - start));
+        }
+        EXPECT_EQ(start, content.size()) << "log ends without CR LF";
+        return lines;
+    }
+    // The logged texts without their time stamps.
+    std::vector<std::string> LoggedTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& line : LogLines()) texts.push_back(line.substr(line.find(" >> ") + 4));
+        return texts;
+    }
+
+    testsupport::TempDir folder;
+    CQuorvelLog log{folder.path().string()};
+    CDBCODManager model{log};
+};
+
+struct LineCase {
+    const char* name;
+    std::string dbc;
+    std::string dump;  // protocol-dump form of the model
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+class DbcLines : public DbcReader, public testing::WithParamInterface<LineCase> {};
+
+TEST_P(DbcLines, LoadIntoTheModel)
+{
+    ASSERT_TRUE(LoadText(GetParam().dbc));
+    EXPECT_EQ(protocol_dump::DumpModel(model), GetParam().dump);
+    EXPECT_TRUE(LogLines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, DbcLines,
+    testing::Values(
+        LineCase{"intel_signal_with_leading_blank",
+                 "BO_ 100 Speed: 8 ECU\n SG_ V : 0|16@1+ (0.1,0) [0|250] \"km/h\" Dash\n",
+                 "message std key=0x00000064 name=Speed dlc=8 tx=ECU signals=1\n"
+                 "  signal name=V start=0 len=16 order=intel factor=0.10000000000000001 offset=0 min=0 max=250 "
+                 "unit=\"km/h\"\n"},
+        LineCase{"motorola_start_converted",
+                 "BO_ 1 M: 8 E\n\tSG_ A : 7|16@0+ (1,-5) [-1.5|2] \"\" X\n SG_ B : 5|4@0- (2,0) [0|0] \"\" X\n",
+                 "message std key=0x00000001 name=M dlc=8 tx=E signals=2\n"
+                 "  signal name=A start=8 len=16 order=motorola factor=1 offset=-5 min=-1.5 max=2 unit=\"\"\n"
+                 "  signal name=B start=2 len=4 order=motorola factor=2 offset=0 min=0 max=0 unit=\"\"\n"},
+        LineCase{"identifier_2047_standard_2048_extended",
+                 "BO_ 2047 S: 8 E\nBO_ 2566844695 X: 8 E\n",
+                 "message std key=0x000007FF name=S dlc=8 tx=E signals=0\n"
+                 "message ext key=0x00FEF100 name=X dlc=8 tx=E signals=0\n"},
+        LineCase{"pdu1_extended_drops_destination", "BO_ 2565484561 P: 8 E\n",
+                 "message ext key=0x00EA0000 name=P dlc=8 tx=E signals=0\n"},
+        LineCase{"leading_zero_is_octal", "BO_ 0100 O: 8 E\n",
+                 "message std key=0x00000040 name=O dlc=8 tx=E signals=0\n"},
+        LineCase{"same_key_replaces", "BO_ 2566844695 A: 8 E\nBO_ 2566844672 B: 4 F\n",
+                 "message ext key=0x00FEF100 name=B dlc=4 tx=F signals=0\n"},
+        LineCase{"two_word_unit_joined", "BO_ 1 M: 8 E\n SG_ A : 0|8@1+ (1,0) [0|0] \"km  per h\" X\n",
+                 "message std key=0x00000001 name=M dlc=8 tx=E signals=1\n"
+                 "  signal name=A start=0 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"km per h\"\n"},
+        LineCase{"unit_without_receiver_keeps_first_half", "BO_ 1 M: 8 E\n SG_ A : 0|8@1+ (1,0) [0|0] \"km h\"\n",
+                 "message std key=0x00000001 name=M dlc=8 tx=E signals=1\n"
+                 "  signal name=A start=0 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"km\n"},
+        LineCase{"multiplexed_signals_read_like_others",
+                 "BO_ 1 M: 8 E\n SG_ Mux M : 0|8@1+ (1,0) [0|0] \"\" X\n SG_ A m0 : 8|8@1+ (1,0) [0|0] \"\" X\n",
+                 "message std key=0x00000001 name=M dlc=8 tx=E signals=2\n"
+                 "  signal name=Mux start=0 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"\"\n"
+                 "  signal name=A start=8 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"\"\n"},
+        LineCase{"pseudo_message_and_orphans_passed_over",
+                 " SG_ Early : 0|8@1+ (1,0) [0|0] \"\" X\nBO_ 3221225472 VECTOR__INDEPENDENT_SIG_MSG: 0 Vector__XXX\n"
+                 " SG_ Loose : 0|8@1+ (1,0) [0|0] \"\" X\n",
+                 ""},
+        LineCase{"other_lines_passed_over",
+                 "VERSION \"\"\nBU_: A B\nCM_ BO_ 1 \"BO_ 1 X: 8 Y\";\nBA_ \"x\" BO_ 1 5;\nBO_TX_BU_ 1 : A,B;\n"
+                 "BO_ 1 M: 8 E\n SG_ Exp : 0|8@1+ (1e-05,0) [0|0] \"\" X\nVAL_TABLE_ T 1 \"a\" ;\n",
+                 "message std key=0x00000001 name=M dlc=8 tx=E signals=0\n"},
+        LineCase{"value_table_joins_and_keeps_first",
+                 "BO_ 1 M: 8 E\n SG_ G : 0|8@1+ (1,0) [0|0] \"\" X\nVAL_ 1 G 0 \"N\" 1 \"first gear\" 1 \"again\" ;\n",
+                 "message std key=0x00000001 name=M dlc=8 tx=E signals=1\n"
+                 "  signal name=G start=0 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"\"\n"
+                 "    value 0=\"N\"\n    value 1=\"first gear\"\n"},
+        LineCase{"value_table_with_semicolon_against_the_text",
+                 "BO_ 1 M: 8 E\n SG_ G : 0|8@1+ (1,0) [0|0] \"\" X\nVAL_ 1 G 0 \"Off\" -1 \"Err\" 1 \"On now\";\n",
+                 "message std key=0x00000001 name=M dlc=8 tx=E signals=1\n"
+                 "  signal name=G start=0 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"\"\n"
+                 "    value -1=\"Err\"\n    value 0=\"Off\"\n    value 1=\"On now\"\n"},
+        LineCase{"value_line_for_extended_after_standard",
+                 "BO_ 2566844695 X: 8 E\n SG_ A : 0|8@1+ (1,0) [0|0] \"\" X\nBO_ 5 S: 8 E\n"
+                 "VAL_ 2566844800 A 3 \"three\" ;\nVAL_ 5 A 1 \"no such signal\" ;\nVAL_ 6 A 1 \"no message\" ;\n",
+                 "message std key=0x00000005 name=S dlc=8 tx=E signals=0\n"
+                 "message ext key=0x00FEF100 name=X dlc=8 tx=E signals=1\n"
+                 "  signal name=A start=0 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"\"\n"
+                 "    value 3=\"three\"\n"},
+        LineCase{"value_line_missing_its_last_text",
+                 "BO_ 1 M: 8 E\n SG_ G : 0|8@1+ (1,0) [0|0] \"\" X\nVAL_ 1 G 0 \"A\" 1 ;\n",
+                 "message std key=0x00000001 name=M dlc=8 tx=E signals=1\n"
+                 "  signal name=G start=0 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"\"\n"
+                 "    value 0=\"A\"\n    value 1=;\n"},
+        LineCase{"crlf_and_last_line_without_end", "BO_ 1 M: 8 E\r\n SG_ G : 0|8@1+ (1,0) [0|0] \"%\" X",
+                 "message std key=0x00000001 name=M dlc=8 tx=E signals=1\n"
+                 "  signal name=G start=0 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"%\"\n"},
+        LineCase{"code_page_936_texts", "BO_ 1 \xD6\xA1: 8 E\n SG_ G : 0|8@1+ (1,0) [0|0] \"\xB6\xC8\" X\n",
+                 "message std key=0x00000001 name=帧 dlc=8 tx=E signals=1\n"
+                 "  signal name=G start=0 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"度\"\n"}),
+    [](const auto& info) { return info.param.name; });
+
+struct FailureCase {
+    const char* name;
+    std::string line;
+    std::string logged;
+    std::string dump;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class DbcFailures : public DbcReader, public testing::WithParamInterface<FailureCase> {};
+
+const std::string kHeader = "BO_ 1 M: 8 E\n SG_ G : 0|8@1+ (1,0) [0|0] \"\" X\n";
+const std::string kHeaderDump = "message std key=0x00000001 name=M dlc=8 tx=E signals=1\n"
+                                "  signal name=G start=0 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"\"\n";
+
+TEST_P(DbcFailures, SkipTheLineAndLogIt)
+{
+    const auto& c = GetParam();
+    ASSERT_TRUE(LoadText(kHeader + c.line + "\n"));
+    EXPECT_EQ(LoggedTexts(), std::vector<std::string>{c.logged});
+    EXPECT_EQ(protocol_dump::DumpModel(model), c.dump);
+}
+
+const std::string kHuge = std::string(400, '9');
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DbcFailures,
+    testing::Values(
+        FailureCase{"message_without_transmitter", "BO_ 7 N: 8  ", "BO_ 7 N: 8  " + kFailed, kHeaderDump},
+        FailureCase{"identifier_overflows", "BO_ 4294967296 N: 8 E", "BO_ 4294967296 N: 8 E" + kFailed,
+                    kHeaderDump},
+        FailureCase{"data_length_overflows", "BO_ 7 N: 2147483648 E", "BO_ 7 N: 2147483648 E" + kFailed,
+                    kHeaderDump},
+        FailureCase{"start_bit_overflows", " SG_ S : 99999999999|8@1+ (1,0) [0|0] \"\" X",
+                    " SG_ S : 99999999999|8@1+ (1,0) [0|0] \"\" X" + kFailed, kHeaderDump},
+        FailureCase{"multiplexer_mark_against_the_colon", " SG_ S m1: 0|8@1+ (1,0) [0|0] \"\" X",
+                    " SG_ S m1: 0|8@1+ (1,0) [0|0] \"\" X" + kFailed, kHeaderDump},
+        FailureCase{"factor_overflows_keeps_defaults", " SG_ S : 8|8@1+ (1" + kHuge + ",3) [0|1] \"\" X",
+                    "GetSignalFactorAndOffset (1" + kHuge + ",3)" + kFailed,
+                    "message std key=0x00000001 name=M dlc=8 tx=E signals=2\n"
+                    "  signal name=G start=0 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"\"\n"
+                    "  signal name=S start=8 len=8 order=intel factor=1 offset=0 min=0 max=1 unit=\"\"\n"},
+        FailureCase{"minimum_overflows_keeps_defaults", " SG_ S : 8|8@1+ (2,3) [-1" + kHuge + "|1] \"\" X",
+                    "GetSignalMinAndMax [-1" + kHuge + "|1]" + kFailed,
+                    "message std key=0x00000001 name=M dlc=8 tx=E signals=2\n"
+                    "  signal name=G start=0 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"\"\n"
+                    "  signal name=S start=8 len=8 order=intel factor=2 offset=3 min=0 max=0 unit=\"\"\n"},
+        FailureCase{"value_not_a_number_keeps_earlier_pairs", "VAL_ 1 G 0 \"a\" x \"b\" ;",
+                    "VAL_ 1 G 0 \"a\" x \"b\" ;" + kFailed, kHeaderDump + "    value 0=\"a\"\n"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(DbcReader, FailedMessageLineStillTakesTheFollowingSignals)
+{
+    ASSERT_TRUE(LoadText(kHeader + "BO_ 7 N: 8  \n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\n"));
+    EXPECT_EQ(protocol_dump::DumpModel(model), kHeaderDump);
+    EXPECT_EQ(LogLines().size(), 1u);
+}
+
+TEST_F(DbcReader, LogLinesCarryTheTimeAndEndWithCrLf)
+{
+    folder.write("dbcLog.log", "earlier\r\n");
+    CQuorvelLog appending(folder.path().string());
+    CDBCODManager reader(appending);
+    ASSERT_TRUE(reader.Load(folder.write("bad.dbc", "BO_ 7 N: 8  \nBO_ 8 N: 8  \n")));
+    const auto lines = LogLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "earlier");
+    EXPECT_TRUE(IsStampedLine(lines[1], "BO_ 7 N: 8  " + kFailed)) << lines[1];
+    EXPECT_TRUE(IsStampedLine(lines[2], "BO_ 8 N: 8  " + kFailed)) << lines[2];
+    const std::string raw = testsupport::TempDir::read(folder.file("dbcLog.log"));
+    EXPECT_NE(raw.find(kit::Utf8ToGbk(kFailed) + "\r\n"), std::string::npos) << "not in code page 936";
+}
+
+TEST_F(DbcReader, MissingFileLeavesTheModel)
+{
+    ASSERT_TRUE(LoadText(kHeader));
+    EXPECT_FALSE(model.Load(folder.file("missing.dbc")));
+    EXPECT_EQ(model.StandardMessages.size(), 1u);
+}
+
+TEST_F(DbcReader, LoadingAgainEmptiesTheModel)
+{
+    ASSERT_TRUE(LoadText(kHeader));
+    ASSERT_TRUE(LoadText("BO_ 9 N: 8 E\n"));
+    EXPECT_EQ(protocol_dump::DumpModel(model), "message std key=0x00000009 name=N dlc=8 tx=E signals=0\n");
+}
+
+TEST_F(DbcReader, SignedSignalDecodesNegative)
+{
+    ASSERT_TRUE(LoadText("BO_ 1 M: 8 E\n SG_ T : 0|8@1- (1,0) [0|0] \"C\" X\n SG_ U : 0|8@1+ (1,0) [0|0] \"C\" X\n"));
+    std::vector<CSignalValue> values;
+    const uint8_t data[1] = {0xFF};
+    ASSERT_TRUE(model.DecodeFrame(1, false, 1, data, values));
+    EXPECT_EQ(values[0].ValueText, "-1.00C");
+    EXPECT_EQ(values[0].Raw, 0xFFu);
+    EXPECT_EQ(values[1].ValueText, "255.00C");
+}
+
+struct MotorolaCase {
+    int32_t fileStart;
+    int32_t length;
+    int32_t position;
+};
+
+class MotorolaStart : public testing::TestWithParam<MotorolaCase> {};
+
+TEST_P(MotorolaStart, BecomesTheLeastSignificantBitPosition)
+{
+    EXPECT_EQ(CDBCODManager::MotorolaStartBit(GetParam().fileStart, GetParam().length), GetParam().position);
+}
+
+INSTANTIATE_TEST_SUITE_P(Conversions, MotorolaStart,
+                         testing::Values(MotorolaCase{7, 16, 8}, MotorolaCase{3, 12, 8}, MotorolaCase{5, 4, 2},
+                                         MotorolaCase{7, 20, 20}, MotorolaCase{0, 12, 21}, MotorolaCase{7, 8, 0},
+                                         MotorolaCase{7, 64, 56}, MotorolaCase{63, 64, 112}, MotorolaCase{2147483647, 2147483647, INT32_MAX}),
+                         [](const auto& info) {
+                             return "start_" + std::to_string(info.param.fileStart) + "_length_" +
+                                    std::to_string(info.param.length);
+                         });
+
+struct AdjustCase {
+    const char* name;
+    uint32_t id;
+    bool extended;
+    uint32_t key;
+};
+
+void PrintTo(const AdjustCase& c, std::ostream* os) { *os << c.name; }
+
+class AdjustId : public testing::TestWithParam<AdjustCase> {};
+
+TEST_P(AdjustId, KeysExtendedIdentifiersByPgn)
+{
+    CQuorvelLog log("");
+    CDBCODManager reader(log);
+    uint32_t id = GetParam().id;
+    reader.AdjustId(id, GetParam().extended);
+    EXPECT_EQ(id, GetParam().key);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Identifiers, AdjustId,
+    testing::Values(AdjustCase{"pdu2", 0x18FEF117, true, 0xFEF100}, AdjustCase{"pdu1", 0x0CEA1234, true, 0xEA0000},
+                    AdjustCase{"dbc_extended_marker_bit_31", 0x98FEF117, true, 0xFEF100},
+                    AdjustCase{"data_page_kept", 0x19F00417, true, 0x1F00400},
+                    AdjustCase{"standard_unchanged", 0x7FF, false, 0x7FF}),
+    [](const auto& info) { return info.param.name; });
+
+struct FileCase {
+    const char* file;
+    size_t messages;
+    size_t signals;
+    size_t values;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.file; }
+
+class SharedDbcFiles : public testing::TestWithParam<FileCase> {};
+
+// Counts as the files hold them: messages after keying (extended ones differing only in
+// their source address share one key, the pseudo-message is left out), signal lines that
+// the signal pattern accepts (exponent notation is not), value entries of those signals.
+TEST_P(SharedDbcFiles, LoadWithTheirMessagesAndSignals)
+{
+    testsupport::TempDir folder;
+    CQuorvelLog log(folder.path().string());
+    CDBCODManager reader(log);
+    ASSERT_TRUE(reader.Load(std::string(KORVANE_TESTDATA_DIR) + "/dbc/" + GetParam().file));
+    size_t signals = 0;
+    size_t values = 0;
+    for (const auto* map : {&reader.StandardMessages, &reader.ExtendedMessages}) {
+        for (const auto& [key, message] : *map) {
+            signals += message.Signals.size();
+            for (const auto& signal : message.Signals) values += signal.ValueTable.Values.size();
+        }
+    }
+    EXPECT_EQ(reader.StandardMessages.size() + reader.ExtendedMessages.size(), GetParam().messages);
+    EXPECT_EQ(signals, GetParam().signals);
+    EXPECT_EQ(values, GetParam().values);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SharedDbcFiles,
+    testing::Values(FileCase{"abs.dbc", 18, 89, 15}, FileCase{"acura_ilx_2016_nidec.dbc", 36, 69, 3},
+                    FileCase{"choices.dbc", 1, 1, 8}, FileCase{"foobar.dbc", 2, 3, 0}, FileCase{"j1939.dbc", 2, 2, 0},
+                    FileCase{"motohawk.dbc", 1, 3, 2}, FileCase{"multiplex.dbc", 1, 12, 0},
+                    FileCase{"signed.dbc", 11, 17, 0}, FileCase{"tesla_can.dbc", 44, 562, 669},
+                    FileCase{"vehicle.dbc", 14, 38, 8}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        return name.substr(0, name.find('.'));
+    });
+
+TEST(SharedDbcFile, MotohawkDecodesItsExampleFrame)
+{
+    testsupport::TempDir folder;
+    CQuorvelLog log(folder.path().string());
+    CDBCODManager reader(log);
+    ASSERT_TRUE(reader.Load(std::string(KORVANE_TESTDATA_DIR) + "/dbc/motohawk.dbc"));
+    std::string out;
+    ASSERT_TRUE(protocol_dump::DecodeLine(reader, "1F0#A5B6C7D8E9F00000", out));
+    EXPECT_EQ(out, "frame 1F0#A5B6C7D8E9F00000 name=ExampleMessage\n"
+                   "  Temperature=244.14degK raw=3510 desc=--\n"
+                   "  AverageRadius=1.80m raw=18 desc=--\n"
+                   "  Enable=1.00 raw=1 desc=Enabled\n");
+}
+
+// Inputs that must neither crash nor hang.
+class DbcBadInput : public DbcReader {};
+
+TEST_F(DbcBadInput, EmptyFileLoadsNothing)
+{
+    EXPECT_TRUE(LoadText(""));
+    EXPECT_TRUE(model.StandardMessages.empty() && model.ExtendedMessages.empty());
+}
+
+TEST_F(DbcBadInput, BinaryFileLoads)
+{
+    std::string binary;
+    for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 7919) & 0xFF);
+    EXPECT_TRUE(LoadText(binary + std::string("\0BO_ 1 N: 8 E\n", 14) + kHeader));
+    EXPECT_EQ(model.StandardMessages.size(), 1u);
+}
+
+TEST_F(DbcBadInput, MegabyteLinesAreReadInPieces)
+{
+    const std::string mega(1 << 20, 'x');
+    const std::string digits(1 << 20, '7');
+    ASSERT_TRUE(LoadText("BO_ 1 " + mega + ": 8 E\n SG_ A : 0|8@1+ (1," + digits + ") [0|0] \"\" X\nVAL_ 1 A 0 " +
+                         mega + "\n SG_ B : 0|8@1+ (" + digits + "\n" + kHeader + "BO_ 2 N: 8 " + mega + "\n"));
+    EXPECT_EQ(model.StandardMessages.at(1).Signals.size(), 1u);
+    // The last line's first piece is a message whose transmitter is a piece of that line.
+    EXPECT_EQ(model.StandardMessages.at(2).Transmitter.size(), 199999u - 11u);
+}
+
+TEST_F(DbcBadInput, NonMatchingLongValueLineIsDecidedInLinearTime)
+{
+    // Without a final blank or ";" no form of value line accepts it; a pattern that repeats a
+    // repetition takes exponential time to find that out.
+    std::string line = "VAL_ 1 G";
+    while (line.size() < 10000) line += " 1 \"x\"";
+    ASSERT_TRUE(LoadText(kHeader + line + "\n"));
+    EXPECT_EQ(model.StandardMessages.at(1).Signals[0].ValueTable.Values.size(), 0u);
+}
+
+}  // namespace
