@@ -35,10 +35,17 @@ private:
     kit::CWnd& m_frame;
 };
 
-// The pane shows the dialog at its template size and scrolls it when the pane is smaller.
+// A pane's content: the dialog at its template size, scrolled when the pane is smaller; the pane
+// opens kPaneSize high.
+class PaneScroller : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override { return {kPaneSize, kPaneSize}; }
+};
+
 void AttachToPane(QDockWidget& pane, kit::CDialog& dialog)
 {
-    auto* scroller = new QScrollArea(&pane);
+    auto* scroller = new PaneScroller(&pane);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidget(dialog.GetWidget());
     pane.setWidget(scroller);
@@ -140,7 +147,6 @@ void CChildFrame::InitialUpdateFrame()
     QMdiSubWindow* subWindow = GetSubWindow();
     subWindow->setWindowTitle(QString::fromStdString(m_document.GetTitle()));
     subWindow->showMaximized();
-    m_inner->resizeDocks({m_panes[0], m_panes[1]}, {kPaneSize, kPaneSize}, Qt::Vertical);
     if (QMdiArea* area = subWindow->mdiArea()) area->setActiveSubWindow(subWindow);
 }
 
