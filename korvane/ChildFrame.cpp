@@ -1,11 +1,11 @@
 #include "ChildFrame.h"
 
+#include "FrameWindow.h"
 #include "KorvaneApp.h"
 #include "KorvaneDoc.h"
 #include "MainFrame.h"
 #include "name_share/Helpers.h"
 
-#include <QCloseEvent>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -18,22 +18,6 @@ constexpr int kChannelIconSize = 16;
 constexpr int kPaneSize = 200;
 constexpr const char* kRecordingRuns = "实时保存正在进行";
 constexpr const char* kFileInUse = "指定文件正在使用中！";
-
-// The sub-window of the MDI area; closing it (close box, tab close button) asks the frame.
-class ChildFrameWidget : public QMdiSubWindow {
-public:
-    explicit ChildFrameWidget(kit::CWnd& frame) : m_frame(frame) {}
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        event->ignore();
-        m_frame.PostMessage(WM_CLOSE);
-    }
-
-private:
-    kit::CWnd& m_frame;
-};
 
 // A pane's content: the dialog at its template size, scrolled when the pane is smaller; the pane
 // opens kPaneSize high.
@@ -84,7 +68,7 @@ QMdiSubWindow* CChildFrame::GetSubWindow() const
 
 BOOL CChildFrame::Create(QMdiArea* area)
 {
-    auto* subWindow = new ChildFrameWidget(*this);
+    auto* subWindow = new CloseAskingWidget<QMdiSubWindow>(*this);
     subWindow->setAttribute(Qt::WA_DeleteOnClose, false);
     CreateHandle(subWindow);
     m_inner = new QMainWindow;

@@ -21,7 +21,6 @@
 
 class CKorvaneDoc;
 class CMainFrame;
-class QDockWidget;
 class QMainWindow;
 class QMdiArea;
 class QMdiSubWindow;

@@ -47,7 +47,7 @@ CKorvaneDoc* CMultiDocTemplateEx::OpenChannelDocument(ChannelDescriptor* channel
     document->SetFrame(std::move(frame));
     if (!created->Create(m_mainFrame.GetMdiArea()) || !document->OnNewDocument()) {
         delete document;
-        m_global.ShowMessage(nullptr, kCannotCreateDocument, 2, 0);
+        ShowAppMessage(nullptr, name_share::LoadResString(kCannotCreateDocument));
         return nullptr;
     }
     ++m_nUntitledCount;

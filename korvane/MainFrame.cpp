@@ -4,11 +4,11 @@
 #include "ChildFrame.h"
 #include "DlgPrepareChannel.h"
 #include "DlgSetBuffer.h"
+#include "FrameWindow.h"
 #include "KorvaneApp.h"
 #include "KorvaneDoc.h"
 #include "name_share/Helpers.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -50,21 +50,6 @@ constexpr int kSentPane = 5;
 constexpr int kReceivedPane = 7;
 constexpr int kLabelPanes[] = {2, 4, 6, 8};
 
-// The main window; its close box asks the frame.
-class MainFrameWidget : public QMainWindow {
-public:
-    explicit MainFrameWidget(kit::CWnd& frame) : m_frame(frame) {}
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        event->ignore();
-        m_frame.PostMessage(WM_CLOSE);
-    }
-
-private:
-    kit::CWnd& m_frame;
-};
 
 QString Text(unsigned id)
 {
@@ -122,7 +107,7 @@ QMainWindow* CMainFrame::GetMainWindow() const
 
 BOOL CMainFrame::LoadFrame()
 {
-    auto* window = new MainFrameWidget(*this);
+    auto* window = new CloseAskingWidget<QMainWindow>(*this);
     window->setObjectName(QStringLiteral("MainFrame"));
     CreateHandle(window);
     window->resize(1280, 800);

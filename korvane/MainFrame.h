@@ -7,6 +7,7 @@
 #include "CommandBars.h"
 #include "kit/window.h"
 
+#include <QMdiArea>
 #include <QPointer>
 
 #include <array>
@@ -14,12 +15,8 @@
 class CChildFrame;
 class CKorvaneApp;
 class QComboBox;
-class QLabel;
 class QMainWindow;
-
-#include <QMdiArea>
 class QMenu;
-class QPushButton;
 
 inline constexpr UINT WM_LANG_CHANGED = 1184;    // posted by the language switch
 inline constexpr UINT ID_SHOW_ID_FORMAT = 32773;  // combo: identifier layout (ShowIDFmt)
