@@ -189,7 +189,7 @@ void CChildFrame::OnTimer(UINT_PTR id)
 
 void CChildFrame::OpenTool(int kind, void* parameter)
 {
-    if (m_bToolOpen[kind] || !m_global.m_host.IsLoaded()) return;
+    if (m_bToolOpen[kind] || !m_global.m_host.CanOpen()) return;
     m_bToolOpen[kind] = 1;
     m_global.m_host.Open(GetSafeHwnd(), kind, parameter);
 }

@@ -230,14 +230,23 @@ TEST_F(ToolCommandTest, RecordingFollowsTheHostsAnswer)
     EXPECT_EQ(frame->m_bToolOpen[TOOL_RECORDER].load(), 0);
 }
 
-TEST_F(ShellTest, ToolCommandsWithoutAHostDoNothing)
+class MissingHostTest : public ShellTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MissingHostTest, ToolCommandsOpenNothing)
 {
     Start(kPair);
+    if (*GetParam()) global->m_host.Bind(GetParam());
     CChildFrame* frame = OpenChannel(0)->GetFrame();
     for (UINT command : {ID_TOOL_DBC, ID_TOOL_OSTREL, ID_TOOL_ERROR_INFO, ID_TOOL_SEND_FILE, ID_TOOL_RECORD})
         frame->OnCommand(command);
     for (const auto& flag : frame->m_bToolOpen) EXPECT_EQ(flag.load(), 0);
+    frame->OnCommand(ID_TOOL_STOP_RECORD);
+    frame->PostMessage(WM_CLOSE);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return global->m_documents.empty(); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, MissingHostTest, ::testing::Values("", TOOL_HOST_WITHOUT_OPEN_FILE),
+                         [](const auto& info) { return std::string(*info.param ? "WithoutCiOpen" : "NoLibrary"); });
 
 TEST_F(ShellTest, ChannelFrameHasBothToolbarsAndTheTwoSendPanes)
 {

@@ -1,5 +1,6 @@
 // A stand-in analysis host for the shell tests: it records every CI_Open and CI_Close as
-// "O<kind>" and "C<kind>" and answers CI_Open with a result the test chooses.
+// "O<kind>" and "C<kind>" and answers CI_Open with a result the test chooses. Built with
+// NO_CI_OPEN it lacks CI_Open.
 #include "ferrolink.h"
 
 #include <string>
@@ -13,6 +14,7 @@ void* lastParameter = nullptr;
 char openResult = 0;
 }  // namespace
 
+#ifndef NO_CI_OPEN
 HOST_EXPORT char CI_Open(void* frame, int kind, void* parameter)
 {
     calls += (calls.empty() ? "O" : " O") + std::to_string(kind);
@@ -20,6 +22,7 @@ HOST_EXPORT char CI_Open(void* frame, int kind, void* parameter)
     lastParameter = parameter;
     return openResult;
 }
+#endif
 
 HOST_EXPORT void CI_Close(int kind, void* frame)
 {
