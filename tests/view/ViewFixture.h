@@ -70,6 +70,14 @@ public:
     std::vector<Message> messages;
 };
 
+// How many times the window got the message.
+inline int CountOf(const RecordingWindow& window, UINT message)
+{
+    int count = 0;
+    for (const auto& m : window.messages) count += m.message == message;
+    return count;
+}
+
 // The program-wide object with its message boxes recorded instead of shown.
 class RecordingGlobal : public CCANGlobal {
 public:

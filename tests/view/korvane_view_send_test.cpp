@@ -12,6 +12,7 @@
 
 #include <dlfcn.h>
 
+using testsupport::CountOf;
 using testsupport::PumpFor;
 using testsupport::PumpUntil;
 using testsupport::RecordingWindow;
@@ -46,13 +47,6 @@ std::vector<std::string> Column(CKorvaneView& view, int column, int rows)
     std::vector<std::string> texts;
     for (int row = 0; row < rows; ++row) texts.push_back(view.m_list.OnGetDispInfo(row, column));
     return texts;
-}
-
-int CountOf(const RecordingWindow& window, UINT message)
-{
-    int count = 0;
-    for (const auto& m : window.messages) count += m.message == message;
-    return count;
 }
 
 // The send messages a dialog got, as "message:wParam".
@@ -111,9 +105,9 @@ protected:
 
     const RecordingWindow& Dialog(int index) const { return senderFrame->sendDialogs[index]; }
     HWND DialogHandle(int index) const { return senderFrame->GetSendDialog(index); }
-    bool BothDialogsFinished(int times) const
+    bool BothDialogsGot(UINT message, int times) const
     {
-        return CountOf(Dialog(0), WM_SEND_FINISHED) == times && CountOf(Dialog(1), WM_SEND_FINISHED) == times;
+        return CountOf(Dialog(0), message) == times && CountOf(Dialog(1), message) == times;
     }
 };
 
@@ -121,7 +115,9 @@ TEST_F(RecordedDialogsTest, ARequestIsSentOnTheBusAndItsEndReachesBothDialogs)
 {
     const SendRequest request = Request({Frame(0x123), Frame(0x124)}, 2);
     PostRequest(request, DialogHandle(1));
-    ASSERT_TRUE(PumpUntil([&] { return BothDialogsFinished(1) && !receiver->m_list.OnGetDispInfo(3, 0).empty(); }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return BothDialogsGot(WM_SEND_FINISHED, 1) && !receiver->m_list.OnGetDispInfo(3, 0).empty();
+    }));
 
     const std::string requester = std::to_string(reinterpret_cast<WPARAM>(DialogHandle(1)));
     const std::vector<std::string> expected = {"1228:" + requester, "1230:0"};
@@ -167,7 +163,7 @@ TEST_F(RecordedDialogsTest, ToolsOpenAtTheRequestGetTheTransmittedFrames)
         void* window = nullptr;
         counts(&before, &received, &window);
         PostRequest(request, DialogHandle(0));
-        ASSERT_TRUE(PumpUntil([&] { return BothDialogsFinished(tool + 1); }));
+        ASSERT_TRUE(PumpUntil([&] { return BothDialogsGot(WM_SEND_FINISHED, tool + 1); }));
         int after = 0;
         counts(&after, &received, &window);
         // The frame analyser, the real-time recorder and the Ostrel window take frames.
@@ -196,7 +192,7 @@ TEST_P(ChannelEndingTest, StopsTheSendFirstAndTellsTheDialogsTheChannelStopped)
 {
     const SendRequest request = Request({Frame(0x10)}, -1);
     PostRequest(request, DialogHandle(0));
-    ASSERT_TRUE(PumpUntil([&] { return Sent() > 100; }));
+    ASSERT_TRUE(PumpUntil([&] { return Sent() > 100 && BothDialogsGot(WM_SEND_REQUEST, 1); }));
     GetParam().end(*sender);
     EXPECT_FALSE(sender->IsRunning());
     EXPECT_TRUE(SendingHasEnded());
