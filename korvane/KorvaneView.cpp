@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -97,6 +98,7 @@ CKorvaneView::CKorvaneView(CCANGlobal& global, IChannelDocument& document, IChan
     : CChannelEngine(global, document.GetChannel(), FrameLink(frame)),
       m_list(global),
       m_pFrame(&frame),
+      m_sendThread(global),
       m_document(document)
 {
 }
@@ -153,6 +155,7 @@ void CKorvaneView::StartChannel()
 
 void CKorvaneView::StopChannel()
 {
+    m_sendThread.Stop();
     StopReceiving();
     StopDevice();
     KillTimer(kRepaintTimer);
@@ -287,13 +290,43 @@ LRESULT CKorvaneView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_REFRESH_LIST:
         m_list.Invalidate();
         return 0;
+    case WM_SEND_REQUEST:
+        OnSendRequest(*reinterpret_cast<const SendRequest*>(wParam), reinterpret_cast<HWND>(lParam));
+        return 0;
+    case WM_SEND_STOP:
+        m_sendThread.Stop();
+        ForwardSendFinished();
+        return 0;
     case WM_SEND_FINISHED:
-        if (IsRunning())
-            for (HWND dialog : m_sendDialogs) ::PostMessage(dialog, WM_SEND_FINISHED, 0, 0);
+        ForwardSendFinished();
         return 0;
     default:
         return kit::CWnd::WindowProc(message, wParam, lParam);
     }
+}
+
+void CKorvaneView::OnSendRequest(const SendRequest& request, HWND requester)
+{
+    m_hRequester = requester;
+    const std::atomic<int>* toolOpen = m_pFrame->ToolOpenFlags();
+    auto job = std::make_unique<SendJob>();
+    job->channel = &m_channel;
+    job->buffer = &m_allFrames;
+    job->viewWindow = GetSafeHwnd();
+    job->request = request;
+    job->analyserOpen = toolOpen[0].load() ? 1 : 0;
+    job->recorderOpen = toolOpen[1].load() ? 1 : 0;
+    job->ostrelOpen = toolOpen[2].load() ? 1 : 0;
+    job->frameWindow = m_pFrame->GetFrameWindow();
+    for (HWND dialog : m_sendDialogs)
+        ::PostMessage(dialog, WM_SEND_REQUEST, reinterpret_cast<WPARAM>(m_hRequester), 0);
+    m_sendThread.Start(job.release());
+}
+
+void CKorvaneView::ForwardSendFinished()
+{
+    if (!IsRunning()) return;
+    for (HWND dialog : m_sendDialogs) ::PostMessage(dialog, WM_SEND_FINISHED, 0, 0);
 }
 
 BOOL CKorvaneView::OnCommand(UINT id)

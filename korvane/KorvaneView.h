@@ -7,6 +7,7 @@
 #include "ChannelEngine.h"
 #include "ChannelWindowLinks.h"
 #include "ListCtrlDataView.h"
+#include "SendThread.h"
 #include "kit/window.h"
 
 #include <string>
@@ -57,8 +58,15 @@ private:
     void OnInitialUpdate();
     void ShowDisplayedBuffer();
     void ShowError(unsigned stringId);
+    // A send dialog's request: the job built around a copy of it, every send dialog told who
+    // sends, the send worker started.
+    void OnSendRequest(const SendRequest& request, HWND requester);
+    // While the channel runs, the end of a send goes on to every send dialog.
+    void ForwardSendFinished();
     // ShowBuffer as a ring capacity: 1 to 2 500 000.
     int DisplayCount() const;
 
+    CSendThread m_sendThread;
+    HWND m_hRequester = nullptr;  // the send dialog that asked for the last send
     IChannelDocument& m_document;
 };

@@ -70,6 +70,14 @@ public:
     std::vector<Message> messages;
 };
 
+// How many times the window got the message.
+inline int CountOf(const RecordingWindow& window, UINT message)
+{
+    int count = 0;
+    for (const auto& m : window.messages) count += m.message == message;
+    return count;
+}
+
 // The program-wide object with its message boxes recorded instead of shown.
 class RecordingGlobal : public CCANGlobal {
 public:
@@ -140,8 +148,14 @@ protected:
         documents.clear();
     }
 
-    // A view of channel canIndex of device devIndex in a window of its own.
+    // A view of channel canIndex of device devIndex in a window of its own, in the fixture's frame.
     CKorvaneView& OpenView(int devIndex, int canIndex, BOOL autoStart = FALSE)
+    {
+        return OpenViewIn(frame, devIndex, canIndex, autoStart);
+    }
+
+    // The same in the frame given.
+    CKorvaneView& OpenViewIn(TestChannelFrame& in, int devIndex, int canIndex, BOOL autoStart = FALSE)
     {
         auto descriptor = std::make_unique<ChannelDescriptor>();
         descriptor->device = &device;
@@ -149,9 +163,9 @@ protected:
         global->m_channels.push_back(std::move(descriptor));
         documents.push_back(std::make_unique<TestDocument>(*global->m_channels.back()));
         documents.back()->autoStart = autoStart;
-        views.push_back(std::make_unique<CKorvaneView>(*global, *documents.back(), frame));
+        views.push_back(std::make_unique<CKorvaneView>(*global, *documents.back(), in));
         CKorvaneView& view = *views.back();
-        frame.views.push_back(&view);
+        in.views.push_back(&view);
         host.resize(800, 400);
         view.Create(&host);
         view.GetWidget()->resize(800, 400);

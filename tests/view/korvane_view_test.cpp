@@ -13,6 +13,7 @@
 
 #include <filesystem>
 
+using testsupport::CountOf;
 using testsupport::PumpFor;
 using testsupport::PumpUntil;
 using testsupport::RecordingWindow;
@@ -39,13 +40,6 @@ std::vector<UINT> RunningNotices(const RecordingWindow& dialog)
     for (const auto& m : dialog.messages)
         if (m.message == WM_CHANNEL_RUNNING) notices.push_back(static_cast<UINT>(m.wParam));
     return notices;
-}
-
-int CountOf(const RecordingWindow& window, UINT message)
-{
-    int count = 0;
-    for (const auto& m : window.messages) count += m.message == message;
-    return count;
 }
 
 class KorvaneViewTest : public testsupport::ViewFixture {};
