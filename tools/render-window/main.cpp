@@ -7,6 +7,7 @@
 // Exit codes: 0 done, 1 wrong arguments, 2 the program or a window could not be made.
 #include "AboutDlg.h"
 #include "CANGlobal.h"
+#include "ChildFrame.h"
 #include "DlgPrepareChannel.h"
 #include "KorvaneApp.h"
 #include "KorvaneDoc.h"
@@ -110,6 +111,8 @@ int main(int argc, char** argv)
     }
     PumpFor(500);
     PutTrafficOnBus(device->devType, init);
+    // One frame of the basic send pane of the channel shown last.
+    global.m_documents.back()->GetFrame()->m_dlgSendBase.OnSend();
     PumpFor(800);
     Save(frame.GetMainWindow(), out + "/main-window.png");
     frame.SendMessage(WM_CLOSE);
