@@ -21,6 +21,8 @@ public:
     // Unbinds and frees the library.
     void Free();
     bool IsLoaded() const { return m_module.load() != nullptr; }
+    // Whether CI_Open is bound (the tool commands open nothing without it).
+    bool CanOpen() const { return m_open.load() != nullptr; }
 
     // CI_OPEN_NOTHING_STARTED when CI_Open is not bound.
     char Open(void* frame, int kind, void* parameter) const;

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-serialbus-dev libgl-dev
+  qt6-base-dev qt6-serialbus-dev libqt6svg6 libgl-dev
   libboost-dev libtinyxml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev

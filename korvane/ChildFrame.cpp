@@ -1,0 +1,237 @@
+#include "ChildFrame.h"
+
+#include "FrameWindow.h"
+#include "KorvaneApp.h"
+#include "KorvaneDoc.h"
+#include "MainFrame.h"
+#include "name_share/Helpers.h"
+
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+
+namespace {
+
+constexpr int kChannelIconSize = 16;
+constexpr int kPaneSize = 200;
+constexpr const char* kRecordingRuns = "实时保存正在进行";
+constexpr const char* kFileInUse = "指定文件正在使用中！";
+
+// A pane's content: the dialog at its template size, scrolled when the pane is smaller; the pane
+// opens kPaneSize high.
+class PaneScroller : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override { return {kPaneSize, kPaneSize}; }
+};
+
+void AttachToPane(QDockWidget& pane, kit::CDialog& dialog)
+{
+    auto* scroller = new PaneScroller(&pane);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidget(dialog.GetWidget());
+    pane.setWidget(scroller);
+}
+
+bool HasIconAndCaption(UINT id)
+{
+    switch (id) {
+    case ID_CHANNEL_FILTER: case ID_CHANNEL_START: case ID_CHANNEL_STOP: case ID_CHANNEL_CLOSE:
+    case ID_CHANNEL_GOTO: case ID_CHANNEL_SAVE: case ID_CHANNEL_HIDE_SENT: case ID_CHANNEL_SHOW_SENT:
+    case ID_CHANNEL_CLEAR: case ID_TOOL_DBC: case ID_TOOL_RECORD: case ID_TOOL_STOP_RECORD:
+    case ID_TOOL_OSTREL: case ID_TOOL_ERROR_INFO: case ID_TOOL_SEND_FILE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+CChildFrame::CChildFrame(CCANGlobal& global, CKorvaneDoc& document, CMainFrame& mainFrame)
+    : m_dlgSendBase(global, this), m_dlgSendAdv(global, this), m_global(global), m_document(document),
+      m_mainFrame(mainFrame)
+{
+}
+
+CChildFrame::~CChildFrame()
+{
+    DestroyWindow();
+}
+
+QMdiSubWindow* CChildFrame::GetSubWindow() const
+{
+    return static_cast<QMdiSubWindow*>(GetWidget());
+}
+
+BOOL CChildFrame::Create(QMdiArea* area)
+{
+    auto* subWindow = new CloseAskingWidget<QMdiSubWindow>(*this);
+    subWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    CreateHandle(subWindow);
+    m_inner = new QMainWindow;
+    m_inner->setWindowFlags(Qt::Widget);
+    m_inner->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+    subWindow->setWidget(m_inner);
+    area->addSubWindow(subWindow);
+
+    m_view = std::make_unique<CKorvaneView>(m_global, m_document, *this);
+    m_view->Create(m_inner);
+    m_inner->setCentralWidget(m_view->GetWidget());
+    if (!CreateToolBars() || !CreatePanes()) return FALSE;
+    if (!m_dlgSendBase.Create(CDlgSendBase::IDD, this) || !m_dlgSendAdv.Create(CDlgSendAdv::IDD, this)) return FALSE;
+    AttachToPane(*m_panes[0], m_dlgSendBase);
+    AttachToPane(*m_panes[1], m_dlgSendAdv);
+    SetTimer(kBindSendDialogsTimer, 100);
+    return TRUE;
+}
+
+BOOL CChildFrame::CreateToolBars()
+{
+    const auto factory = [this](UINT id, QToolBar* bar) {
+        korvane::ControlRequest request;
+        if (id == ID_CHANNEL_DEVICE_MENU || id == ID_CHANNEL_TIME_MENU) {
+            request.widget = korvane::CreateMenuDropDown(id, this, bar);
+        } else if (HasIconAndCaption(id)) {
+            request.style = korvane::ButtonStyle::IconAndCaption;
+        }
+        return request;
+    };
+    if (!m_toolBar.Load(kToolBarId, name_share::LoadResString(61454), this, m_inner, kChannelIconSize, factory))
+        return FALSE;
+    m_toolBar.GetToolBar()->setMovable(true);
+    return m_viewBar.Load(kViewBarId, name_share::LoadResString(61498), this, m_inner, kChannelIconSize, factory);
+}
+
+BOOL CChildFrame::CreatePanes()
+{
+    for (int i = 0; i < 2; ++i) {
+        m_panes[i] = new QDockWidget(m_inner);
+        m_panes[i]->setObjectName(QStringLiteral("pane%1").arg(kBasicPaneId + i));
+        m_panes[i]->setFeatures(QDockWidget::DockWidgetMovable);
+        m_inner->addDockWidget(Qt::BottomDockWidgetArea, m_panes[i]);
+    }
+    m_inner->tabifyDockWidget(m_panes[0], m_panes[1]);
+    m_inner->setTabPosition(Qt::BottomDockWidgetArea, QTabWidget::South);
+    TitlePanes();
+    m_panes[0]->raise();
+    return TRUE;
+}
+
+void CChildFrame::TitlePanes()
+{
+    m_panes[0]->setWindowTitle(QString::fromStdString(name_share::LoadResString(kBasicPaneId)));
+    m_panes[1]->setWindowTitle(QString::fromStdString(name_share::LoadResString(kAdvancedPaneId)));
+}
+
+void CChildFrame::InitialUpdateFrame()
+{
+    QMdiSubWindow* subWindow = GetSubWindow();
+    subWindow->setWindowTitle(QString::fromStdString(m_document.GetTitle()));
+    subWindow->showMaximized();
+    if (QMdiArea* area = subWindow->mdiArea()) area->setActiveSubWindow(subWindow);
+}
+
+HWND CChildFrame::GetSendDialog(int index) const
+{
+    return index == 0 ? m_dlgSendBase.GetSafeHwnd() : m_dlgSendAdv.GetSafeHwnd();
+}
+
+void CChildFrame::BroadcastToViews(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    m_mainFrame.BroadcastToViews(message, wParam, lParam);
+}
+
+LRESULT CChildFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_DBC_CLOSED: m_bToolOpen[TOOL_ANALYSER] = 0; break;
+    case WM_OSTREL_CLOSED: m_bToolOpen[TOOL_OSTREL] = 0; break;
+    case WM_ERRINFO_CLOSED: m_bToolOpen[TOOL_ERROR_DISPLAY] = 0; break;
+    case WM_SENDFILE_CLOSED: m_bToolOpen[TOOL_FILE_SENDER] = 0; break;
+    default: break;
+    }
+    return kit::CWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CChildFrame::OnCommand(UINT id)
+{
+    switch (id) {
+    case ID_TOOL_DBC: OpenTool(TOOL_ANALYSER, nullptr); return TRUE;
+    case ID_TOOL_OSTREL: OpenTool(TOOL_OSTREL, &m_view->m_bitRate); return TRUE;
+    case ID_TOOL_ERROR_INFO: OpenTool(TOOL_ERROR_DISPLAY, m_view->m_channelIds); return TRUE;
+    case ID_TOOL_SEND_FILE: OpenTool(TOOL_FILE_SENDER, m_view->m_channelIds); return TRUE;
+    case ID_TOOL_RECORD: StartRecording(); return TRUE;
+    case ID_TOOL_STOP_RECORD: StopRecording(); return TRUE;
+    case ID_CHANNEL_DEVICE_PARAMETERS: ShowParameters(); return TRUE;
+    default: return m_view ? m_view->OnCommand(id) : FALSE;
+    }
+}
+
+void CChildFrame::OnUpdateCommand(kit::CCmdUI* cmdUI)
+{
+    if (cmdUI->m_nID == ID_CHANNEL_TIME_MENU) {
+        cmdUI->Enable(TRUE);
+    } else if (m_view) {
+        m_view->OnUpdateCommand(cmdUI);
+    }
+}
+
+void CChildFrame::OnTimer(UINT_PTR id)
+{
+    if (id != kBindSendDialogsTimer) return;
+    KillTimer(kBindSendDialogsTimer);
+    m_dlgSendBase.SetChannelWindow(m_view->GetSafeHwnd());
+    m_dlgSendAdv.SetChannelWindow(m_view->GetSafeHwnd());
+}
+
+void CChildFrame::OpenTool(int kind, void* parameter)
+{
+    if (m_bToolOpen[kind] || !m_global.m_host.CanOpen()) return;
+    m_bToolOpen[kind] = 1;
+    m_global.m_host.Open(GetSafeHwnd(), kind, parameter);
+}
+
+void CChildFrame::StartRecording()
+{
+    if (m_bToolOpen[TOOL_RECORDER]) {
+        ShowAppMessage(this, kRecordingRuns);
+        return;
+    }
+    const char result = m_global.m_host.Open(GetSafeHwnd(), TOOL_RECORDER, nullptr);
+    if (result == CI_OPEN_STARTED) {
+        m_bToolOpen[TOOL_RECORDER] = 1;
+    } else if (result == CI_OPEN_FILE_IN_USE) {
+        ShowAppMessage(this, kFileInUse);
+    }
+}
+
+void CChildFrame::StopRecording()
+{
+    m_global.m_host.Close(TOOL_RECORDER, GetSafeHwnd());
+    m_bToolOpen[TOOL_RECORDER] = 0;
+}
+
+void CChildFrame::ShowParameters()
+{
+    ChannelDescriptor& channel = m_document.GetChannel();
+    if (channel.device->PLUGIN_Reference) channel.device->PLUGIN_Reference(&channel.channel);
+}
+
+void CChildFrame::OnClose()
+{
+    for (int kind = TOOL_ANALYSER; kind <= TOOL_FILE_SENDER; ++kind)
+        if (m_bToolOpen[kind]) m_global.m_host.Close(kind, GetSafeHwnd());
+    m_document.OnCloseDocument();
+}
+
+void CChildFrame::OnLanguageChanged()
+{
+    m_toolBar.Relabel();
+    m_viewBar.Relabel();
+    m_dlgSendBase.RelabelControls();
+    m_dlgSendAdv.RelabelControls();
+    TitlePanes();
+}

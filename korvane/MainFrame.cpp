@@ -1,0 +1,435 @@
+#include "MainFrame.h"
+
+#include "ChannelMessages.h"
+#include "ChildFrame.h"
+#include "DlgPrepareChannel.h"
+#include "DlgSetBuffer.h"
+#include "FrameWindow.h"
+#include "KorvaneApp.h"
+#include "KorvaneDoc.h"
+#include "name_share/Helpers.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kMainIconSize = 24;
+constexpr int kFormatComboWidth = 200;
+constexpr unsigned kFrameTitle = 128;
+constexpr unsigned kDeviceMenuCaption = 61553;
+constexpr unsigned kPausedText = 61526;
+constexpr unsigned kNoScrollText = 61527;
+constexpr const char* kStandardToolBar = "Standard";
+constexpr const char* kCommandBarsKey = "CommandBars";
+constexpr const char* kUpdateUnavailable = "在线更新暂时无法使用，请到官网下载最新安装包";
+
+// Status-bar panes: string id (0 for the stretching separator) and width (0: from the text).
+struct PaneSpec {
+    unsigned id;
+    int width;
+};
+constexpr PaneSpec kPanes[CMainFrame::kStatusPaneCount] = {
+    {61517, 250}, {0, 0}, {61518, 0}, {61519, 100}, {61523, 0}, {61524, 100}, {61520, 0}, {61521, 100}, {61522, 0},
+};
+constexpr int kPauseScrollPane = 0;
+constexpr int kSendTimePane = 3;
+constexpr int kSentPane = 5;
+constexpr int kReceivedPane = 7;
+constexpr int kLabelPanes[] = {2, 4, 6, 8};
+
+
+QString Text(unsigned id)
+{
+    return QString::fromStdString(name_share::LoadResString(id));
+}
+
+bool IsDeviceButton(const QAction* action)
+{
+    const UINT id = action->data().toUInt();
+    return id >= ID_DEVICE_FIRST && id < ID_DEVICE_FIRST + CXTPControlDevList::kMaxDevices;
+}
+
+QAction* FindPlaceholder(QMenu* popup, UINT id)
+{
+    for (QAction* action : popup->actions())
+        if (action->data().toUInt() == id) return action;
+    return nullptr;
+}
+
+}  // namespace
+
+void CXTPControlDevList::ExpandDeviceList(QMenu* popup, CCANGlobal& global, kit::CWnd* owner)
+{
+    QAction* placeholder = FindPlaceholder(popup, ID_DEVICE_LIST);
+    if (!placeholder) return;
+    for (QAction* action : popup->actions())
+        if (IsDeviceButton(action)) delete action;
+    placeholder->setVisible(false);
+    const int count = std::min(global.GetDeviceCount(), kMaxDevices);
+    QList<QAction*> buttons;
+    for (int i = 0; i < count; ++i) {
+        auto* button = new QAction(QString::fromStdString(global.GetDevice(i)->name), popup);
+        const UINT id = ID_DEVICE_FIRST + static_cast<UINT>(i);
+        button->setData(id);
+        QObject::connect(button, &QAction::triggered, popup,
+                         [owner, id] { owner->PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED)); });
+        buttons.push_back(button);
+    }
+    const QList<QAction*> all = popup->actions();
+    const qsizetype next = all.indexOf(placeholder) + 1;
+    popup->insertActions(next < all.size() ? all[next] : nullptr, buttons);
+}
+
+CMainFrame::CMainFrame(CKorvaneApp& app, CCANGlobal& global) : m_app(app), m_global(global) {}
+
+CMainFrame::~CMainFrame()
+{
+    DestroyWindow();
+}
+
+QMainWindow* CMainFrame::GetMainWindow() const
+{
+    return static_cast<QMainWindow*>(GetWidget());
+}
+
+BOOL CMainFrame::LoadFrame()
+{
+    auto* window = new CloseAskingWidget<QMainWindow>(*this);
+    window->setObjectName(QStringLiteral("MainFrame"));
+    CreateHandle(window);
+    window->resize(1280, 800);
+    if (!CreateStatusBar() || !CreateToolBar()) return FALSE;
+    CreateTabs();
+    const std::unique_ptr<QSettings> profile = OpenAppProfile();
+    window->restoreState(profile->value(kCommandBarsKey).toByteArray());
+    UpdateTitle();
+    SetTimer(kReopenTimer, 100);
+    SetTimer(kStatusTimer, 200);
+    return TRUE;
+}
+
+BOOL CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = GetMainWindow()->statusBar();
+    for (int i = 0; i < kStatusPaneCount; ++i) {
+        const PaneSpec& spec = kPanes[i];
+        QWidget* pane = nullptr;
+        if (spec.id == ID_CLEAR_COUNTERS) {
+            auto* button = new QPushButton(bar);
+            button->setFlat(true);
+            button->setStyleSheet(QStringLiteral("QPushButton { color: rgb(128, 0, 0); padding: 0 8px; }"));
+            QObject::connect(button, &QPushButton::clicked, button, [this] {
+                PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(ID_CLEAR_COUNTERS), BN_CLICKED));
+            });
+            pane = button;
+        } else {
+            auto* label = new QLabel(bar);
+            if (spec.width > 0) label->setFixedWidth(spec.width);
+            pane = label;
+        }
+        pane->setObjectName(QStringLiteral("pane%1").arg(i));
+        bar->addWidget(pane, spec.id == 0 ? 1 : 0);
+        m_panes[i] = pane;
+    }
+    for (int i = 0; i < kStatusPaneCount; ++i)
+        if (kPanes[i].id != 0) SetPaneText(i, name_share::LoadResString(kPanes[i].id));
+    return TRUE;
+}
+
+void CMainFrame::SetPaneText(int index, const std::string& text)
+{
+    const QString value = QString::fromStdString(text);
+    if (auto* label = qobject_cast<QLabel*>(m_panes[index].data())) label->setText(value);
+    else if (auto* button = qobject_cast<QPushButton*>(m_panes[index].data())) button->setText(value);
+}
+
+std::string CMainFrame::GetPaneText(int index) const
+{
+    if (auto* label = qobject_cast<QLabel*>(m_panes[index].data())) return label->text().toStdString();
+    if (auto* button = qobject_cast<QPushButton*>(m_panes[index].data())) return button->text().toStdString();
+    return {};
+}
+
+QComboBox* CMainFrame::CreateCombo(UINT id, std::initializer_list<unsigned> texts, int selection, QWidget* parent)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    for (unsigned text : texts) combo->addItem(Text(text));
+    combo->setCurrentIndex(selection >= 0 && selection < combo->count() ? selection : -1);
+    QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this, id](int index) { OnComboPicked(id, index); });
+    return combo;
+}
+
+BOOL CMainFrame::CreateToolBar()
+{
+    const auto factory = [this](UINT id, QToolBar* bar) {
+        korvane::ControlRequest request;
+        switch (id) {
+        case ID_DEVICE_MENU:
+        case ID_LANGUAGE_MENU: {
+            QToolButton* dropDown = korvane::CreateMenuDropDown(id, this, bar);
+            if (!dropDown) break;
+            QMenu* popup = dropDown->menu();
+            if (id == ID_DEVICE_MENU) {
+                QObject::connect(popup, &QMenu::aboutToShow, popup,
+                                 [this, popup] { CXTPControlDevList::ExpandDeviceList(popup, m_global, this); });
+            } else if (QAction* placeholder = FindPlaceholder(popup, ID_LANGUAGE_LIST)) {
+                placeholder->setVisible(false);
+            }
+            request.widget = dropDown;
+            break;
+        }
+        case 32774:
+        case 32775:
+            request.widget = new QLabel(QString::fromStdString(korvane::CommandCaption(id)), bar);
+            break;
+        case ID_SHOW_ID_TYPE:
+            request.widget = CreateCombo(id, {61446, 61447, 61448}, m_global.ShowIDType, bar);
+            break;
+        case ID_SHOW_ID_FORMAT:
+            request.widget = CreateCombo(id, {61449, 61450}, m_global.ShowIDFmt.load(), bar);
+            request.widget->setFixedWidth(kFormatComboWidth);
+            break;
+        case ID_DISPLAY_CONTINUE:
+        case ID_DISPLAY_SCROLL:
+        case ID_DISPLAY_COUNT:
+        case ID_SOFTWARE_UPDATE:
+            request.style = korvane::ButtonStyle::IconAndCaption;
+            break;
+        default:
+            break;
+        }
+        return request;
+    };
+    if (!m_toolBar.Load(128, kStandardToolBar, this, GetMainWindow(), kMainIconSize, factory)) return FALSE;
+    m_toolBar.GetToolBar()->setObjectName(kStandardToolBar);
+    return TRUE;
+}
+
+void CMainFrame::CreateTabs()
+{
+    m_mdiArea = new QMdiArea(GetMainWindow());
+    m_mdiArea->setViewMode(QMdiArea::TabbedView);
+    m_mdiArea->setTabsClosable(true);
+    m_mdiArea->setTabsMovable(true);
+    m_mdiArea->setDocumentMode(true);
+    GetMainWindow()->setCentralWidget(m_mdiArea);
+    QObject::connect(m_mdiArea, &QMdiArea::subWindowActivated, m_mdiArea, [this] {
+        ShowCloseButtonOnSelectedTab();
+        UpdateTitle();
+    });
+}
+
+void CMainFrame::ShowCloseButtonOnSelectedTab()
+{
+    QTabBar* tabs = m_mdiArea->findChild<QTabBar*>();
+    if (!tabs) return;
+    for (int i = 0; i < tabs->count(); ++i) {
+        for (auto side : {QTabBar::LeftSide, QTabBar::RightSide})
+            if (QWidget* button = tabs->tabButton(i, side)) button->setVisible(i == tabs->currentIndex());
+    }
+}
+
+void CMainFrame::UpdateTitle()
+{
+    std::string title = name_share::LoadResString(kFrameTitle);
+    if (CChildFrame* child = GetActiveChildFrame()) title += " - " + child->GetDocument().GetTitle();
+    SetWindowText(title);
+}
+
+CChildFrame* CMainFrame::GetActiveChildFrame() const
+{
+    const QMdiSubWindow* active = m_mdiArea ? m_mdiArea->currentSubWindow() : nullptr;
+    if (!active) return nullptr;
+    for (CKorvaneDoc* document : m_global.m_documents)
+        if (document->GetFrame() && document->GetFrame()->GetSubWindow() == active) return document->GetFrame();
+    return nullptr;
+}
+
+void CMainFrame::BroadcastToViews(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const std::vector<CKorvaneDoc*> documents = m_global.m_documents;
+    for (CKorvaneDoc* document : documents) {
+        CChildFrame* frame = document->GetFrame();
+        if (frame && frame->GetActiveView()) frame->GetActiveView()->SendMessage(message, wParam, lParam);
+    }
+}
+
+void CMainFrame::OnComboPicked(UINT id, int index)
+{
+    if (id == ID_SHOW_ID_FORMAT) {
+        m_global.ShowIDFmt = index;
+    } else {
+        m_global.ShowIDType = index;
+    }
+    BroadcastToViews(WM_REFRESH_LIST, 0, 0);
+}
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_LANG_CHANGED) {
+        OnLanguageChanged();
+        return 0;
+    }
+    return kit::CWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CMainFrame::OnCommand(UINT id)
+{
+    if (id >= ID_DEVICE_FIRST && id <= ID_DEVICE_LAST) {
+        OnDeviceCommand(static_cast<int>(id - ID_DEVICE_FIRST));
+        return TRUE;
+    }
+    switch (id) {
+    case ID_DISPLAY_CONTINUE: m_global.m_bPause = 0; return TRUE;
+    case ID_DISPLAY_PAUSE: m_global.m_bPause = 1; return TRUE;
+    case ID_DISPLAY_SCROLL: m_global.m_bScroll = !m_global.m_bScroll.load(); return TRUE;
+    case ID_DISPLAY_COUNT: {
+        CDlgSetBuffer dialog(m_global);
+        if (dialog.DoModal() == IDOK) BroadcastToViews(WM_BUFFER_SIZE_CHANGED, 0, 0);
+        return TRUE;
+    }
+    case ID_APP_ABOUT_BUTTON:
+    case CKorvaneApp::ID_APP_ABOUT: m_app.OnAppAbout(); return TRUE;
+    case ID_SOFTWARE_UPDATE: ShowAppMessage(this, kUpdateUnavailable); return TRUE;
+    case ID_CLEAR_COUNTERS:
+        if (CChildFrame* child = GetActiveChildFrame()) child->GetDocument().GetChannel().ResetCounters();
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
+void CMainFrame::OnUpdateCommand(kit::CCmdUI* cmdUI)
+{
+    switch (cmdUI->m_nID) {
+    case ID_DISPLAY_CONTINUE: cmdUI->SetCheck(m_global.m_bPause.load() == 0); break;
+    case ID_DISPLAY_PAUSE: cmdUI->SetCheck(m_global.m_bPause.load() == 1); break;
+    case ID_DISPLAY_SCROLL: cmdUI->SetCheck(m_global.m_bScroll.load() == 1); break;
+    default: break;
+    }
+}
+
+void CMainFrame::OnTimer(UINT_PTR id)
+{
+    if (id == kStatusTimer) {
+        UpdateStatusBar();
+    } else if (id == kReopenTimer) {
+        KillTimer(kReopenTimer);
+        if (m_global.Type == -1) return;
+        for (int i = 0; i < m_global.GetDeviceCount(); ++i) {
+            if (m_global.GetDevice(i)->devType != m_global.Type) continue;
+            if (i <= static_cast<int>(ID_DEVICE_LAST - ID_DEVICE_FIRST)) OnDeviceCommand(i);
+            return;
+        }
+    }
+}
+
+void CMainFrame::UpdateStatusBar()
+{
+    CChildFrame* child = GetActiveChildFrame();
+    if (!child) return;
+    const ChannelDescriptor& channel = child->GetDocument().GetChannel();
+    char text[64] = "";
+    if (const uint64_t duration = channel.sendDurationMs.load(); duration > 0)
+        std::snprintf(text, sizeof text, "%.03f", static_cast<double>(duration) / 1000.0);
+    SetPaneText(kSendTimePane, text);
+    SetPaneText(kSentPane, std::to_string(channel.txCount.load()));
+    SetPaneText(kReceivedPane, std::to_string(channel.rxCount.load()));
+    std::string state;
+    if (m_global.m_bPause.load()) state = name_share::LoadResString(kPausedText) + " ";
+    if (m_global.m_bScroll.load() == 0) state += name_share::LoadResString(kNoScrollText);
+    SetPaneText(kPauseScrollPane, state);
+}
+
+void CMainFrame::OnDeviceCommand(int index)
+{
+    DeviceRecord* device = m_global.GetDevice(index);
+    if (!device) return;
+    if (CCANGlobal::IsDirectDevice(device)) {
+        OpenPreparedChannels(*device);
+    } else {
+        OpenPluginChannels(*device);
+    }
+}
+
+void CMainFrame::OpenPreparedChannels(DeviceRecord& device)
+{
+    CDlgPrepareChannel dialog(m_global, &device);
+    if (dialog.DoModal() != IDOK) return;
+    std::vector<std::unique_ptr<ChannelDescriptor>>& prepared = dialog.GetChannels();
+    if (prepared.empty()) return;
+    const PluginChannel first = prepared.front()->channel;
+    for (std::unique_ptr<ChannelDescriptor>& descriptor : prepared) {
+        ChannelDescriptor* channel = descriptor.get();
+        m_global.m_channels.push_back(std::move(descriptor));
+        m_app.OpenChannelDocument(channel, dialog.IsAutoStart());
+    }
+    m_global.Type = first.devType;
+    m_global.Index = first.devIndex;
+}
+
+void CMainFrame::OpenPluginChannels(DeviceRecord& device)
+{
+    constexpr int kPluginRecords = 4;
+    PluginChannel records[kPluginRecords]{};
+    for (PluginChannel& record : records) record.devType = device.devType;
+    int32_t autoStart = 0;
+    char ignored[200] = {};
+    const int n = std::min(device.PLUGIN_PrepareChannel ? device.PLUGIN_PrepareChannel(device.devType, records, &autoStart, ignored) : 0,
+                           kPluginRecords);
+    for (int k = 0; k < n; ++k) {
+        auto descriptor = std::make_unique<ChannelDescriptor>();
+        descriptor->device = &device;
+        descriptor->channel = records[k];
+        ChannelDescriptor* channel = descriptor.get();
+        m_global.m_channels.push_back(std::move(descriptor));
+        m_app.OpenChannelDocument(channel, autoStart);
+        m_global.Type = records[k].devType;
+        m_global.Index = records[k].devIndex;
+    }
+}
+
+void CMainFrame::LabelStatusBar()
+{
+    for (int pane : kLabelPanes) SetPaneText(pane, name_share::LoadResString(kPanes[pane].id));
+}
+
+void CMainFrame::OnLanguageChanged()
+{
+    m_toolBar.Relabel();
+    if (QAction* devices = m_toolBar.FindAction(ID_DEVICE_MENU))
+        if (auto* dropDown = qobject_cast<QToolButton*>(m_toolBar.GetToolBar()->widgetForAction(devices)))
+            dropDown->setText(Text(kDeviceMenuCaption));
+    LabelStatusBar();
+    QList<QMdiSubWindow*> tabs = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
+    const std::size_t count = std::min(static_cast<std::size_t>(tabs.size()), m_global.m_documents.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        CChildFrame* frame = m_global.m_documents[i]->GetFrame();
+        frame->OnLanguageChanged();
+        frame->GetActiveView()->RelabelColumns();
+    }
+    UpdateTitle();
+}
+
+void CMainFrame::OnClose()
+{
+    const std::unique_ptr<QSettings> profile = OpenAppProfile();
+    profile->setValue(kCommandBarsKey, GetMainWindow()->saveState());
+    while (!m_global.m_documents.empty()) m_global.m_documents.front()->OnCloseDocument();
+    DestroyWindow();
+    QCoreApplication::quit();
+}

@@ -1,0 +1,99 @@
+// The program's main window: the "Standard" toolbar with the device and language drop-downs and
+// the display controls that act on every channel window, the status bar with the active
+// channel's send time and counters, and one tab per channel window.
+#pragma once
+
+#include "CANGlobal.h"
+#include "CommandBars.h"
+#include "kit/window.h"
+
+#include <QMdiArea>
+#include <QPointer>
+
+#include <array>
+
+class CChildFrame;
+class CKorvaneApp;
+class QComboBox;
+class QMainWindow;
+class QMenu;
+
+inline constexpr UINT WM_LANG_CHANGED = 1184;    // posted by the language switch
+inline constexpr UINT ID_SHOW_ID_FORMAT = 32773;  // combo: identifier layout (ShowIDFmt)
+inline constexpr UINT ID_SHOW_ID_TYPE = 32776;    // combo: radix (ShowIDType)
+inline constexpr UINT ID_DISPLAY_CONTINUE = 32777;
+inline constexpr UINT ID_DISPLAY_PAUSE = 32778;
+inline constexpr UINT ID_DISPLAY_SCROLL = 32779;
+inline constexpr UINT ID_DISPLAY_COUNT = 32780;
+inline constexpr UINT ID_APP_ABOUT_BUTTON = 32782;
+inline constexpr UINT ID_SOFTWARE_UPDATE = 32915;
+inline constexpr UINT ID_CLEAR_COUNTERS = 61522;
+inline constexpr UINT ID_DEVICE_MENU = 131;
+inline constexpr UINT ID_LANGUAGE_MENU = 151;
+inline constexpr UINT ID_DEVICE_LIST = 32886;
+inline constexpr UINT ID_LANGUAGE_LIST = 32903;
+inline constexpr UINT ID_DEVICE_FIRST = 32785;
+inline constexpr UINT ID_DEVICE_LAST = 32885;
+
+// The placeholder of the device drop-down: expands into one button per registered device
+// (commands 32785 onward, at most 100).
+class CXTPControlDevList {
+public:
+    static constexpr int kMaxDevices = 100;
+    static void ExpandDeviceList(QMenu* popup, CCANGlobal& global, kit::CWnd* owner);
+};
+
+class CMainFrame : public kit::CWnd {
+public:
+    static constexpr UINT_PTR kReopenTimer = 11;
+    static constexpr UINT_PTR kStatusTimer = 12;
+    static constexpr int kStatusPaneCount = 9;
+
+    CMainFrame(CKorvaneApp& app, CCANGlobal& global);
+    ~CMainFrame() override;
+
+    // Makes the window with its status bar, toolbar and tab area and starts timers 11 and 12.
+    BOOL LoadFrame();
+    QMainWindow* GetMainWindow() const;
+    QMdiArea* GetMdiArea() const { return m_mdiArea; }
+
+    // Sends message to the first view of every open channel document, in opening order.
+    void BroadcastToViews(UINT message, WPARAM wParam, LPARAM lParam);
+    // The frame of the active channel window; nullptr when there is none.
+    CChildFrame* GetActiveChildFrame() const;
+    // The device command of registry entry index.
+    void OnDeviceCommand(int index);
+    void OnLanguageChanged();
+    // Text of status-bar pane index.
+    std::string GetPaneText(int index) const;
+    void UpdateStatusBar();
+    void UpdateTitle();
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnCommand(UINT id) override;
+    void OnUpdateCommand(kit::CCmdUI* cmdUI) override;
+    void OnTimer(UINT_PTR id) override;
+    // Saves the toolbar layout, closes every channel document without a close request to its
+    // frame, and ends the program.
+    void OnClose() override;
+
+    const korvane::CCommandBar& GetToolBar() const { return m_toolBar; }
+
+private:
+    BOOL CreateStatusBar();
+    BOOL CreateToolBar();
+    void CreateTabs();
+    QComboBox* CreateCombo(UINT id, std::initializer_list<unsigned> texts, int selection, QWidget* parent);
+    void OnComboPicked(UINT id, int index);
+    void SetPaneText(int index, const std::string& text);
+    void LabelStatusBar();
+    void ShowCloseButtonOnSelectedTab();
+    void OpenPreparedChannels(DeviceRecord& device);
+    void OpenPluginChannels(DeviceRecord& device);
+
+    CKorvaneApp& m_app;
+    CCANGlobal& m_global;
+    QPointer<QMdiArea> m_mdiArea;
+    korvane::CCommandBar m_toolBar;
+    std::array<QPointer<QWidget>, kStatusPaneCount> m_panes;
+};

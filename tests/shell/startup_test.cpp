@@ -1,0 +1,91 @@
+// The program's start-up and exit, run as a program from a temporary program folder.
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+constexpr const char* kRegistry = "[DEVICEINFO]\r\nCOUNT=1\r\n1=VirtualCAN-II|4|2|direct.so\r\n";
+
+// A program folder with the probe, the CAN-interface library, cfg.ini and the language list.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(const std::string& korvaneIni = "")
+    {
+        fs::copy_file(STARTUP_PROBE_FILE, folder.path() / "korvane");
+        fs::copy_file(FERROLINK_FILE, folder.path() / fs::path(FERROLINK_FILE).filename());
+        folder.write("cfg.ini", kRegistry);
+        folder.write("language/config.ini", "[LANGUAGES]\r\nCount=2\r\n0=2052,1,zh_CN,chinese.xml,中文\r\n"
+                                            "1=1033,1,en_US,english.xml,English\r\n");
+        if (!korvaneIni.empty()) folder.write("korvane.ini", korvaneIni);
+        fs::create_directories(folder.path() / "home");
+    }
+
+    // Runs the program with an argument it must ignore; its exit status, -1 when it did not end
+    // by itself within the time limit.
+    int Run() const
+    {
+        const std::string dir = folder.path().string();
+        const std::string command = "cd '" + dir + "' && HOME='" + dir + "/home' XDG_CONFIG_HOME='" + dir +
+                                    "/home/.config' QT_QPA_PLATFORM=offscreen timeout 30 ./korvane frames.can "
+                                    ">/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        if (!WIFEXITED(status) || WEXITSTATUS(status) == 124) return -1;
+        return WEXITSTATUS(status);
+    }
+
+    fs::path Path(const char* name) const { return folder.path() / name; }
+    testsupport::TempDir folder;
+};
+
+TEST(StartUpAndExit, WritesTheSettingsTheLanguageChoiceAndTheToolbarLayoutAtExit)
+{
+    ProgramFolder program;
+    ASSERT_EQ(program.Run(), 0);
+    const std::string settings = ReadFile(program.Path("korvane.ini"));
+    EXPECT_NE(settings.find("[LastSet]"), std::string::npos);
+    EXPECT_NE(settings.find("ShowIDType=2"), std::string::npos);
+    EXPECT_NE(settings.find("Type=-1"), std::string::npos);
+    EXPECT_NE(ReadFile(program.Path("language/config.ini")).find("Sel=0"), std::string::npos);
+    const fs::path profile = program.Path("home/.config/Local AppWizard-Generated Applications/Korvane.conf");
+    EXPECT_NE(ReadFile(profile).find("CommandBars"), std::string::npos);
+}
+
+TEST(StartUpAndExit, ALastDeviceTypeThatNoDeviceHasOpensNothing)
+{
+    ProgramFolder program("[LastSet]\r\nType=99\r\nIndex=0\r\n");
+    ASSERT_EQ(program.Run(), 0);
+    EXPECT_NE(ReadFile(program.Path("korvane.ini")).find("Type=99"), std::string::npos);
+}
+
+TEST(StartUpAndExit, AReadOnlyProgramFolderStartsAndEndsQuietly)
+{
+    ProgramFolder program;
+    fs::permissions(program.folder.path() / "language", fs::perms::owner_write | fs::perms::group_write |
+                                                            fs::perms::others_write, fs::perm_options::remove);
+    fs::permissions(program.folder.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_EQ(program.Run(), 0);
+    if (geteuid() != 0) EXPECT_FALSE(fs::exists(program.Path("korvane.ini")));
+}
+
+}  // namespace
