@@ -7,6 +7,8 @@
 #include <QItemSelectionModel>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kTextColour(235, 235, 235);
@@ -23,6 +25,16 @@ constexpr ColumnLayout kColumns[korvane::kColumnCount] = {
     {61493, Qt::AlignCenter, 120}, {61494, Qt::AlignCenter, 100}, {61495, Qt::AlignCenter, 100},
     {61496, Qt::AlignLeft | Qt::AlignVCenter, 80}, {61497, Qt::AlignLeft | Qt::AlignVCenter, 300},
 };
+
+// The column's width, widened where the list's font needs more room than the layout gives for
+// the column's longest text, so that times are never cut short.
+int ColumnWidth(const QTreeView& view, int column)
+{
+    constexpr int kTimeColumn = 2;
+    if (column != kTimeColumn) return kColumns[column].width;
+    const int needed = view.fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.000.0")) + 16;
+    return std::max(kColumns[column].width, needed);
+}
 
 }  // namespace
 
@@ -75,7 +87,7 @@ void CListCtrlDataView::Create(QWidget* parent)
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->header()->setStretchLastSection(false);
     for (int column = 0; column < korvane::kColumnCount; ++column)
-        m_view->header()->resizeSection(column, kColumns[column].width);
+        m_view->header()->resizeSection(column, ColumnWidth(*m_view, column));
     // Selection stays visible when the list has no focus.
     QPalette palette = m_view->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
