@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds and runs every benchmark in build/bench/. With --smoke, each runs once briefly so
-# that CI keeps them working; timings are reported, never judged.
+# Builds and runs every benchmark in build/bench/, passing the arguments on. With --smoke, each
+# runs once briefly so that CI keeps them working; timings are reported, never judged.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/build.sh"
-args=()
+args=("$@")
 [ "${1:-}" = "--smoke" ] && args=(--benchmark_min_time=0.01)
 found=0
 while IFS= read -r bench; do
