@@ -115,6 +115,10 @@ int main(int argc, char** argv)
     global.m_documents.back()->GetFrame()->m_dlgSendBase.OnSend();
     PumpFor(800);
     Save(frame.GetMainWindow(), out + "/main-window.png");
+    // The same window with the advanced send pane in front.
+    global.m_documents.back()->GetFrame()->GetPane(1)->raise();
+    PumpFor(200);
+    Save(frame.GetMainWindow(), out + "/main-window-advanced.png");
     frame.SendMessage(WM_CLOSE);
     PumpFor(100);
     return app.ExitInstance();
