@@ -1,28 +1,21 @@
 #include "BitRates.h"
 
-#include <array>
-
 namespace korvane {
-namespace {
 
-struct BitRateEntry {
-    int32_t bitRate;
-    uint32_t timingKey;  // btr1 * 256 + btr0
-    uint32_t pluginKey;
-};
-
-constexpr std::array<BitRateEntry, 10> kBitRates{{
-    {1000000, 0x1400, 0x060003},
-    {800000, 0x1600, 0x060004},
-    {500000, 0x1C00, 0x060007},
-    {250000, 0x1C01, 0x1C0008},
-    {125000, 0x1C03, 0x1C0011},
-    {100000, 0x1C04, 0x160023},
-    {50000, 0x1C09, 0x1C002C},
-    {20000, 0x1C18, 0x1600B3},
-    {10000, 0x1C31, 0x1C00E0},
-    {5000, 0xFFBF, 0x1C01C1},
+const std::array<BitRateEntry, 10> kBitRates{{
+    {1000000, 0x1400, 0x060003, "1000kbps"},
+    {800000, 0x1600, 0x060004, "800kbps"},
+    {500000, 0x1C00, 0x060007, "500kbps"},
+    {250000, 0x1C01, 0x1C0008, "250kbps"},
+    {125000, 0x1C03, 0x1C0011, "125kbps"},
+    {100000, 0x1C04, 0x160023, "100kbps"},
+    {50000, 0x1C09, 0x1C002C, "50kbps"},
+    {20000, 0x1C18, 0x1600B3, "20kbps"},
+    {10000, 0x1C31, 0x1C00E0, "10kbps"},
+    {5000, 0xFFBF, 0x1C01C1, "5kbps"},
 }};
+
+namespace {
 
 template <typename KeyOf>
 bool FindBitRate(uint32_t key, KeyOf keyOf, int32_t& bitRate)

@@ -3,9 +3,21 @@
 
 #include "ferrolink.h"
 
+#include <array>
 #include <cstdint>
 
 namespace korvane {
+
+// One of the ten bit rates a channel is set up with, and the keys that name it.
+struct BitRateEntry {
+    int32_t bitRate;
+    uint32_t timingKey;  // btr1 * 256 + btr0
+    uint32_t pluginKey;
+    const char* text;    // as the channel set-up lists it
+};
+
+// The bit rates, fastest first.
+extern const std::array<BitRateEntry, 10> kBitRates;
 
 // The rate used when a key is in neither table.
 inline constexpr int32_t kFallbackBitRate = 1000000;

@@ -1,5 +1,6 @@
 #include "DlgPrepareChannel.h"
 
+#include "BitRates.h"
 #include "name_share/Helpers.h"
 
 #include <QComboBox>
@@ -32,15 +33,6 @@ int SelectedData(const QComboBox* list)
 
 }  // namespace
 
-const std::vector<CDlgPrepareChannel::BaudEntry>& CDlgPrepareChannel::BaudTable()
-{
-    static const std::vector<BaudEntry> table = {
-        {"1000kbps", 0x1400}, {"800kbps", 0x1600}, {"500kbps", 0x1C00}, {"250kbps", 0x1C01}, {"125kbps", 0x1C03},
-        {"100kbps", 0x1C04},  {"50kbps", 0x1C09},  {"20kbps", 0x1C18},  {"10kbps", 0x1C31},  {"5kbps", 0xFFBF},
-    };
-    return table;
-}
-
 CDlgPrepareChannel::CDlgPrepareChannel(CCANGlobal& global, DeviceRecord* device, kit::CWnd* parent)
     : name_share::CBaseDlg(IDD, parent), m_global(global), m_pDevice(device)
 {
@@ -71,11 +63,11 @@ BOOL CDlgPrepareChannel::OnInitDialog()
     modes->setCurrentIndex(init.mode < modes->count() ? init.mode : -1);
 
     QComboBox* bauds = List(kBaudList);
-    const int savedKey = init.btr1 * 256 + init.btr0;
+    const uint32_t savedKey = init.btr1 * 256u + init.btr0;
     int selected = -1;
-    for (const BaudEntry& entry : BaudTable()) {
-        if (entry.key == savedKey) selected = bauds->count();
-        bauds->addItem(entry.text, entry.key);
+    for (const korvane::BitRateEntry& entry : korvane::kBitRates) {
+        if (entry.timingKey == savedKey) selected = bauds->count();
+        bauds->addItem(entry.text, entry.timingKey);
     }
     bauds->setCurrentIndex(selected);
     SetCustomBaud(selected < 0);

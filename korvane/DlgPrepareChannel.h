@@ -24,13 +24,6 @@ public:
     static constexpr int kBtr1Edit = 3006;
     static constexpr int kOkAndStartButton = 1004;
 
-    // One entry of the bit-rate list: its text and timing key btr1 * 256 + btr0.
-    struct BaudEntry {
-        const char* text;
-        int key;
-    };
-    static const std::vector<BaudEntry>& BaudTable();
-
     CDlgPrepareChannel(CCANGlobal& global, DeviceRecord* device, kit::CWnd* parent = nullptr);
 
     // The descriptors built by OK, in channel order.
