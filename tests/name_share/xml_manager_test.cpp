@@ -246,6 +246,17 @@ TEST_F(XmlManagerTest, EncodingOfTheHeaderIsHonoured)
     EXPECT_EQ(String(bom, 100), "版本");
 }
 
+TEST_F(XmlManagerTest, BytesThatAreNotUtf8BecomeReplacementCharacters)
+{
+    // The parser steps over a character by the length its first byte announces: a broken
+    // character must not swallow the quote after it, nor a cut one the end of the text.
+    CXTPResourceManagerXMLEx manager(folder_.write(
+        "broken.xml", "<resource CompactMode=\"1\"><string id=\"100\" value=\"a\xE8\"/><string id=\"101\" value=\"b\"/></resource>\xE8"));
+    ASSERT_TRUE(manager.IsValid());
+    EXPECT_EQ(String(manager, 100), "a\xEF\xBF\xBD");
+    EXPECT_EQ(String(manager, 101), "b");
+}
+
 struct BadFileCase {
     const char* name;
     std::string content;  // "<missing>": no file at all

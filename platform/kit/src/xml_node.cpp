@@ -41,10 +41,18 @@ std::string DeclaredEncoding(std::string_view xml)
     return std::string(declaration.substr(open + 1, close - open - 1));
 }
 
-// The document as UTF-8 without byte-order mark.
+// The bytes with every sequence that is not UTF-8 replaced by U+FFFD. The XML parser steps over
+// a character by the length its first byte announces, so a character cut short at the end of
+// the text would make it read past the text.
+std::string ValidUtf8(std::string_view bytes)
+{
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
+}
+
+// The document as valid UTF-8 without byte-order mark.
 std::string ToUtf8(std::string_view bytes)
 {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return ValidUtf8(bytes.substr(3));
     const bool utf16le = bytes.substr(0, 2) == "\xFF\xFE";
     if (utf16le || bytes.substr(0, 2) == "\xFE\xFF") {
         std::u16string units;
@@ -62,7 +70,7 @@ std::string ToUtf8(std::string_view bytes)
     if (EqualsNoCase(encoding, "ISO-8859-1") || EqualsNoCase(encoding, "latin1")) {
         return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
     }
-    return std::string(bytes);
+    return ValidUtf8(bytes);
 }
 
 // Nesting depth of the elements, counted from the tags alone.
