@@ -4,6 +4,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/build.sh"
+# Benchmarks that paint windows need a display; without one they draw offscreen.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+fi
 args=("$@")
 [ "${1:-}" = "--smoke" ] && args=(--benchmark_min_time=0.01)
 found=0
