@@ -214,6 +214,29 @@ TEST_F(DialogTest, EnterSendsTheDefaultButtonsCommand)
     EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);
 }
 
+// A dialog on which Enter does nothing, whatever has the focus.
+class EnterIgnoringDialog : public ProbeDialog {
+protected:
+    void OnEnterKey() override { ++enterKeys; }
+
+public:
+    int enterKeys = 0;
+};
+
+TEST_F(DialogTest, OverriddenEnterKeySendsNoCommand)
+{
+    const auto t = Template({Control("EDIT", 20, WS_TABSTOP), Control("BUTTON", 5, WS_TABSTOP, "Apply")});
+    EnterIgnoringDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(t));
+    dialog.ShowWindow(TRUE);
+    for (const int focus : {20, 5}) {
+        dialog.GetDlgItem(focus)->setFocus();
+        QTest::keyClick(dialog.GetDlgItem(focus), Qt::Key_Return);
+    }
+    EXPECT_EQ(dialog.enterKeys, 2);
+    EXPECT_TRUE(dialog.commands.empty());
+}
+
 struct KeyCase {
     const char* name;
     int key;
