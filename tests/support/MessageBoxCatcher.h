@@ -1,0 +1,31 @@
+// Closes every message box that opens while it lives and notes its text.
+#pragma once
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class MessageBoxCatcher {
+public:
+    MessageBoxCatcher()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts.push_back(box->text().toStdString());
+                box->done(QMessageBox::Ok);
+            }
+        });
+        m_timer.start(10);
+    }
+    std::vector<std::string> texts;
+
+private:
+    QTimer m_timer;
+};
+
+}  // namespace testsupport
