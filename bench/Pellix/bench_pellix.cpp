@@ -72,10 +72,10 @@ public:
     {
         lastOk = ok;
         lastAmount = amount;
-        if (ok && amount > 0) remaining -= std::min(static_cast<uint32_t>(amount), remaining);
+        if (ok && amount > 0) remaining -= std::min<uint64_t>(static_cast<uint64_t>(amount), remaining);
     }
 
-    uint32_t remaining = 0;
+    uint64_t remaining = 0;
     bool lastOk = false;
     int32_t lastAmount = 0;
 };
