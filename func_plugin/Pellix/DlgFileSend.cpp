@@ -168,7 +168,7 @@ void CDlgFileSend::OnChangeFrameCount()
 bool CDlgFileSend::ShowMessage(const std::string& text)
 {
     const HWND self = GetSafeHwnd();
-    kit::MessageBox(this, text, "", MB_OK);
+    kit::MessageBox(this, text, pellix_text::kApplicationName, MB_OK);
     return ::IsWindow(self);
 }
 

@@ -29,6 +29,9 @@ std::string FormatText(const char* format, Numbers... numbers)
 
 namespace pellix_text {
 
+// The caption of the message boxes: the application's name, which is its library's.
+inline constexpr const char* kApplicationName = "Pellix";
+
 inline constexpr PellixText kCaption{"CAN[设备:%d 通道:%d]-文件发送", "CAN[Dev:%d Channel:%d]-Pellix"};
 inline constexpr PellixText kSend{"发送", "Send"};
 inline constexpr PellixText kCancel{"取消", "Cancel"};

@@ -299,6 +299,7 @@ TEST_F(FileSendWindow, MessagesFollowTheLanguage)
     Type(window, IDC_FRAMES_PER_SEND, "101");
     testsupport::Pump();
     EXPECT_EQ(boxes.texts, (Texts{"Send File done", "Open File Failed", "Max Number is 100"}));
+    EXPECT_EQ(boxes.captions, Texts(3, "Pellix"));
 }
 
 // The outcome of a send that was cancelled reaches the window while the next send runs: it
