@@ -153,6 +153,22 @@ TEST_F(DialogTest, ControlsAreFoundByIdFirstOneWinning)
     EXPECT_EQ(dialog.GetControls()[1].item.caption, "second");
 }
 
+// A relabelled dialog sets each control's text by id, group boxes and labels included.
+TEST_F(DialogTest, TextsOfEveryKindOfControlAreSetAndRead)
+{
+    const auto t = Template({Control("BUTTON", 10, 7, "Group"), Control("STATIC", 11, 0, "Label"),
+                             Control("BUTTON", 12, 0, "Push"), Control("EDIT", 13, 0, "Edit")},
+                            kChild);
+    ProbeDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(t));
+    for (const int id : {10, 11, 12, 13}) {
+        const std::string text = "text " + std::to_string(id);
+        dialog.SetDlgItemText(id, text);
+        EXPECT_EQ(dialog.GetDlgItemText(id), text);
+    }
+    EXPECT_EQ(dialog.GetDlgItemAs<QGroupBox>(10)->title(), "text 10");
+}
+
 TEST_F(DialogTest, StylesOfControlsAreHonoured)
 {
     auto hidden = Control("EDIT", 1, 0);
