@@ -264,6 +264,7 @@ TEST_F(FileSendWindow, LanguageSwitchDuringASendResetsTheFieldsAndKeepsSending)
     EXPECT_EQ(window->GetWindowText(), "CAN[Dev:0 Channel:0]-Pellix");
     EXPECT_EQ(Text(IDC_SEND), "Cancel");
     EXPECT_EQ(Text(IDC_FRAMES_PER_SEND_LABEL), "Num Of Frames:");
+    EXPECT_EQ(Text(IDC_PARAMETER_GROUP), "Send Parameter");
     EXPECT_EQ(window->GetDlgItemAs<QComboBox>(IDC_FILE_KIND)->currentText().toStdString(), "Orbica Data File(*.can)");
     EXPECT_EQ(window->GetDlgItemAs<QComboBox>(IDC_SEND_MODE)->currentText().toStdString(), "Normal Send");
     EXPECT_EQ(Text(IDC_FRAME_ID), "1");
