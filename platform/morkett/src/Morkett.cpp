@@ -3,6 +3,8 @@
 // a plug-in runs, so a plug-in may call back into the host.
 #include "morkett.h"
 
+#include "ChannelTools.h"
+
 #include <dlfcn.h>
 
 #include <array>
@@ -10,7 +12,6 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -97,8 +98,7 @@ public:
         if (!tool || !tool->open) return CI_OPEN_NOTHING_STARTED;
         if (kind == TOOL_ANALYSER) {
             reinterpret_cast<DBC_OpenWndFn*>(tool->open)(frame);
-            std::lock_guard guard(m_lock);
-            m_analyserFrames.insert(frame);
+            m_channels.SetAnalyserOpen(frame, true);
         } else {
             if (!parameter) return CI_OPEN_NOTHING_STARTED;
             const auto* channel = static_cast<const uint32_t*>(parameter);
@@ -109,11 +109,10 @@ public:
 
     void AddFrame(void* frame, const CanFrame* frames, int count, int direction)
     {
-        if (!frames || count <= 0) return;
+        if (!m_channels.AddFrame(frame, frames, count, direction)) return;
         DBC_AddFrameFn* addFrame = nullptr;
         {
             std::lock_guard guard(m_lock);
-            if (!m_analyserFrames.contains(frame)) return;
             addFrame = m_tools[SlotOf(TOOL_ANALYSER)]->addFrame;
         }
         if (addFrame) addFrame(frame, frames, static_cast<uint32_t>(count), direction);
@@ -123,10 +122,10 @@ public:
     {
         const int slot = SlotOf(kind);
         if (slot < 0) return;
+        if (kind == TOOL_ANALYSER) m_channels.SetAnalyserOpen(frame, false);
         Tool_CloseWndFn* close = nullptr;
         {
             std::lock_guard guard(m_lock);
-            if (kind == TOOL_ANALYSER) m_analyserFrames.erase(frame);
             if (m_tools[slot]) close = m_tools[slot]->close;
         }
         if (close) close(frame);
@@ -179,8 +178,8 @@ private:
     std::mutex m_lock;
     // Set once per slot, then unchanged until the host unloads.
     std::array<std::optional<ToolExports>, kToolPlugins.size()> m_tools;
-    std::set<void*> m_analyserFrames;  // frames whose analyser the host opened
     std::optional<int> m_language;
+    morkett::ChannelTools m_channels;
 };
 
 Host& TheHost()
