@@ -72,7 +72,7 @@ void AddFrames(benchmark::State& state, int calls, std::chrono::microseconds pau
     const testsupport::TempDir folder;
     ChannelTools tools;
     std::string error;
-    std::shared_ptr<Recorder> recorder = Recorder::Start(folder.file("bench.can"), nullptr, error);
+    std::shared_ptr<Recorder> recorder = Recorder::Start(folder.file("bench.can"), error);
     if (!recorder) {
         state.SkipWithError(error.c_str());
         return;

@@ -17,7 +17,7 @@ protected:
     std::shared_ptr<Recorder> StartRecorder(const char* name)
     {
         std::string error;
-        std::shared_ptr<Recorder> recorder = Recorder::Start(dir_.file(name), nullptr, error);
+        std::shared_ptr<Recorder> recorder = Recorder::Start(dir_.file(name), error);
         EXPECT_NE(recorder, nullptr) << error;
         return recorder;
     }

@@ -71,6 +71,15 @@ TEST(HostTexts, UntabledRowNamesItselfAndCounts)
     EXPECT_EQ(UntabledCell(91808, kColumnData, kLanguageEnglish), "");
 }
 
+TEST(HostTexts, FailedRecordingNamesTheFileAndTheReason)
+{
+    EXPECT_EQ(RecordingFailedText("/data/a.can", 42, "cannot write to the file: No space left on device", kLanguageEnglish),
+              "Writing to the file /data/a.can failed; the recording has stopped (42 frames written).\n"
+              "cannot write to the file: No space left on device");
+    EXPECT_EQ(RecordingFailedText("/data/a.can", 0, "x", kLanguageChinese),
+              "写入文件 /data/a.can 失败，实时保存已停止（已写入 0 帧）。\nx");
+}
+
 TEST(HostTexts, LoadAndBitRate)
 {
     EXPECT_EQ(LoadText(std::nullopt), "—");

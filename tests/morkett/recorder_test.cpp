@@ -18,25 +18,12 @@ using namespace pellixtest;
 
 namespace {
 
-// Counts the failure reports, which come on the writer thread.
-class FailureLog {
-public:
-    Recorder::FailureHandler Handler()
-    {
-        return [this] { ++reports_; };
-    }
-    int Reports() const { return reports_; }
-
-private:
-    std::atomic<int> reports_{0};
-};
-
 class RecorderTest : public testing::Test {
 protected:
     std::unique_ptr<Recorder> Start(const std::string& path)
     {
         std::string error;
-        auto recorder = Recorder::Start(path, failures_.Handler(), error);
+        auto recorder = Recorder::Start(path, error);
         EXPECT_NE(recorder, nullptr) << error;
         return recorder;
     }
@@ -55,7 +42,6 @@ protected:
     }
 
     testsupport::TempDir dir_;
-    FailureLog failures_;
 };
 
 TEST_F(RecorderTest, FileSenderReadsBackEveryFrameInArrivalOrder)
@@ -77,7 +63,6 @@ TEST_F(RecorderTest, FileSenderReadsBackEveryFrameInArrivalOrder)
     const std::vector<CanFrame> read = ReadBack(path, 0xFF);
     ASSERT_EQ(read.size(), sent.size());
     for (std::size_t i = 0; i < sent.size(); ++i) ASSERT_EQ(read[i], sent[i]) << "record " << i;
-    EXPECT_EQ(failures_.Reports(), 0);
 }
 
 TEST_F(RecorderTest, NothingRecordedLeavesTheHeaderAlone)
@@ -121,14 +106,13 @@ TEST_F(RecorderTest, FullQueueDropsAndCountsTheRest)
 TEST_F(RecorderTest, FileThatCannotBeCreatedStartsNothing)
 {
     std::string error;
-    EXPECT_EQ(Recorder::Start(dir_.file("no such folder/x.can"), failures_.Handler(), error), nullptr);
+    EXPECT_EQ(Recorder::Start(dir_.file("no such folder/x.can"), error), nullptr);
     EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
-    EXPECT_EQ(Recorder::Start(dir_.path().string(), failures_.Handler(), error), nullptr);
+    EXPECT_EQ(Recorder::Start(dir_.path().string(), error), nullptr);
     EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
-    EXPECT_EQ(failures_.Reports(), 0);
 }
 
-TEST_F(RecorderTest, WriteFailureEndsTheRecordingAndIsReportedOnce)
+TEST_F(RecorderTest, WriteFailureEndsTheRecordingAndSaysWhy)
 {
     // Every write to this device fails as on a full disk.
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
@@ -138,7 +122,6 @@ TEST_F(RecorderTest, WriteFailureEndsTheRecordingAndIsReportedOnce)
     recorder->Stop();
     EXPECT_EQ(recorder->GetProgress().failure, "cannot write to the file: No space left on device");
     EXPECT_EQ(recorder->GetProgress().written, 0u);
-    EXPECT_EQ(failures_.Reports(), 1);
 }
 
 TEST_F(RecorderTest, KnowsItsFileUnderAnotherName)

@@ -19,8 +19,6 @@ constexpr std::array kTexts{
     TextPair{HostText::RecorderWritten, "已写入帧数:", "Frames written:"},
     TextPair{HostText::RecorderDropped, "丢弃帧数:", "Frames dropped:"},
     TextPair{HostText::RecordingFilter, "CAN数据文件(*.can)|*.can||", "CAN data files(*.can)|*.can||"},
-    TextPair{HostText::RecordingFailed, "写入文件 %s 失败，实时保存已停止（已写入 %llu 帧）。\n%s",
-             "Writing to the file %s failed; the recording has stopped (%llu frames written).\n%s"},
     TextPair{HostText::OstrelCaption, "Ostrel 总线流量", "Ostrel bus traffic"},
     TextPair{HostText::Received, "接收帧数:", "Received:"},
     TextPair{HostText::Transmitted, "发送帧数:", "Transmitted:"},
@@ -65,6 +63,15 @@ const char* GetText(HostText text, int language)
         if (pair.id == text) return language == kLanguageChinese ? pair.chinese : pair.english;
     }
     return "";
+}
+
+std::string RecordingFailedText(const std::string& path, uint64_t written, const std::string& reason, int language)
+{
+    const std::string frames = Number(written);
+    if (language == kLanguageChinese)
+        return "写入文件 " + path + " 失败，实时保存已停止（已写入 " + frames + " 帧）。\n" + reason;
+    return "Writing to the file " + path + " failed; the recording has stopped (" + frames + " frames written).\n" +
+           reason;
 }
 
 std::string LoadText(const std::optional<double>& percent)

@@ -18,7 +18,6 @@ enum class HostText {
     RecorderWritten,
     RecorderDropped,
     RecordingFilter,      // the save dialog's filter string
-    RecordingFailed,      // printf format: the file, the frames written, the reason
     OstrelCaption,
     Received,
     Transmitted,
@@ -38,6 +37,9 @@ enum class HostText {
 };
 
 const char* GetText(HostText text, int language);
+
+// The message of a recording that a failed write stopped.
+std::string RecordingFailedText(const std::string& path, uint64_t written, const std::string& reason, int language);
 
 // "—" while there is no load (bit rate 0), else one decimal and "%".
 std::string LoadText(const std::optional<double>& percent);

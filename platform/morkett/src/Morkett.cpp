@@ -1,9 +1,11 @@
 // The host's tool routing. Tool plug-ins are loaded from the host's own folder on first use
 // and kept until the host unloads. One lock guards the host's tables; it is never held while
-// a plug-in runs, so a plug-in may call back into the host.
+// a plug-in runs, so a plug-in may call back into the host. Kinds 1 and 2 are the host's own
+// recorder and Ostrel window.
 #include "morkett.h"
 
 #include "ChannelTools.h"
+#include "OwnTools.h"
 
 #include <dlfcn.h>
 
@@ -94,6 +96,8 @@ public:
 
     char Open(void* frame, int kind, void* parameter)
     {
+        if (kind == TOOL_RECORDER) return m_own.OpenRecorder(static_cast<HWND>(frame));
+        if (kind == TOOL_OSTREL) return m_own.OpenOstrel(static_cast<HWND>(frame), static_cast<const uint32_t*>(parameter));
         const ToolExports* tool = Load(kind);
         if (!tool || !tool->open) return CI_OPEN_NOTHING_STARTED;
         if (kind == TOOL_ANALYSER) {
@@ -120,6 +124,8 @@ public:
 
     void Close(int kind, void* frame)
     {
+        if (kind == TOOL_RECORDER) return m_own.CloseRecorder(static_cast<HWND>(frame));
+        if (kind == TOOL_OSTREL) return m_own.CloseOstrel(static_cast<HWND>(frame));
         const int slot = SlotOf(kind);
         if (slot < 0) return;
         if (kind == TOOL_ANALYSER) m_channels.SetAnalyserOpen(frame, false);
@@ -142,6 +148,7 @@ public:
             }
         }
         for (Tool_SetLanguageFn* setLanguage : targets) setLanguage(language);
+        m_own.SetLanguage(language);
     }
 
 private:
@@ -180,6 +187,7 @@ private:
     std::array<std::optional<ToolExports>, kToolPlugins.size()> m_tools;
     std::optional<int> m_language;
     morkett::ChannelTools m_channels;
+    morkett::OwnTools m_own{m_channels};  // UI thread only
 };
 
 Host& TheHost()

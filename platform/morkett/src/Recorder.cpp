@@ -21,7 +21,7 @@ std::string SystemError(const char* what, int error)
 
 }  // namespace
 
-std::unique_ptr<Recorder> Recorder::Start(const std::string& path, FailureHandler onFailure, std::string& error)
+std::unique_ptr<Recorder> Recorder::Start(const std::string& path, std::string& error)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -31,15 +31,11 @@ std::unique_ptr<Recorder> Recorder::Start(const std::string& path, FailureHandle
     struct stat status {};
     ::fstat(fd, &status);
     return std::unique_ptr<Recorder>(
-        new Recorder(path, fd, FileId{status.st_dev, status.st_ino}, std::move(onFailure)));
+        new Recorder(path, fd, FileId{status.st_dev, status.st_ino}));
 }
 
-Recorder::Recorder(std::string path, int fd, FileId file, FailureHandler onFailure)
-    : m_path(std::move(path)),
-      m_fd(fd),
-      m_file(file),
-      m_onFailure(std::move(onFailure)),
-      m_ring(new CanFrame[kQueueCapacity])
+Recorder::Recorder(std::string path, int fd, FileId file)
+    : m_path(std::move(path)), m_fd(fd), m_file(file), m_ring(new CanFrame[kQueueCapacity])
 {
     m_writer = std::thread([this] { Run(); });
 }
@@ -135,12 +131,9 @@ bool Recorder::WriteAll(const void* bytes, std::size_t size)
 
 void Recorder::Fail(const std::string& reason)
 {
-    {
-        std::lock_guard guard(m_lock);
-        m_accepting = false;
-        m_progress.failure = reason;
-    }
-    if (m_onFailure) m_onFailure();
+    std::lock_guard guard(m_lock);
+    m_accepting = false;
+    m_progress.failure = reason;
 }
 
 }  // namespace morkett

@@ -5,9 +5,9 @@
 // Add copies frames into a bounded queue, a ring allocated once, and returns at once; a
 // writer thread writes the queued frames to the file straight from the ring and only then
 // frees their place. The writer looks for frames every few milliseconds and is woken early
-// only when the queue fills up, so adding costs no system call. Frames that find the queue full are dropped and counted. A write that
-// fails ends the recording: the writer stops, later frames are ignored, and the failure
-// handler is called once on the writer thread; the progress then says why.
+// only when the queue fills up, so adding costs no system call. Frames that find the queue
+// full are dropped and counted. A write that fails ends the recording: the writer stops,
+// later frames are ignored, and the progress says why.
 #pragma once
 
 #include "ferrolink.h"
@@ -18,7 +18,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,8 +32,6 @@ public:
     static constexpr std::size_t kWakeWriterAt = kQueueCapacity / 4;
     static constexpr std::chrono::milliseconds kWriterPeriod{10};
 
-    using FailureHandler = std::function<void()>;
-
     struct Progress {
         uint64_t written = 0;
         uint64_t dropped = 0;
@@ -45,8 +42,7 @@ public:
 
     // Creates (or empties) the file and starts the writer; nullptr with the reason in error
     // when the file cannot be created.
-    static std::unique_ptr<Recorder> Start(const std::string& path, FailureHandler onFailure,
-                                           std::string& error);
+    static std::unique_ptr<Recorder> Start(const std::string& path, std::string& error);
     // Stops as Stop does.
     ~Recorder();
     Recorder(const Recorder&) = delete;
@@ -70,7 +66,7 @@ private:
         ino_t inode;
     };
 
-    Recorder(std::string path, int fd, FileId file, FailureHandler onFailure);
+    Recorder(std::string path, int fd, FileId file);
     void Run();
     // The oldest queued frames that lie in one piece of the ring; none once stopping with an
     // empty queue. Waits for frames, for the queue to fill or for the writer's period.
@@ -81,7 +77,6 @@ private:
     const std::string m_path;
     const int m_fd;
     const FileId m_file;
-    const FailureHandler m_onFailure;
 
     mutable std::mutex m_lock;  // guards everything below
     std::condition_variable m_wake;
