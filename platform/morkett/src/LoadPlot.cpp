@@ -1,7 +1,6 @@
 #include "LoadPlot.h"
 
 #include "TrafficStats.h"
-#include "kit/dialog.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -15,13 +14,6 @@ constexpr int kMargin = 4;
 constexpr int kScaleWidth = 34;  // room for "100%" left of the plot
 
 }  // namespace
-
-void LoadPlot::Register()
-{
-    kit::RegisterControlClass(kClassName, [](const kit::DLGITEMTEMPLATEINFO&, QWidget* parent) -> QWidget* {
-        return new LoadPlot(parent);
-    });
-}
 
 LoadPlot::LoadPlot(QWidget* parent) : QWidget(parent)
 {

@@ -12,8 +12,6 @@ class LoadPlot : public QWidget {
 public:
     // The class name the window's template gives the plot's control.
     static constexpr const char* kClassName = "OstrelLoadPlot";
-    // Lets the dialog builder make the plot from a template; once per process is enough.
-    static void Register();
 
     explicit LoadPlot(QWidget* parent);
 

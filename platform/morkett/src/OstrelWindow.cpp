@@ -3,9 +3,10 @@
 #include "HostTexts.h"
 #include "LoadPlot.h"
 #include "MorkettResources.h"
+#include "kit/listctrl.h"
 #include "kit/report_model.h"
 
-#include <QApplication>
+#include <QWidget>
 
 #include <array>
 
@@ -15,14 +16,15 @@ namespace {
 struct Column {
     HostText caption;
     int width;
+    int format;
 };
 
 constexpr std::array<Column, kTrafficColumns> kColumns{{
-    {HostText::ColumnId, 90},
-    {HostText::ColumnFormat, 70},
-    {HostText::ColumnCount, 90},
-    {HostText::ColumnPerSecond, 70},
-    {HostText::ColumnData, 170},
+    {HostText::ColumnId, 90, LVCFMT_LEFT},
+    {HostText::ColumnFormat, 70, LVCFMT_LEFT},
+    {HostText::ColumnCount, 90, LVCFMT_RIGHT},
+    {HostText::ColumnPerSecond, 70, LVCFMT_RIGHT},
+    {HostText::ColumnData, 170, LVCFMT_LEFT},
 }};
 
 // Labels and the texts they take, in the order of the window.
@@ -41,6 +43,8 @@ constexpr std::array<std::pair<int, HostText>, 7> kLabels{{
 OstrelWindow::OstrelWindow(std::shared_ptr<TrafficStats> traffic, std::function<void()> onClosedByUser)
     : kit::CDialog(IDD_OSTREL), m_traffic(std::move(traffic)), m_onClosedByUser(std::move(onClosedByUser))
 {
+    RegisterControlClass(LoadPlot::kClassName,
+                         [](const kit::DLGITEMTEMPLATEINFO&, QWidget* parent) -> QWidget* { return new LoadPlot(parent); });
 }
 
 OstrelWindow::~OstrelWindow()
@@ -63,7 +67,8 @@ BOOL OstrelWindow::OnInitDialog()
     m_plot = dynamic_cast<LoadPlot*>(GetDlgItem(IDC_OSTREL_PLOT));
     if (kit::ReportModel* list = kit::ReportModelOf(GetDlgItem(IDC_OSTREL_IDENTIFIERS))) {
         for (int column = 0; column < kTrafficColumns; ++column)
-            list->InsertColumn(column, GetText(kColumns[column].caption, m_language), kColumns[column].width);
+            list->InsertColumn(column, GetText(kColumns[column].caption, m_language), kColumns[column].width,
+                               kColumns[column].format);
         list->SetOwnerData([this](int row, int column) { return Cell(row, column); });
     }
     SetDlgItemText(IDC_OSTREL_BIT_RATE, BitRateText(m_traffic->GetBitRate()));
@@ -78,7 +83,11 @@ void OstrelWindow::SetLanguage(int language)
     m_language = language;
     SetWindowText(GetText(HostText::OstrelCaption, language));
     for (const auto& [id, text] : kLabels) SetDlgItemText(id, GetText(text, language));
-    if (QWidget* list = GetDlgItem(IDC_OSTREL_IDENTIFIERS)) list->update();
+    if (kit::ReportModel* list = kit::ReportModelOf(GetDlgItem(IDC_OSTREL_IDENTIFIERS))) {
+        for (int column = 0; column < kTrafficColumns; ++column)
+            list->SetColumnCaption(column, GetText(kColumns[column].caption, language));
+        list->SetItemCount(list->GetItemCount(), /*keepView*/ true);
+    }
 }
 
 void OstrelWindow::OnTimer(UINT_PTR id)
@@ -96,7 +105,8 @@ void OstrelWindow::Refresh()
     SetDlgItemText(IDC_OSTREL_LOAD, LoadText(m_shown.loadPercent));
     if (m_plot) m_plot->SetHistory(m_shown.loadHistory);
     if (kit::ReportModel* list = kit::ReportModelOf(GetDlgItem(IDC_OSTREL_IDENTIFIERS))) {
-        list->SetItemCount(static_cast<int>(m_shown.identifiers.size()) + (m_shown.untabled > 0 ? 1 : 0));
+        const int rows = static_cast<int>(m_shown.identifiers.size()) + (m_shown.untabled > 0 ? 1 : 0);
+        list->SetItemCount(rows, /*keepView*/ true);
     }
 }
 
@@ -110,7 +120,7 @@ std::string OstrelWindow::Cell(int row, int column) const
 void OstrelWindow::OnCancel()
 {
     GetWidget()->hide();
-    QMetaObject::invokeMethod(qApp, m_onClosedByUser, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(GetWidget(), m_onClosedByUser, Qt::QueuedConnection);
 }
 
 }  // namespace morkett

@@ -2,7 +2,8 @@
 // per second, the bus load, its plot over the last minute and the table of identifiers,
 // refreshed twice a second from the channel's traffic figures. Closing it (close box or
 // Escape) hands the close to the host from the event loop, outside the window's handlers,
-// so the host may destroy it and tell the channel frame.
+// so the host may destroy it and tell the channel frame; a window that is gone by then (closed
+// by the host meanwhile) hands nothing.
 #pragma once
 
 #include "TrafficStats.h"

@@ -1,20 +1,18 @@
 #include "OwnTools.h"
 
 #include "HostTexts.h"
-#include "LoadPlot.h"
 #include "MorkettResources.h"
 #include "morkett.h"
 #include "kit/msgbox.h"
 #include "kit/resources.h"
 
-#include <QApplication>
+#include <QWidget>
 
 namespace morkett {
 
 OwnTools::OwnTools(ChannelTools& channels) : m_channels(channels)
 {
     kit::LoadModuleResources(MorkettResourceXml());
-    LoadPlot::Register();
 }
 
 OwnTools::~OwnTools()

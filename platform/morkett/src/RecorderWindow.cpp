@@ -4,7 +4,6 @@
 #include "MorkettResources.h"
 #include "kit/msgbox.h"
 
-#include <QApplication>
 #include <QLabel>
 
 namespace morkett {
@@ -72,7 +71,7 @@ void RecorderWindow::Refresh()
     SetDlgItemText(IDC_RECORDER_DROPPED, std::to_string(progress.dropped));
     if (progress.failure.empty()) return;
     KillTimer(kRefreshTimer);
-    QMetaObject::invokeMethod(qApp, m_onFailed, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(GetWidget(), m_onFailed, Qt::QueuedConnection);
 }
 
 void ReportRecordingFailure(const Recorder& recorder, kit::CWnd* owner, int language)

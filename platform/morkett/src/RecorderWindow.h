@@ -1,7 +1,8 @@
 // The recorder's status window: the file, the frames written and the frames dropped,
 // refreshed twice a second. It has no close box; it goes when the recording stops, through
 // the host. When the timer finds that a write failed, the window hands the failure to the
-// host from the event loop, outside its own handlers, so the host may destroy it.
+// host from the event loop, outside its own handlers, so the host may destroy it; a window
+// that is gone by then (the host unloaded) hands nothing.
 #pragma once
 
 #include "Recorder.h"
