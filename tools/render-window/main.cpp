@@ -29,6 +29,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -67,8 +68,9 @@ void PutTrafficOnBus(int devType, const CanInitConfig& init)
     }
 }
 
-// Sends from the preview's node for the given time as fast as the paced bus takes frames.
-void FillBus(int devType, int milliseconds)
+// Sends from the preview's node as fast as the paced bus takes frames for the given time, then
+// runs whileFull before it stops.
+void FillBus(int devType, int milliseconds, const std::function<void()>& whileFull)
 {
     std::atomic<bool> done{false};
     std::thread sender([devType, &done] {
@@ -84,6 +86,7 @@ void FillBus(int devType, int milliseconds)
         }
     });
     PumpFor(milliseconds);
+    whileFull();
     done = true;
     sender.join();
 }
@@ -173,15 +176,15 @@ int main(int argc, char** argv)
     SaveRecordingAs(folder.filePath("traffic.can"));
     receiver->OnCommand(ID_TOOL_RECORD);
     receiver->OnCommand(ID_TOOL_OSTREL);
-    FillBus(device->devType, 4000);
-    PumpFor(600);
-    Save(frame.GetMainWindow(), out + "/main-window-host-tools.png");
-    Save(TopLevelTitled("Ostrel 总线流量"), out + "/ostrel-window.png");
-    Save(TopLevelTitled("实时保存"), out + "/recorder-window.png");
-    global.m_host.SetLanguage(9);
-    PumpFor(600);
-    Save(TopLevelTitled("Ostrel bus traffic"), out + "/ostrel-window-english.png");
-    Save(TopLevelTitled("Real-time recording"), out + "/recorder-window-english.png");
+    FillBus(device->devType, 8000, [&] {
+        Save(frame.GetMainWindow(), out + "/main-window-host-tools.png");
+        Save(TopLevelTitled("Ostrel 总线流量"), out + "/ostrel-window.png");
+        Save(TopLevelTitled("实时保存"), out + "/recorder-window.png");
+        global.m_host.SetLanguage(9);
+        PumpFor(600);
+        Save(TopLevelTitled("Ostrel bus traffic"), out + "/ostrel-window-english.png");
+        Save(TopLevelTitled("Real-time recording"), out + "/recorder-window-english.png");
+    });
     receiver->OnCommand(ID_TOOL_STOP_RECORD);
     frame.SendMessage(WM_CLOSE);
     PumpFor(100);
