@@ -97,6 +97,18 @@ TEST(TrafficStats, ReceivedAndTransmittedCountApartAndBothLoadTheBus)
     EXPECT_NEAR(*snapshot.loadPercent, 3000 * 135 / 1e6 * 100, 1e-9);
 }
 
+TEST(TrafficStats, BurstOfLateFramesReadsAsAFullBusNotMore)
+{
+    TrafficStats stats(500000, kOpened);
+    // A second's worth of a full bus (3704 frames of 135 bits) arrives within one tick.
+    const std::vector<CanFrame> burst(3704, Frame(0x10, 8));
+    stats.Add(burst.data(), static_cast<int>(burst.size()), 0, kOpened + 600ms);
+    const TrafficSnapshot snapshot = stats.Snapshot(kOpened + 1500ms);
+    EXPECT_EQ(snapshot.receivedPerSecond, 3704u);
+    EXPECT_EQ(*snapshot.loadPercent, 100.0);
+    EXPECT_EQ(snapshot.loadHistory, (std::vector<double>{0, 100, 0}));
+}
+
 TEST(TrafficStats, NoBitRateCountsFramesButGivesNoLoad)
 {
     TrafficStats stats(0, kOpened);

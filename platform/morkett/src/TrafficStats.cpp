@@ -95,8 +95,10 @@ TrafficStats::TickCounts TrafficStats::LastSecond() const
 
 double TrafficStats::LoadPercent(uint64_t bits, std::size_t ticks) const
 {
+    // Frames that reach the host late come in a burst and count in the tick they arrive in;
+    // no tick held more than the bus can carry.
     const double bitsOnTheBus = double(m_bitRate) * double(ticks) / double(kTicksPerSecond);
-    return 100.0 * double(bits) / bitsOnTheBus;
+    return std::min(100.0, 100.0 * double(bits) / bitsOnTheBus);
 }
 
 void TrafficStats::Count(const CanFrame& frame)

@@ -35,7 +35,8 @@ struct TrafficSnapshot {
     uint64_t transmitted = 0;
     uint64_t receivedPerSecond = 0;
     uint64_t transmittedPerSecond = 0;
-    // Per cent of the bit rate used in the last second; none while the bit rate is 0.
+    // Per cent of the bit rate used in the last second, at most 100; none while the bit rate
+    // is 0.
     std::optional<double> loadPercent;
     // The load of each ended tick, oldest first: at most one minute of them; empty while the
     // bit rate is 0.
