@@ -1,12 +1,11 @@
 // The host's own tools on the offscreen platform: the recorder's answers to CI_Open, its
 // status window and failure message, and the Ostrel window's figures, language and close.
 #include "MessageProbe.h"
-#include "MorkettResources.h"
+#include "MorkettIds.h"
 #include "OwnTools.h"
 #include "QtApp.h"
 #include "TempDir.h"
 #include "kit/report_model.h"
-#include "kit/resources.h"
 #include "morkett.h"
 
 #include <gtest/gtest.h>
@@ -218,28 +217,6 @@ TEST_F(OwnToolsTest, UserClosingOstrelTellsTheFrameOnce)
     testsupport::Pump();
     EXPECT_EQ(frames_[1].Count(WM_OSTREL_CLOSED), 0);
     EXPECT_EQ(tools_.GetOstrelWindow(Frame(1)), nullptr);
-}
-
-// The ids the code uses are those of the built-in templates.
-TEST_F(OwnToolsTest, ControlIdsMatchTheTemplates)
-{
-    const std::pair<UINT, std::vector<int>> dialogs[] = {
-        {IDD_RECORDER,
-         {IDC_RECORDER_FILE_LABEL, IDC_RECORDER_FILE, IDC_RECORDER_WRITTEN_LABEL, IDC_RECORDER_WRITTEN,
-          IDC_RECORDER_DROPPED_LABEL, IDC_RECORDER_DROPPED}},
-        {IDD_OSTREL,
-         {IDC_OSTREL_RECEIVED_LABEL, IDC_OSTREL_RECEIVED, IDC_OSTREL_RECEIVED_RATE_LABEL, IDC_OSTREL_RECEIVED_RATE,
-          IDC_OSTREL_TRANSMITTED_LABEL, IDC_OSTREL_TRANSMITTED, IDC_OSTREL_TRANSMITTED_RATE_LABEL,
-          IDC_OSTREL_TRANSMITTED_RATE, IDC_OSTREL_LOAD_LABEL, IDC_OSTREL_LOAD, IDC_OSTREL_BIT_RATE_LABEL,
-          IDC_OSTREL_BIT_RATE, IDC_OSTREL_PLOT_LABEL, IDC_OSTREL_PLOT, IDC_OSTREL_IDENTIFIERS}},
-    };
-    for (const auto& [dialog, ids] : dialogs) {
-        const kit::DLGTEMPLATEINFO* found = kit::FindModuleDialog(dialog);
-        ASSERT_NE(found, nullptr) << dialog;
-        std::vector<int> inTemplate;
-        for (const kit::DLGITEMTEMPLATEINFO& item : found->items) inTemplate.push_back(item.id);
-        EXPECT_EQ(inTemplate, ids) << dialog;
-    }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "HostTexts.h"
 #include "LoadPlot.h"
-#include "MorkettResources.h"
+#include "MorkettIds.h"
 #include "kit/listctrl.h"
 #include "kit/report_model.h"
 

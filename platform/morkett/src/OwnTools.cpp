@@ -1,12 +1,16 @@
 #include "OwnTools.h"
 
 #include "HostTexts.h"
-#include "MorkettResources.h"
 #include "morkett.h"
 #include "kit/msgbox.h"
 #include "kit/resources.h"
 
 #include <QWidget>
+
+#include <string_view>
+
+// The host's built-in resources, res/morkett.xml.
+std::string_view MorkettResourceXml();
 
 namespace morkett {
 

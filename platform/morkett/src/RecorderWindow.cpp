@@ -1,7 +1,7 @@
 #include "RecorderWindow.h"
 
 #include "HostTexts.h"
-#include "MorkettResources.h"
+#include "MorkettIds.h"
 #include "kit/msgbox.h"
 
 #include <QLabel>
