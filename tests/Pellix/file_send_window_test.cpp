@@ -251,6 +251,21 @@ TEST_F(FileSendWindow, FileCutShortDuringTheSendEndsItAsFailed)
     EXPECT_EQ(boxes.texts, Texts{"发送失败"});
 }
 
+// The open file outlives its name: a file removed mid-send is still sent whole.
+TEST_F(FileSendWindow, FileRemovedDuringTheSendIsSentWhole)
+{
+    const std::string path = File("data.can", OrbicaFile(400));
+    StartSend(path, OrbicaCanFile, "10", "1");
+    std::vector<CanFrame> received = Receive(10);
+    ASSERT_FALSE(received.empty());
+    std::filesystem::remove(path);
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(boxes.texts, Texts{"发送完成"});
+    const std::vector<CanFrame> rest = Receive(400 - received.size());
+    received.insert(received.end(), rest.begin(), rest.end());
+    EXPECT_EQ(received.size(), 400u);
+}
+
 // A switch to English mid-send relabels everything and resets the fields; the send goes on.
 TEST_F(FileSendWindow, LanguageSwitchDuringASendResetsTheFieldsAndKeepsSending)
 {
