@@ -2,7 +2,9 @@
 // what the user types, and its ways of ending a send and of closing.
 #include "FileSendFixture.h"
 
+#include <QFileDialog>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <random>
@@ -174,6 +176,38 @@ INSTANTIATE_TEST_SUITE_P(
                               }},
                     CloseCase{"host_closes", [](CPellixApp& a, HWND h, CDlgFileSend*) { a.CloseWnd(h); }}),
     [](const auto& info) { return info.param.name; });
+
+// Browsing offers the files of the chosen kind; the path chosen lands in the path edit, a
+// cancelled dialog leaves it as it was.
+TEST_F(FileSendWindow, BrowseOffersTheKindsFilesAndTakesThePathChosen)
+{
+    const std::string save = File("frames.txt", TextSave(""));
+    Choose(window, IDC_FILE_KIND, FrameTextFile);
+    QStringList offered;
+    auto answer = [&](bool accept) {
+        QTimer::singleShot(0, [&, accept] {
+            testsupport::PumpUntil([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); });
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            offered = dialog->nameFilters();
+            if (!accept) return dialog->reject();
+            dialog->selectFile(QString::fromStdString(save));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+    };
+    answer(true);
+    Click(window, IDC_BROWSE);
+    EXPECT_EQ(Text(IDC_FILE_PATH), save);
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_TRUE(offered[0].contains("*.txt")) << offered[0].toStdString();
+
+    Choose(window, IDC_FILE_KIND, OrbicaCanFile);
+    answer(false);
+    Click(window, IDC_BROWSE);
+    EXPECT_EQ(Text(IDC_FILE_PATH), save);
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_TRUE(offered[0].contains("*.can")) << offered[0].toStdString();
+}
 
 TEST_F(FileSendWindow, EnterStartsNothing)
 {
