@@ -106,9 +106,11 @@ QtCanBusDevice::QtCanBusDevice(QtThread& qt, std::string plugin, uint32_t devInd
 
 QtCanBusDevice::~QtCanBusDevice() { Close(); }
 
-bool QtCanBusDevice::PluginAvailable(const std::string& plugin)
+std::vector<std::string> QtCanBusDevice::InstalledPlugins()
 {
-    return QCanBus::instance()->plugins().contains(QString::fromStdString(plugin));
+    std::vector<std::string> names;
+    for (const QString& name : QCanBus::instance()->plugins()) names.push_back(name.toStdString());
+    return names;
 }
 
 QtCanChannel& QtCanBusDevice::Channel(uint32_t canIndex)

@@ -37,7 +37,7 @@ public:
     ~QtCanBusDevice() override;
 
     // On the Qt thread.
-    static bool PluginAvailable(const std::string& plugin);
+    static std::vector<std::string> InstalledPlugins();
 
     bool Init(uint32_t canIndex, const CanInitConfig& config) override;
     bool Start(uint32_t canIndex) override;
