@@ -42,22 +42,25 @@ TEST_P(BadSectionTest, DeviceDoesNotOpenAndTheLibrarySaysWhyOncePerDevice)
 
 INSTANTIATE_TEST_SUITE_P(
     Typos, BadSectionTest,
-    ::testing::Values(BadSectionCase{"misspelt_backend", "Backend=qtcanbuss\n", "Backend=qtcanbuss: must be virtual or qtcanbus"},
-                      BadSectionCase{"unknown_backend", "Backend=nosuch\n", "Backend=nosuch"},
-                      BadSectionCase{"plugin_not_installed", "Backend=qtcanbus\nPlugin=nosuchplugin\n",
-                                     "Plugin=nosuchplugin: no such Qt CAN bus plug-in (installed: "},
-                      BadSectionCase{"qtcanbus_without_plugin", "Backend=qtcanbus\n", "Plugin: missing"},
-                      BadSectionCase{"negative_channel_count", "Channels=-3\n", "Channels=-3: not a number from 1 to 8"},
-                      BadSectionCase{"channel_count_not_a_number", "Channels=x\n", "Channels=x"},
-                      BadSectionCase{"no_channels", "Channels=0\n", "Channels=0"},
-                      BadSectionCase{"too_many_channels", "Channels=9\n", "Channels=9"},
-                      BadSectionCase{"every_problem_named", "Backend=nosuch\nChannels=99\n",
-                                     "Backend=nosuch: must be virtual or qtcanbus; [Type4] Channels=99"}));
+    ::testing::Values(
+        BadSectionCase{"misspelt_backend", "Backend=qtcanbuss\n", "Backend=qtcanbuss: must be virtual or qtcanbus"},
+        BadSectionCase{"unknown_backend", "Backend=nosuch\n", "Backend=nosuch"},
+        BadSectionCase{"plugin_not_installed", "Backend=qtcanbus\nPlugin=nosuchplugin\n",
+                       "Plugin=nosuchplugin: no such Qt CAN bus plug-in (installed: "},
+        BadSectionCase{"qtcanbus_without_plugin", "Backend=qtcanbus\n", "Plugin: missing"},
+        BadSectionCase{"negative_channel_count", "Channels=-3\n", "Channels=-3: not a number from 1 to 8"},
+        BadSectionCase{"channel_count_not_a_number", "Channels=x\n", "Channels=x"},
+        BadSectionCase{"no_channels", "Channels=0\n", "Channels=0"},
+        BadSectionCase{"too_many_channels", "Channels=9\n", "Channels=9"},
+        BadSectionCase{"every_problem_named", "Backend=nosuch\nChannels=99\n",
+                       "Backend=nosuch: must be virtual or qtcanbus; [Type4] Channels=99"},
+        BadSectionCase{"unknown_filter", "Filter=range\n", "Filter=range: must be sja1000 or ranges"}));
 
 TEST(GoodSectionTest, BackendNamesIgnoreCaseAndEmptyValuesKeepTheirDefaults)
 {
     testsupport::TempDir dir;
-    Library library(dir.write("ferrolink.ini", "[Type4]\nBackend=Virtual\nChannels=8\n[Type5]\nBackend=\nChannels=\n"));
+    Library library(dir.write("ferrolink.ini", "[Type4]\nBackend=Virtual\nChannels=8\nFilter=Ranges\n"
+                                               "[Type5]\nBackend=\nChannels=\nFilter=\n"));
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(library.OpenDevice(4, 0, 0), 1u);
     ASSERT_EQ(library.OpenDevice(5, 0, 0), 1u);

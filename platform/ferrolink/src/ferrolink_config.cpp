@@ -50,6 +50,8 @@ DeviceSettings FerrolinkConfig::Device(uint32_t devType) const
     DeviceSettings settings;
     ReadBackend(devType, settings);
     ReadChannelCount(devType, settings);
+    ReadChoice(devType, "Filter", {{"sja1000", FilterKind::CodeMask}, {"ranges", FilterKind::Ranges}}, settings.filter,
+               settings);
     return settings;
 }
 

@@ -10,10 +10,15 @@ namespace ferrolink {
 
 enum class Backend { Virtual, QtCanBus };
 
+// How a channel chooses the frames it receives: by the SJA1000 code and mask of
+// VCI_InitCAN, or by the identifier ranges that reference types 7, 8 and 10 hand over.
+enum class FilterKind { CodeMask, Ranges };
+
 // What ferrolink.ini says about the devices of one device type.
 struct DeviceSettings {
     Backend backend = Backend::Virtual;
     uint32_t channelCount = 4;
+    FilterKind filter = FilterKind::CodeMask;
     std::string plugin;   // Qt CAN bus plug-in of the qtcanbus back-end
     std::string problem;  // what makes the section unusable, for the user; empty when it is sound
 };

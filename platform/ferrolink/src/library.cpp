@@ -46,7 +46,7 @@ std::unique_ptr<Device> Library::CreateDevice(uint32_t devType, uint32_t devInde
     problem = settings.problem;
     if (!problem.empty()) return nullptr;
     if (settings.backend == Backend::QtCanBus) return CreateQtCanBusDevice(devType, devIndex, settings);
-    return CreateVirtualDevice(devType, devIndex, settings.channelCount);
+    return CreateVirtualDevice(devType, devIndex, settings);
 }
 
 void Library::CheckPluginInstalled(uint32_t devType, DeviceSettings& settings)
@@ -59,14 +59,15 @@ void Library::CheckPluginInstalled(uint32_t devType, DeviceSettings& settings)
     }
 }
 
-std::unique_ptr<Device> Library::CreateVirtualDevice(uint32_t devType, uint32_t devIndex, uint32_t channelCount)
+std::unique_ptr<Device> Library::CreateVirtualDevice(uint32_t devType, uint32_t devIndex,
+                                                     const DeviceSettings& settings)
 {
     const bool paced = config_.Pacing();
     std::vector<VirtualBus*> channelBuses;
-    for (uint32_t canIndex = 0; canIndex < channelCount; ++canIndex) {
+    for (uint32_t canIndex = 0; canIndex < settings.channelCount; ++canIndex) {
         channelBuses.push_back(&buses_.Get(config_.BusName(devType, devIndex, canIndex), paced));
     }
-    return std::make_unique<VirtualDevice>(devType, devIndex, channelBuses);
+    return std::make_unique<VirtualDevice>(devType, devIndex, channelBuses, settings.filter);
 }
 
 std::unique_ptr<Device> Library::CreateQtCanBusDevice(uint32_t devType, uint32_t devIndex,
@@ -76,7 +77,8 @@ std::unique_ptr<Device> Library::CreateQtCanBusDevice(uint32_t devType, uint32_t
     for (uint32_t canIndex = 0; canIndex < settings.channelCount; ++canIndex) {
         interfaceNames.push_back(config_.InterfaceName(devType, devIndex, canIndex));
     }
-    return std::make_unique<QtCanBusDevice>(QtThread::Instance(), settings.plugin, devIndex, interfaceNames);
+    return std::make_unique<QtCanBusDevice>(QtThread::Instance(), settings.plugin, devIndex, interfaceNames,
+                                            settings.filter);
 }
 
 // Tells why a device did not open, once for each device and reason: callers retry opening.

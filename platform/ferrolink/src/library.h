@@ -43,7 +43,7 @@ private:
 
     // Null, with problem telling why, when the device's section of the ini cannot serve it.
     std::unique_ptr<Device> CreateDevice(uint32_t devType, uint32_t devIndex, std::string& problem);
-    std::unique_ptr<Device> CreateVirtualDevice(uint32_t devType, uint32_t devIndex, uint32_t channelCount);
+    std::unique_ptr<Device> CreateVirtualDevice(uint32_t devType, uint32_t devIndex, const DeviceSettings& settings);
     void CheckPluginInstalled(uint32_t devType, DeviceSettings& settings);
     std::unique_ptr<Device> CreateQtCanBusDevice(uint32_t devType, uint32_t devIndex,
                                                  const DeviceSettings& settings);

@@ -14,8 +14,8 @@ Clock::duration FrameDuration(const CanFrame& frame, uint32_t bitRate)
 
 }  // namespace
 
-VirtualChannel::VirtualChannel(VirtualBus& bus, Clock::time_point deviceOpened)
-    : ControllerChannel(bus.Mutex(), deviceOpened), bus(bus)
+VirtualChannel::VirtualChannel(VirtualBus& bus, Clock::time_point deviceOpened, FilterKind filterKind)
+    : ControllerChannel(bus.Mutex(), deviceOpened, filterKind), bus(bus)
 {
 }
 
@@ -139,19 +139,22 @@ VirtualBus& VirtualBuses::Get(const std::string& name, bool paced)
 
 namespace {
 
-std::vector<std::unique_ptr<ControllerChannel>> MakeChannels(const std::vector<VirtualBus*>& channelBuses)
+std::vector<std::unique_ptr<ControllerChannel>> MakeChannels(const std::vector<VirtualBus*>& channelBuses,
+                                                             FilterKind filterKind)
 {
     const Clock::time_point opened = Clock::now();
     std::vector<std::unique_ptr<ControllerChannel>> channels;
-    for (VirtualBus* bus : channelBuses) channels.push_back(std::make_unique<VirtualChannel>(*bus, opened));
+    for (VirtualBus* bus : channelBuses) {
+        channels.push_back(std::make_unique<VirtualChannel>(*bus, opened, filterKind));
+    }
     return channels;
 }
 
 }  // namespace
 
-VirtualDevice::VirtualDevice(uint32_t devType, uint32_t devIndex,
-                             const std::vector<VirtualBus*>& channelBuses)
-    : ControllerDevice(MakeChannels(channelBuses)), devType_(devType), devIndex_(devIndex)
+VirtualDevice::VirtualDevice(uint32_t devType, uint32_t devIndex, const std::vector<VirtualBus*>& channelBuses,
+                             FilterKind filterKind)
+    : ControllerDevice(MakeChannels(channelBuses, filterKind)), devType_(devType), devIndex_(devIndex)
 {
 }
 

@@ -21,7 +21,7 @@ class VirtualBus;
 
 // One controller of a virtual device, on its bus; guarded by the bus mutex.
 struct VirtualChannel : ControllerChannel {
-    VirtualChannel(VirtualBus& bus, Clock::time_point deviceOpened);
+    VirtualChannel(VirtualBus& bus, Clock::time_point deviceOpened, FilterKind filterKind);
 
     VirtualBus& bus;
     uint32_t framesOnWire = 0;  // guarded; frames waiting for the paced bus
@@ -77,7 +77,8 @@ private:
 class VirtualDevice : public ControllerDevice {
 public:
     // channelBuses gives the bus of each channel.
-    VirtualDevice(uint32_t devType, uint32_t devIndex, const std::vector<VirtualBus*>& channelBuses);
+    VirtualDevice(uint32_t devType, uint32_t devIndex, const std::vector<VirtualBus*>& channelBuses,
+                  FilterKind filterKind);
     ~VirtualDevice() override;
 
     bool Start(uint32_t canIndex) override;
