@@ -196,6 +196,7 @@ bool QtCanBusDevice::BeginConnect(QtCanChannel& channel, uint32_t bitRate)
     QCanBusDevice* device =
         QCanBus::instance()->createDevice(plugin_, QString::fromStdString(channel.interfaceName), &error);
     if (device) {
+        device->setParent(qt_.Owner());
         channel.device = device;
         // Plug-ins that cannot set the bit rate or filter error frames keep their own settings.
         device->setConfigurationParameter(QCanBusDevice::BitRateKey, QVariant(bitRate));
