@@ -5,6 +5,7 @@
 #include "MessageProbe.h"
 #include "QtApp.h"
 #include "Resources.h"
+#include "SendFields.h"
 #include "SendListTable.h"
 #include "ChannelMessages.h"
 #include "TempDir.h"
@@ -18,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <regex>
 
 namespace {
 
@@ -246,6 +249,32 @@ TEST_F(SendDialogsTest, IdentifiersAboveRangeAreCutWithOneWarning)
     EXPECT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(Cell(0, 3), "000007FF");
     EXPECT_EQ(Cell(1, 3), "00000000");
+}
+
+// The hexadecimal numbers ("0x...") a text names, in order.
+std::vector<uint32_t> HexNumbers(const std::string& text)
+{
+    std::vector<uint32_t> numbers;
+    const std::regex hex("0x([0-9a-fA-F]+)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), hex); it != std::sregex_iterator(); ++it)
+        numbers.push_back(static_cast<uint32_t>(std::stoull((*it)[1].str(), nullptr, 16)));
+    return numbers;
+}
+
+TEST_F(SendDialogsTest, TheOverflowWarningNamesTheLimitsThatAreEnforced)
+{
+    const std::vector<uint32_t> limits = {send_fields::kStandardIdLimit, send_fields::kExtendedIdLimit};
+    EXPECT_EQ(HexNumbers(name_share::LoadResString(61554)), limits);
+    const std::filesystem::path languages = KORVANE_SOURCE_DIR "/dist/language";
+    if (!std::filesystem::exists(languages)) return;
+    const std::regex warning("id=\"61554\"\\s+value=\"([^\"]*)\"");
+    for (const auto& file : std::filesystem::directory_iterator(languages)) {
+        const std::string xml = testsupport::TempDir::read(file.path().string());
+        std::smatch text;
+        if (std::regex_search(xml, text, warning)) {
+            EXPECT_EQ(HexNumbers(text[1].str()), limits) << file.path();
+        }
+    }
 }
 
 TEST_F(SendDialogsTest, DataFormatSwitchesTheDataColumn)
