@@ -91,6 +91,41 @@ TEST(FileFilter, DefaultExtensionOnlyWhenTheNameHasNone)
     EXPECT_EQ(kit::AddDefaultExtension("/tmp/frames", ""), "/tmp/frames");
 }
 
+struct FilterCase {
+    const char* name;
+    const char* filter;
+    QStringList shown;
+};
+
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+
+class FileDialogFilterTest : public testing::TestWithParam<FilterCase> {};
+
+TEST_P(FileDialogFilterTest, ShowsEachFilterWithItsPatternsOnce)
+{
+    testsupport::App();
+    kit::CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, GetParam().filter);
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(files, nullptr);
+        shown = files->nameFilters();
+        files->reject();
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(shown, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, FileDialogFilterTest,
+    testing::Values(
+        FilterCase{"patterns_in_the_description", "CSV File(*.csv)|*.csv |TXT File(*.txt)|*.txt ||",
+                   {"CSV File(*.csv)", "TXT File(*.txt)"}},
+        FilterCase{"several_patterns_written_with_semicolons", "Text(*.txt;*.log)|*.txt;*.log||", {"Text(*.txt *.log)"}},
+        FilterCase{"description_without_patterns", "Frames|*.can||", {"Frames (*.can)"}},
+        FilterCase{"description_naming_other_patterns", "Old(*.txt)|*.csv||", {"Old(*.txt) (*.csv)"}}),
+    [](const auto& info) { return info.param.name; });
+
 // Answers the file dialog with name and every overwrite question with answer, as they come up.
 void AnswerModals(const QString& name, QMessageBox::StandardButton answer, int& questions)
 {

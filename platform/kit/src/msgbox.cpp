@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace kit {
@@ -47,11 +48,27 @@ std::string Trim(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// The patterns of a description that ends with them in parentheses, as platform descriptions
+// do ("CSV File(*.csv)", "Text(*.txt;*.log)"); empty when it does not.
+QStringList TrailingPatterns(const QString& description)
+{
+    if (!description.endsWith(')')) return {};
+    const qsizetype open = description.lastIndexOf('(');
+    if (open < 0) return {};
+    static const QRegularExpression separators(QStringLiteral("[; ]"));
+    return description.mid(open + 1, description.size() - open - 2).split(separators, Qt::SkipEmptyParts);
+}
+
+// A Qt name filter that shows the description's patterns once: a description already ending
+// with them keeps its text (the list written the way Qt reads it), any other gets them added.
 QString QtFilter(const FileFilter& filter)
 {
     QStringList patterns;
     for (const std::string& pattern : filter.patterns) patterns << QString::fromStdString(pattern);
-    return QString::fromStdString(filter.description) + " (" + patterns.join(' ') + ")";
+    const QString description = QString::fromStdString(filter.description);
+    const QString list = patterns.join(' ');
+    if (patterns.isEmpty() || TrailingPatterns(description) != patterns) return description + " (" + list + ")";
+    return description.left(description.lastIndexOf('(')) + "(" + list + ")";
 }
 
 }  // namespace
