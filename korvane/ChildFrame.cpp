@@ -76,6 +76,9 @@ BOOL CChildFrame::Create(QMdiArea* area)
     m_inner->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     subWindow->setWidget(m_inner);
     area->addSubWindow(subWindow);
+    QObject::connect(area, &QMdiArea::subWindowActivated, subWindow, [this](QMdiSubWindow* active) {
+        if (active == GetSubWindow()) m_mainFrame.PassSendList(*this);
+    });
 
     m_view = std::make_unique<CKorvaneView>(m_global, m_document, *this);
     m_view->Create(m_inner);

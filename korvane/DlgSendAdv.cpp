@@ -139,7 +139,33 @@ BOOL CDlgSendAdv::OnNotify(UINT id, UINT code)
 void CDlgSendAdv::OnDestroy()
 {
     CSendDialog::OnDestroy();
+    GiveSendList();
+}
+
+void CDlgSendAdv::TakeSendList()
+{
+    if (m_bHoldsSendList) return;
+    m_bHoldsSendList = TRUE;
+    ShowSendList();
+}
+
+void CDlgSendAdv::GiveSendList()
+{
+    if (!m_bHoldsSendList) return;
+    // Cleared first: the warning CollectRows may show runs an event loop, in which another
+    // window may take the rows, already written by then.
+    m_bHoldsSendList = FALSE;
     CollectRows();
+}
+
+void CDlgSendAdv::ShowSendList()
+{
+    if (CSendListTable* table = GetTable()) {
+        table->BuildRecords(m_global.m_sendList);
+        table->Populate();
+    }
+    if (auto* format = GetDlgItemAs<QComboBox>(kDataFormatList)) format->setCurrentIndex(0);
+    m_bHex = 1;
 }
 
 void CDlgSendAdv::CollectRows()
@@ -224,12 +250,7 @@ void CDlgSendAdv::ImportListFrom(const std::string& path)
     }
     const int sendMode = send_dialog::Selection(GetDlgItemAs<QComboBox>(send_dialog::kSendModeList));
     send_list_csv::Read(*file, send_list_csv::TitleSkip(ColumnTitles()), sendMode, m_global.m_sendList);
-    if (CSendListTable* table = GetTable()) {
-        table->BuildRecords(m_global.m_sendList);
-        table->Populate();
-    }
-    if (auto* format = GetDlgItemAs<QComboBox>(kDataFormatList)) format->setCurrentIndex(0);
-    m_bHex = 1;
+    ShowSendList();
 }
 
 void CDlgSendAdv::RelabelControls()

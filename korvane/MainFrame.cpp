@@ -260,6 +260,14 @@ CChildFrame* CMainFrame::GetActiveChildFrame() const
     return nullptr;
 }
 
+void CMainFrame::PassSendList(CChildFrame& active)
+{
+    const std::vector<CKorvaneDoc*> documents = m_global.m_documents;
+    for (CKorvaneDoc* document : documents)
+        if (CChildFrame* frame = document->GetFrame(); frame && frame != &active) frame->m_dlgSendAdv.GiveSendList();
+    active.m_dlgSendAdv.TakeSendList();
+}
+
 void CMainFrame::BroadcastToViews(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const std::vector<CKorvaneDoc*> documents = m_global.m_documents;

@@ -61,6 +61,9 @@ public:
     void BroadcastToViews(UINT message, WPARAM wParam, LPARAM lParam);
     // The frame of the active channel window; nullptr when there is none.
     CChildFrame* GetActiveChildFrame() const;
+    // active became the active channel window: every other window gives its send list back,
+    // then active takes it.
+    void PassSendList(CChildFrame& active);
     // The device command of registry entry index.
     void OnDeviceCommand(int index);
     void OnLanguageChanged();

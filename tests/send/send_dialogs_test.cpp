@@ -324,13 +324,42 @@ TEST_F(SendDialogsTest, FilesThatDoNotOpenAreReported)
     EXPECT_EQ(Table().GetRecordCount(), 100);
 }
 
-TEST_F(SendDialogsTest, ClosingWritesTheRowsIntoTheSendList)
+TEST_F(SendDialogsTest, ClosingWritesTheRowsIntoTheSendListWhileItHoldsThem)
 {
+    advanced.TakeSendList();  // its window became the active one
     Edit(42, 3, "42");
     Tick(42);
     advanced.DestroyWindow();
     EXPECT_EQ(global.m_sendList[42].frame.id, 0x42u);
     EXPECT_EQ(global.m_sendList[42].enabled, 1);
+}
+
+TEST_F(SendDialogsTest, ADialogThatGaveItsRowsBackWritesNothingMore)
+{
+    advanced.TakeSendList();
+    Edit(1, 3, "11");
+    advanced.GiveSendList();
+    EXPECT_FALSE(advanced.HoldsSendList());
+    EXPECT_EQ(global.m_sendList[1].frame.id, 0x11u);
+
+    global.m_sendList[1].frame.id = 0x22;  // another window's edit, given back later
+    Edit(1, 3, "33");
+    advanced.DestroyWindow();
+    EXPECT_EQ(global.m_sendList[1].frame.id, 0x22u);
+}
+
+TEST_F(SendDialogsTest, TakingTheRowsShowsTheApplicationsRowsInHexadecimal)
+{
+    SelectFromList(advanced, 1047, 1);
+    global.m_sendList[5] = SendListEntry{1, CanFrame{0x5A, 0, 0, 0, 0, 0, 2, {0xFF, 0x10}, {}}};
+    advanced.TakeSendList();
+    EXPECT_EQ(Cell(5, 3), "0000005A");
+    EXPECT_EQ(Cell(5, 4), "FF 10 ");
+    EXPECT_EQ(advanced.GetDlgItemAs<QComboBox>(1047)->currentIndex(), 0);
+
+    global.m_sendList[5].frame.id = 0x77;  // taken already: the table keeps its own rows
+    advanced.TakeSendList();
+    EXPECT_EQ(Cell(5, 3), "0000005A");
 }
 
 TEST_F(SendDialogsTest, TheSendListComesBackAtTheNextStart)
@@ -340,6 +369,7 @@ TEST_F(SendDialogsTest, TheSendListComesBackAtTheNextStart)
         CCANGlobal first(folder.path().string() + "/");
         CDlgSendAdv dialog(first);
         ASSERT_TRUE(dialog.Create(CDlgSendAdv::IDD, nullptr));
+        dialog.TakeSendList();
         auto& table = *dialog.GetTable();
         table.setData(table.index(99, 0), Qt::Checked, Qt::CheckStateRole);
         table.setData(table.index(99, 3), "1ff", Qt::EditRole);
