@@ -76,8 +76,8 @@ BOOL CChildFrame::Create(QMdiArea* area)
     m_inner->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     subWindow->setWidget(m_inner);
     area->addSubWindow(subWindow);
-    QObject::connect(area, &QMdiArea::subWindowActivated, subWindow, [this](QMdiSubWindow* active) {
-        if (active == GetSubWindow()) m_mainFrame.PassSendList(*this);
+    m_activation = QObject::connect(area, &QMdiArea::subWindowActivated, subWindow, [this](QMdiSubWindow* active) {
+        if (active == GetSubWindow()) OnActivated();
     });
 
     m_view = std::make_unique<CKorvaneView>(m_global, m_document, *this);
@@ -135,6 +135,12 @@ void CChildFrame::InitialUpdateFrame()
     subWindow->setWindowTitle(QString::fromStdString(m_document.GetTitle()));
     subWindow->showMaximized();
     if (QMdiArea* area = subWindow->mdiArea()) area->setActiveSubWindow(subWindow);
+}
+
+void CChildFrame::OnActivated()
+{
+    GetSubWindow()->showMaximized();
+    m_mainFrame.PassSendList(*this);
 }
 
 HWND CChildFrame::GetSendDialog(int index) const
@@ -221,6 +227,13 @@ void CChildFrame::ShowParameters()
 {
     ChannelDescriptor& channel = m_document.GetChannel();
     if (channel.device->PLUGIN_Reference) channel.device->PLUGIN_Reference(&channel.channel);
+}
+
+void CChildFrame::OnDestroy()
+{
+    // The area may activate the subwindow while it is being destroyed.
+    QObject::disconnect(m_activation);
+    kit::CWnd::OnDestroy();
 }
 
 void CChildFrame::OnClose()

@@ -227,6 +227,9 @@ void CMainFrame::CreateTabs()
     m_mdiArea->setTabsClosable(true);
     m_mdiArea->setTabsMovable(true);
     m_mdiArea->setDocumentMode(true);
+    // Every channel window stays maximised, behind its tab too, so that a window whose tab is
+    // chosen or left alone is laid out at its full size (Qt would restore the one left).
+    m_mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     GetMainWindow()->setCentralWidget(m_mdiArea);
     QObject::connect(m_mdiArea, &QMdiArea::subWindowActivated, m_mdiArea, [this] {
         ShowCloseButtonOnSelectedTab();
