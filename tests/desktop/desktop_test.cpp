@@ -84,6 +84,26 @@ TEST_F(DesktopTest, TheChannelLeftAfterClosingTheOthersTabStaysMaximised)
     EXPECT_TRUE(FillsTheTabArea(first->GetSubWindow()));
 }
 
+TEST_F(DesktopTest, StatusPanesStayWhileThePointerIsOnAToolbarButton)
+{
+    EXPECT_TRUE(MainWindow()->screen()->availableGeometry().contains(MainWindow()->frameGeometry()))
+        << "the whole window, status bar included, is on the screen";
+    CChildFrame* frame = OpenChannel(0)->GetFrame();
+    QToolBar* bar = frame->GetToolBar(0).GetToolBar();
+    QAction* start = frame->GetToolBar(0).FindAction(ID_CHANNEL_START);
+    QWidget* button = bar->widgetForAction(start);
+    QCursor::setPos(button->mapToGlobal(button->rect().center()));
+    QLabel* tipPane = MainWindow()->statusBar()->findChild<QLabel*>(QStringLiteral("pane1"));
+    ASSERT_NE(tipPane, nullptr);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return tipPane->text() == start->statusTip(); }));
+    for (int pane = 0; pane < CMainFrame::kStatusPaneCount; ++pane) {
+        QWidget* widget = MainWindow()->statusBar()->findChild<QWidget*>(QStringLiteral("pane%1").arg(pane));
+        EXPECT_TRUE(widget->isVisible()) << "pane " << pane;
+    }
+    EXPECT_EQ(MainFrame().GetPaneText(6), "接收帧数:");
+    EXPECT_TRUE(MainWindow()->statusBar()->currentMessage().isEmpty());
+}
+
 TEST_F(DesktopTest, ABackgroundChannelShowsItsNewestFrameAtTheBottomWhenChosen)
 {
     const auto [first, second] = OpenBothChannels();
