@@ -9,6 +9,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -69,6 +70,24 @@ INSTANTIATE_TEST_SUITE_P(
                     BoxCase{"abort_retry_ignore", MB_ABORTRETRYIGNORE, B::NoIcon, {B::Abort, B::Retry, B::Ignore}, B::Abort,
                             B::Ignore, IDIGNORE}),
     [](const auto& info) { return info.param.name; });
+
+TEST(MessageBoxWidth, AShortTextLeavesTheTitleBarRoomForTheCaption)
+{
+    testsupport::App();
+    int width = 0;
+    int needed = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        // The caption beside an icon and three buttons, each about as wide as the title bar is high.
+        const int titleBar = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+        needed = box->fontMetrics().horizontalAdvance(box->windowTitle()) + 5 * titleBar;
+        width = box->width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    kit::MessageBox(nullptr, "发送失败。", "Error", MB_OK | MB_ICONHAND);
+    EXPECT_GE(width, needed);
+}
 
 TEST(FileFilter, PlatformFilterStringsBecomeDescriptionsAndPatterns)
 {

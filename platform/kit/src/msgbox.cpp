@@ -5,6 +5,8 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -71,12 +73,26 @@ QString QtFilter(const FileFilter& filter)
     return description.left(description.lastIndexOf('(')) + "(" + list + ")";
 }
 
+// A box as narrow as a short text makes it leaves the window manager no room for the caption
+// beside the title bar's icon and buttons, and it shows the caption cut short ("E...r"). An
+// empty row of the box's grid keeps it that wide at least.
+void WidenForCaption(QMessageBox& box)
+{
+    constexpr int kTitleBarItems = 8;  // icon, three buttons and their margins, in title-bar heights
+    const QFontMetrics metrics = box.fontMetrics();
+    const int captionRoom = metrics.horizontalAdvance(box.windowTitle()) + kTitleBarItems * metrics.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(captionRoom, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 }  // namespace
 
 int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, UINT type)
 {
     QMessageBox box(IconOf(type), QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::NoButton,
                     owner ? owner->GetWidget() : nullptr);
+    WidenForCaption(box);
     const ButtonSet set = ButtonsOf(type);
     std::vector<QAbstractButton*> buttons;
     for (const auto& button : set.buttons) buttons.push_back(box.addButton(button.first));
