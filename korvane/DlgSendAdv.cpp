@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kTable = 1021;
 constexpr int kCountEdit = 1014;
 constexpr int kIntervalEdit = 1016;
 constexpr int kFrameIntervalEdit = 1019;
@@ -73,7 +72,7 @@ CDlgSendAdv::~CDlgSendAdv()
 
 CSendListTable* CDlgSendAdv::GetTable() const
 {
-    return SendListTableOf(GetDlgItem(kTable));
+    return SendListTableOf(GetDlgItem(kTableId));
 }
 
 BOOL CDlgSendAdv::OnInitDialog()
@@ -83,7 +82,7 @@ BOOL CDlgSendAdv::OnInitDialog()
     GetWidget()->setMinimumSize(0, 0);
     GetWidget()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (m_bTextOnly) return TRUE;
-    if (QWidget* table = GetDlgItem(kTable)) new TableBottomFollower(GetWidget(), table);
+    if (QWidget* table = GetDlgItem(kTableId)) new TableBottomFollower(GetWidget(), table);
     if (CSendListTable* table = GetTable()) SetUpTable(*table);
     send_dialog::FillList(GetDlgItemAs<QComboBox>(send_dialog::kSendModeList), send_dialog::kSendModeTexts, 0);
     SetDlgItemText(kCountEdit, "1");

@@ -206,6 +206,15 @@ QComboBox* CMainFrame::CreateCombo(UINT id, std::initializer_list<unsigned> text
     return combo;
 }
 
+QComboBox* CMainFrame::CreateFormatCombo(QWidget* parent)
+{
+    QComboBox* combo = CreateCombo(ID_SHOW_ID_FORMAT, {61449, 61450}, m_global.ShowIDFmt.load(), parent);
+    // At least 200 pixels, wider where its longest entry needs it.
+    combo->setMinimumWidth(kFormatComboWidth);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return combo;
+}
+
 BOOL CMainFrame::CreateToolBar()
 {
     const auto factory = [this](UINT id, QToolBar* bar) {
@@ -233,8 +242,7 @@ BOOL CMainFrame::CreateToolBar()
             request.widget = CreateCombo(id, {61446, 61447, 61448}, m_global.ShowIDType, bar);
             break;
         case ID_SHOW_ID_FORMAT:
-            request.widget = CreateCombo(id, {61449, 61450}, m_global.ShowIDFmt.load(), bar);
-            request.widget->setFixedWidth(kFormatComboWidth);
+            request.widget = CreateFormatCombo(bar);
             break;
         case ID_DISPLAY_CONTINUE:
         case ID_DISPLAY_SCROLL:

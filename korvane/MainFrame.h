@@ -87,6 +87,8 @@ private:
     BOOL CreateToolBar();
     void CreateTabs();
     QComboBox* CreateCombo(UINT id, std::initializer_list<unsigned> texts, int selection, QWidget* parent);
+    // The identifier-layout combo (32773).
+    QComboBox* CreateFormatCombo(QWidget* parent);
     void OnComboPicked(UINT id, int index);
     void SetPaneText(int index, const std::string& text);
     void LabelStatusBar();

@@ -121,4 +121,60 @@ TEST_F(DesktopTest, ABackgroundChannelShowsItsNewestFrameAtTheBottomWhenChosen)
     EXPECT_GE(newest.bottom() + newest.height(), height) << "no whole row below it";
 }
 
+// The part of a combo box's text field that its longest entry needs and does not get.
+int ComboShortfall(const QComboBox& combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.editable = combo.isEditable();
+    const QRect field = combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+    int longest = 0;
+    for (int i = 0; i < combo.count(); ++i) longest = std::max(longest, combo.fontMetrics().horizontalAdvance(combo.itemText(i)));
+    return std::max(0, longest - field.width());
+}
+
+// The captions of a toolbar's commands hidden behind its overflow button.
+std::vector<std::string> HiddenCommands(const korvane::CCommandBar& bar)
+{
+    std::vector<std::string> hidden;
+    for (QAction* action : bar.GetToolBar()->actions()) {
+        QWidget* widget = bar.GetToolBar()->widgetForAction(action);
+        if (!action->isSeparator() && widget && !widget->isVisible()) hidden.push_back(action->text().toStdString());
+    }
+    return hidden;
+}
+
+TEST_F(DesktopTest, AtTheScreensWidthEveryCommandShowsAndNoTextIsCut)
+{
+    global->ShowIDType = 0;  // binary identifiers, the widest
+    const auto [first, second] = OpenBothChannels();
+    testsupport::Pump();
+
+    EXPECT_EQ(HiddenCommands(MainFrame().GetToolBar()), std::vector<std::string>{});
+    for (int bar = 0; bar < 2; ++bar) EXPECT_EQ(HiddenCommands(second->GetToolBar(bar)), std::vector<std::string>{});
+    auto* layout = qobject_cast<QComboBox*>(
+        MainFrame().GetToolBar().GetToolBar()->widgetForAction(MainFrame().GetToolBar().FindAction(ID_SHOW_ID_FORMAT)));
+    EXPECT_EQ(ComboShortfall(*layout), 0);
+
+    auto* list = qobject_cast<QTreeView*>(second->GetActiveView()->m_list.GetWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_GE(list->header()->sectionSize(3), list->fontMetrics().horizontalAdvance(QString(32, '0')));
+
+    for (int pane = 0; pane < 2; ++pane) {
+        second->GetPane(pane)->raise();
+        testsupport::Pump();
+        auto* scroller = qobject_cast<QScrollArea*>(second->GetPane(pane)->widget());
+        ASSERT_NE(scroller, nullptr);
+        EXPECT_FALSE(scroller->verticalScrollBar()->isVisible()) << "pane " << pane;
+        EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible()) << "pane " << pane;
+    }
+
+    const kit::CDialog& basic = second->m_dlgSendBase;
+    const auto* idLabel = qobject_cast<const QLabel*>(basic.GetDlgItem(1041));
+    const QWidget* typeList = basic.GetDlgItem(1008);
+    const QRect text = QStyle::alignedRect(idLabel->layoutDirection(), idLabel->alignment(),
+                                           idLabel->fontMetrics().size(0, idLabel->text()), idLabel->geometry());
+    EXPECT_GE(text.left() - typeList->geometry().right(), idLabel->fontMetrics().averageCharWidth());
+}
+
 }  // namespace
