@@ -46,12 +46,12 @@ public:
 
     // Runs the program with an argument it must ignore; its exit status, -1 when it did not end
     // by itself within the time limit.
-    int Run() const
+    int Run(const std::string& environment = "") const
     {
         const std::string dir = folder.path().string();
         const std::string command = "cd '" + dir + "' && HOME='" + dir + "/home' XDG_CONFIG_HOME='" + dir +
-                                    "/home/.config' QT_QPA_PLATFORM=offscreen timeout 30 ./korvane frames.can "
-                                    ">/dev/null 2>&1";
+                                    "/home/.config' QT_QPA_PLATFORM=offscreen " + environment +
+                                    " timeout 30 ./korvane frames.can >/dev/null 2>&1";
         const int status = std::system(command.c_str());
         if (!WIFEXITED(status) || WEXITSTATUS(status) == 124) return -1;
         return WEXITSTATUS(status);
@@ -140,12 +140,17 @@ TEST_P(TerminationSignalTest, EndsTheProgramAsItsCloseBoxDoes)
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalTest, testing::Values(SIGTERM, SIGINT),
                          [](const auto& info) { return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
 
-TEST(StartUpAndExit, TerminationSignalClosesAnOpenModalDialogFirst)
+class OpenWhenSignalledTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(OpenWhenSignalledTest, TheSignalClosesItFirstAndThenTheProgram)
 {
     ProgramFolder program("", SIGNAL_PROBE_FILE);
-    ASSERT_EQ(program.Run(), 0);
+    ASSERT_EQ(program.Run(std::string("PROBE_OPEN=") + GetParam()), 0);
     EXPECT_NE(ReadFile(program.Path("korvane.ini")).find("[LastSet]"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Open, OpenWhenSignalledTest, testing::Values("menu", "about"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST(StartUpAndExit, ALastDeviceTypeThatNoDeviceHasOpensNothing)
 {
