@@ -167,7 +167,9 @@ TEST(StartUpAndExit, AReadOnlyProgramFolderStartsAndEndsQuietly)
     fs::permissions(program.folder.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     EXPECT_EQ(program.Run(), 0);
-    if (geteuid() != 0) EXPECT_FALSE(fs::exists(program.Path("korvane.ini")));
+    if (geteuid() != 0) {
+        EXPECT_FALSE(fs::exists(program.Path("korvane.ini")));
+    }
 }
 
 }  // namespace
