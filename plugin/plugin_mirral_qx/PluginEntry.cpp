@@ -1,14 +1,11 @@
-// What the plug-in does as the program loads and unloads it: its built-in resources join its
-// own part of the kit at load; its resource manager lets go of its language file at unload.
+// The plug-in's built-in resources join its own part of the kit as the program loads it. At
+// unloading the kit closes and frees the plug-in's resource manager with the rest of its state.
 #include "PluginResources.h"
-
-#include "kit/resources.h"
 
 namespace {
 
 struct PluginEntry {
     PluginEntry() { LoadPluginResources(); }
-    ~PluginEntry() { kit::XTPResourceManager()->Close(); }
 } entry;
 
 }  // namespace
