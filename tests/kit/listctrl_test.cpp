@@ -227,6 +227,13 @@ TEST_F(ListCtrlTest, ColumnsChangeAtRunTime)
     EXPECT_EQ(list.GetColumnTitle(1), "Text");
 }
 
+// The header stands as high as its captions, whatever widths the columns were given.
+TEST_F(ListCtrlTest, HeaderShowsItsCaptions)
+{
+    EXPECT_GE(View()->header()->height(), View()->header()->fontMetrics().height());
+    EXPECT_EQ(View()->header()->sectionSize(1), 120);
+}
+
 // A list whose own class keeps its notices: the dialog never sees them.
 TEST_F(ListCtrlTest, NoticesReflectedToTheListFirst)
 {
