@@ -7,6 +7,7 @@
 #include "FrameWindow.h"
 #include "KorvaneApp.h"
 #include "KorvaneDoc.h"
+#include "korvaneIds.h"
 #include "name_share/Helpers.h"
 
 #include <QComboBox>
@@ -40,7 +41,6 @@ constexpr unsigned kPausedText = 61526;
 constexpr unsigned kNoScrollText = 61527;
 constexpr const char* kStandardToolBar = "Standard";
 constexpr const char* kCommandBarsKey = "CommandBars";
-constexpr const char* kUpdateUnavailable = "在线更新暂时无法使用，请到官网下载最新安装包";
 
 // Status-bar panes: string id (0 for the stretching separator) and width (0: from the text).
 struct PaneSpec {
@@ -93,7 +93,50 @@ QAction* FindPlaceholder(QMenu* popup, UINT id)
     return nullptr;
 }
 
+// Marks the buttons of a language-list expansion, the disabled ones beyond the 50th included.
+constexpr const char* kLanguageButtonProperty = "korvaneLanguageButton";
+
+// A menu caption showing text as it stands ("&" is no mnemonic).
+QString PlainCaption(const std::string& text)
+{
+    return QString::fromStdString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QAction* MakeLanguageButton(QMenu* popup, const std::string& displayName, int index, kit::CWnd* owner)
+{
+    auto* button = new QAction(PlainCaption(displayName), popup);
+    button->setProperty(kLanguageButtonProperty, true);
+    button->setCheckable(true);
+    const UINT id = ID_LANGUAGE_FIRST + static_cast<UINT>(index);
+    if (id > ID_LANGUAGE_LAST) {
+        button->setEnabled(false);
+        return button;
+    }
+    button->setData(id);
+    const kit::CCmdUI state = owner->QueryCommandState(id);
+    button->setEnabled(state.m_bEnabled != FALSE);
+    button->setChecked(state.m_nCheck != 0);
+    QObject::connect(button, &QAction::triggered, popup,
+                     [owner, id] { owner->PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED)); });
+    return button;
+}
+
 }  // namespace
+
+void CXTPControlLangList::ExpandLanguages(QMenu* popup, CCANGlobal& global, kit::CWnd* owner)
+{
+    QAction* placeholder = FindPlaceholder(popup, ID_LANGUAGE_LIST);
+    if (!placeholder) return;
+    for (QAction* action : popup->actions())
+        if (action->property(kLanguageButtonProperty).toBool()) delete action;
+    placeholder->setVisible(false);
+    QList<QAction*> buttons;
+    for (std::size_t i = 0; i < global.m_languages.size(); ++i)
+        buttons.push_back(MakeLanguageButton(popup, global.m_languages[i].displayName, static_cast<int>(i), owner));
+    const QList<QAction*> all = popup->actions();
+    const qsizetype next = all.indexOf(placeholder) + 1;
+    popup->insertActions(next < all.size() ? all[next] : nullptr, buttons);
+}
 
 void CXTPControlDevList::ExpandDeviceList(QMenu* popup, CCANGlobal& global, kit::CWnd* owner)
 {
@@ -228,8 +271,9 @@ BOOL CMainFrame::CreateToolBar()
             if (id == ID_DEVICE_MENU) {
                 QObject::connect(popup, &QMenu::aboutToShow, popup,
                                  [this, popup] { CXTPControlDevList::ExpandDeviceList(popup, m_global, this); });
-            } else if (QAction* placeholder = FindPlaceholder(popup, ID_LANGUAGE_LIST)) {
-                placeholder->setVisible(false);
+            } else {
+                QObject::connect(popup, &QMenu::aboutToShow, popup,
+                                 [this, popup] { CXTPControlLangList::ExpandLanguages(popup, m_global, this); });
             }
             request.widget = dropDown;
             break;
@@ -345,6 +389,10 @@ BOOL CMainFrame::OnCommand(UINT id)
         OnDeviceCommand(static_cast<int>(id - ID_DEVICE_FIRST));
         return TRUE;
     }
+    if (id >= ID_LANGUAGE_FIRST && id <= ID_LANGUAGE_LAST) {
+        m_app.OnLanguageCommand(static_cast<int>(id - ID_LANGUAGE_FIRST));
+        return TRUE;
+    }
     switch (id) {
     case ID_DISPLAY_CONTINUE: m_global.m_bPause = 0; return TRUE;
     case ID_DISPLAY_PAUSE: m_global.m_bPause = 1; return TRUE;
@@ -356,7 +404,7 @@ BOOL CMainFrame::OnCommand(UINT id)
     }
     case ID_APP_ABOUT_BUTTON:
     case CKorvaneApp::ID_APP_ABOUT: m_app.OnAppAbout(); return TRUE;
-    case ID_SOFTWARE_UPDATE: ShowAppMessage(this, kUpdateUnavailable); return TRUE;
+    case ID_SOFTWARE_UPDATE: ShowAppMessage(this, name_share::LoadResString(IDS_UPDATE_UNAVAILABLE)); return TRUE;
     case ID_CLEAR_COUNTERS:
         if (CChildFrame* child = GetActiveChildFrame()) child->GetDocument().GetChannel().ResetCounters();
         return TRUE;
@@ -366,6 +414,11 @@ BOOL CMainFrame::OnCommand(UINT id)
 
 void CMainFrame::OnUpdateCommand(kit::CCmdUI* cmdUI)
 {
+    if (cmdUI->m_nID >= ID_LANGUAGE_FIRST && cmdUI->m_nID <= ID_LANGUAGE_LAST) {
+        cmdUI->Enable(TRUE);
+        cmdUI->SetCheck(cmdUI->m_nID == ID_LANGUAGE_FIRST + static_cast<UINT>(m_app.GetLanguageInForce()));
+        return;
+    }
     switch (cmdUI->m_nID) {
     case ID_DISPLAY_CONTINUE: cmdUI->SetCheck(m_global.m_bPause.load() == 0); break;
     case ID_DISPLAY_PAUSE: cmdUI->SetCheck(m_global.m_bPause.load() == 1); break;
@@ -471,6 +524,7 @@ void CMainFrame::OnLanguageChanged()
     for (std::size_t i = 0; i < count; ++i) {
         CChildFrame* frame = m_global.m_documents[i]->GetFrame();
         frame->OnLanguageChanged();
+        frame->GetActiveView()->TitleDocument();
         frame->GetActiveView()->RelabelColumns();
     }
     UpdateTitle();
