@@ -254,6 +254,84 @@ TEST_F(FilterDialogTest, TheListEndsWhenTheDeviceClosesAndTheSwitchStays)
     EXPECT_TRUE(vci_seam::Take().empty());  // nothing handed to the device by opening
 }
 
+struct Range {
+    int channel;
+    int format;
+    const char* start;
+    const char* end;
+};
+
+struct HearingCase {
+    const char* name;
+    uint32_t baud;  // of the MIRRAL-QX channel; the sender runs at 500 kbit/s
+    std::vector<Range> ranges;
+    bool filtering;
+    std::vector<uint32_t> heard;  // of the sent 0x50, 0x150, 0x250 and extended 0x12345
+};
+
+void PrintTo(const HearingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HearingTest : public FilterDialogTest, public ::testing::WithParamInterface<HearingCase> {
+protected:
+    // Channel 0 of a VirtualCAN-II (device type 4) on the same bus at 500 kbit/s, started.
+    void StartSender()
+    {
+        CanInitConfig init{};
+        init.btr0 = 0x00;
+        init.btr1 = 0x1C;
+        ASSERT_EQ(library->OpenDevice(kSenderType, 0, 0), 1u);
+        ASSERT_EQ(library->InitCAN(kSenderType, 0, 0, &init), 1u);
+        ASSERT_EQ(library->StartCAN(kSenderType, 0, 0), 1u);
+    }
+
+    static constexpr uint32_t kSenderType = 4;
+};
+
+TEST_P(HearingTest, TheChannelReceivesWhatItsRateAndFilterListLetPass)
+{
+    const HearingCase& c = GetParam();
+    channel.state->baud = c.baud;
+    ASSERT_EQ(PLUGIN_OpenChannel(&channel), 1);
+    Open();
+    for (const Range& range : c.ranges) Add(range.channel, range.format, range.start, range.end);
+    SetFiltering(c.filtering);
+    dialog->OnOK();
+    StartSender();
+
+    CanFrame sent[4]{};
+    const uint32_t ids[] = {0x50, 0x150, 0x250, 0x12345};
+    for (int i = 0; i < 4; ++i) {
+        sent[i].id = ids[i];
+        sent[i].isExtended = ids[i] > 0x7FF ? 1 : 0;
+        sent[i].dataLen = 1;
+    }
+    library->Transmit(kSenderType, 0, 0, sent, 4);
+    CanFrame received[8]{};
+    const int32_t count = library->Receive(CGlobal::kDeviceType, 0, 0, received, 8, 0);
+    std::vector<uint32_t> heard;
+    for (int32_t i = 0; i < count; ++i) heard.push_back(received[i].id);
+    EXPECT_EQ(heard, c.heard);
+    library->CloseDevice(kSenderType, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bus, HearingTest,
+    ::testing::Values(
+        HearingCase{"NoRangesHearsEverything", 500000, {}, true, {0x50, 0x150, 0x250, 0x12345}},
+        HearingCase{"StandardGroup", 500000, {{0, 1, "100", "1ff"}}, true, {0x150}},
+        HearingCase{"ExtendedExplicitAndStandardExplicit", 500000, {{0, 2, "12345", ""}, {0, 0, "50", ""}}, true,
+                    {0x50, 0x12345}},
+        HearingCase{"AStandardRangeRefusesTheExtendedIdentifier", 500000, {{0, 1, "0", "7ff"}}, true,
+                    {0x50, 0x150, 0x250}},
+        HearingCase{"FilteringOffClearsTheList", 500000, {{0, 1, "100", "1ff"}}, false, {0x50, 0x150, 0x250, 0x12345}},
+        HearingCase{"ARangeOfAnotherChannelLeavesThisOneOpen", 500000, {{1, 1, "100", "1ff"}}, true,
+                    {0x50, 0x150, 0x250, 0x12345}},
+        HearingCase{"AnotherBitRateHearsNothing", 250000, {}, true, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PluginTest, TheFilterExportRunsTheDialogModally)
 {
     PluginChannel& channel = Prepared(1, 2);
