@@ -4,13 +4,18 @@
 
 #include "DlgCANFilter.h"
 #include "ReportCANFilter.h"
+#include "kit/window.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace filtertest {
@@ -57,5 +62,43 @@ inline std::string CodeAndMask(const CDlgCANFilter& dialog)
 {
     return dialog.GetDlgItemText(IDC_FILTER_CODE) + "/" + dialog.GetDlgItemText(IDC_FILTER_MASK);
 }
+
+// Mode chosen, the identifier typed and submitted.
+inline void SubmitId(CDlgCANFilter& dialog, int mode, const char* id)
+{
+    Choose(dialog, IDC_FILTER_MODE, mode);
+    dialog.SetDlgItemText(IDC_FILTER_ID, id);
+    Click(dialog, IDC_FILTER_SUBMIT);
+}
+
+// Answers every filter dialog that opens while it lives: steps, then OK or Cancel.
+class FilterDialogAnswer {
+public:
+    explicit FilterDialogAnswer(std::function<void(CDlgCANFilter&)> steps = {}, bool ok = true)
+        : m_steps(std::move(steps)), m_ok(ok)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
+        m_timer.start(5);
+    }
+
+    int shown = 0;
+
+private:
+    void Answer()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dialog = dynamic_cast<CDlgCANFilter*>(kit::CWnd::FromWidget(modal));
+        if (!dialog || modal == m_answered) return;
+        m_answered = modal;
+        ++shown;
+        if (m_steps) m_steps(*dialog);
+        Click(*dialog, m_ok ? IDOK : IDCANCEL);
+    }
+
+    std::function<void(CDlgCANFilter&)> m_steps;
+    bool m_ok;
+    QPointer<QWidget> m_answered;
+    QTimer m_timer;
+};
 
 }  // namespace filtertest

@@ -5,63 +5,20 @@
 #include "TestDevicePlugin.h"
 #include "ViewFixture.h"
 
-#include "kit/window.h"
-
-#include <QApplication>
-#include <QPointer>
-#include <QTimer>
-
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <functional>
 #include <set>
 
 using filtertest::Choose;
-using filtertest::Click;
+using filtertest::FilterDialogAnswer;
 using filtertest::SetButton;
+using filtertest::SubmitId;
 using testsupport::PumpUntil;
 
 namespace {
 
 constexpr int kWaitMs = 20000;
-
-// Answers every filter dialog that opens while it lives: steps, then OK or Cancel.
-class FilterDialogAnswer {
-public:
-    explicit FilterDialogAnswer(std::function<void(CDlgCANFilter&)> steps = {}, bool ok = true)
-        : m_steps(std::move(steps)), m_ok(ok)
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
-        m_timer.start(5);
-    }
-
-    int shown = 0;
-
-private:
-    void Answer()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        auto* dialog = dynamic_cast<CDlgCANFilter*>(kit::CWnd::FromWidget(modal));
-        if (!dialog || modal == m_answered) return;
-        m_answered = modal;
-        ++shown;
-        if (m_steps) m_steps(*dialog);
-        Click(*dialog, m_ok ? IDOK : IDCANCEL);
-    }
-
-    std::function<void(CDlgCANFilter&)> m_steps;
-    bool m_ok;
-    QPointer<QWidget> m_answered;
-    QTimer m_timer;
-};
-
-void SubmitId(CDlgCANFilter& dialog, int mode, const char* id)
-{
-    Choose(dialog, IDC_FILTER_MODE, mode);
-    dialog.SetDlgItemText(IDC_FILTER_ID, id);
-    Click(dialog, IDC_FILTER_SUBMIT);
-}
 
 std::vector<UINT> RunningNotices(const testsupport::RecordingWindow& dialog)
 {
