@@ -50,6 +50,9 @@ struct PaneSpec {
 constexpr PaneSpec kPanes[CMainFrame::kStatusPaneCount] = {
     {61517, 250}, {0, 0}, {61518, 0}, {61519, 100}, {61523, 0}, {61524, 100}, {61520, 0}, {61521, 100}, {61522, 0},
 };
+// The entries of the radix (32776) and identifier-layout (32773) combos.
+constexpr std::initializer_list<unsigned> kRadixTexts = {61446, 61447, 61448};
+constexpr std::initializer_list<unsigned> kLayoutTexts = {61449, 61450};
 constexpr int kPauseScrollPane = 0;
 constexpr int kStretchPane = 1;
 constexpr int kSendTimePane = 3;
@@ -93,6 +96,13 @@ QAction* FindPlaceholder(QMenu* popup, UINT id)
     return nullptr;
 }
 
+void InsertAfter(QMenu* popup, QAction* placeholder, const QList<QAction*>& buttons)
+{
+    const QList<QAction*> all = popup->actions();
+    const qsizetype next = all.indexOf(placeholder) + 1;
+    popup->insertActions(next < all.size() ? all[next] : nullptr, buttons);
+}
+
 // Marks the buttons of a language-list expansion, the disabled ones beyond the 50th included.
 constexpr const char* kLanguageButtonProperty = "korvaneLanguageButton";
 
@@ -133,9 +143,7 @@ void CXTPControlLangList::ExpandLanguages(QMenu* popup, CCANGlobal& global, kit:
     QList<QAction*> buttons;
     for (std::size_t i = 0; i < global.m_languages.size(); ++i)
         buttons.push_back(MakeLanguageButton(popup, global.m_languages[i].displayName, static_cast<int>(i), owner));
-    const QList<QAction*> all = popup->actions();
-    const qsizetype next = all.indexOf(placeholder) + 1;
-    popup->insertActions(next < all.size() ? all[next] : nullptr, buttons);
+    InsertAfter(popup, placeholder, buttons);
 }
 
 void CXTPControlDevList::ExpandDeviceList(QMenu* popup, CCANGlobal& global, kit::CWnd* owner)
@@ -155,9 +163,7 @@ void CXTPControlDevList::ExpandDeviceList(QMenu* popup, CCANGlobal& global, kit:
                          [owner, id] { owner->PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED)); });
         buttons.push_back(button);
     }
-    const QList<QAction*> all = popup->actions();
-    const qsizetype next = all.indexOf(placeholder) + 1;
-    popup->insertActions(next < all.size() ? all[next] : nullptr, buttons);
+    InsertAfter(popup, placeholder, buttons);
 }
 
 CMainFrame::CMainFrame(CKorvaneApp& app, CCANGlobal& global) : m_app(app), m_global(global) {}
@@ -251,7 +257,7 @@ QComboBox* CMainFrame::CreateCombo(UINT id, std::initializer_list<unsigned> text
 
 QComboBox* CMainFrame::CreateFormatCombo(QWidget* parent)
 {
-    QComboBox* combo = CreateCombo(ID_SHOW_ID_FORMAT, {61449, 61450}, m_global.ShowIDFmt.load(), parent);
+    QComboBox* combo = CreateCombo(ID_SHOW_ID_FORMAT, kLayoutTexts, m_global.ShowIDFmt.load(), parent);
     // At least 200 pixels, wider where its longest entry needs it.
     combo->setMinimumWidth(kFormatComboWidth);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -283,7 +289,7 @@ BOOL CMainFrame::CreateToolBar()
             request.widget = new QLabel(QString::fromStdString(korvane::CommandCaption(id)), bar);
             break;
         case ID_SHOW_ID_TYPE:
-            request.widget = CreateCombo(id, {61446, 61447, 61448}, m_global.ShowIDType, bar);
+            request.widget = CreateCombo(id, kRadixTexts, m_global.ShowIDType, bar);
             break;
         case ID_SHOW_ID_FORMAT:
             request.widget = CreateFormatCombo(bar);
@@ -507,6 +513,15 @@ void CMainFrame::OpenPluginChannels(DeviceRecord& device)
     }
 }
 
+void CMainFrame::RelabelCombo(UINT id, std::initializer_list<unsigned> texts)
+{
+    QAction* action = m_toolBar.FindAction(id);
+    auto* combo = action ? qobject_cast<QComboBox*>(m_toolBar.GetToolBar()->widgetForAction(action)) : nullptr;
+    if (!combo) return;
+    int index = 0;
+    for (unsigned text : texts) combo->setItemText(index++, Text(text));
+}
+
 void CMainFrame::LabelStatusBar()
 {
     for (int pane : kLabelPanes) SetPaneText(pane, name_share::LoadResString(kPanes[pane].id));
@@ -518,6 +533,8 @@ void CMainFrame::OnLanguageChanged()
     if (QAction* devices = m_toolBar.FindAction(ID_DEVICE_MENU))
         if (auto* dropDown = qobject_cast<QToolButton*>(m_toolBar.GetToolBar()->widgetForAction(devices)))
             dropDown->setText(Text(kDeviceMenuCaption));
+    RelabelCombo(ID_SHOW_ID_TYPE, kRadixTexts);
+    RelabelCombo(ID_SHOW_ID_FORMAT, kLayoutTexts);
     LabelStatusBar();
     QList<QMdiSubWindow*> tabs = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
     const std::size_t count = std::min(static_cast<std::size_t>(tabs.size()), m_global.m_documents.size());

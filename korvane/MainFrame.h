@@ -101,6 +101,8 @@ private:
     QComboBox* CreateFormatCombo(QWidget* parent);
     void OnComboPicked(UINT id, int index);
     void SetPaneText(int index, const std::string& text);
+    // The entries of combo id from the string table, the selection kept.
+    void RelabelCombo(UINT id, std::initializer_list<unsigned> texts);
     void LabelStatusBar();
     void ShowCloseButtonOnSelectedTab();
     void OpenPreparedChannels(DeviceRecord& device);

@@ -255,6 +255,9 @@ void ExpectWindowsIn(const char* file, CMainFrame& mainFrame, const std::vector<
     EXPECT_EQ(bar.FindAction(32780)->text().toStdString(), texts.Caption(32780));
     auto* devices = qobject_cast<QToolButton*>(bar.GetToolBar()->widgetForAction(bar.FindAction(131)));
     EXPECT_EQ(devices->text().toStdString(), texts.String(61553));
+    for (auto [combo, text] : {std::pair{32776u, 61448u}, std::pair{32773u, 61449u}})  // hexadecimal, actual ID
+        EXPECT_EQ(qobject_cast<QComboBox*>(bar.GetToolBar()->widgetForAction(bar.FindAction(combo)))->currentText().toStdString(),
+                  texts.String(text));
     for (int pane : {2, 4, 6, 8})
         EXPECT_EQ(mainFrame.GetPaneText(pane), texts.String(pane == 2 ? 61518 : pane == 4 ? 61523 : pane == 6 ? 61520 : 61522));
 
