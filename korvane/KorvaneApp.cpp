@@ -4,11 +4,11 @@
 #include "ChildFrame.h"
 #include "KorvaneDoc.h"
 #include "MainFrame.h"
+#include "QtTranslations.h"
 #include "Resources.h"
 #include "TerminationSignals.h"
 #include "kit/msgbox.h"
 #include "kit/resources.h"
-#include "QtTranslations.h"
 #include "name_share/Helpers.h"
 #include "name_share/XTPResourceManagerXMLEx.h"
 
