@@ -199,6 +199,11 @@ CCANGlobal::~CCANGlobal()
     SaveLanguageSel();
 }
 
+std::string CCANGlobal::LanguageConfigFile() const
+{
+    return m_programFolder + "language/config.ini";
+}
+
 int CCANGlobal::GetDeviceCount() const
 {
     return static_cast<int>(m_devices.size());

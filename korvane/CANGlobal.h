@@ -119,6 +119,8 @@ public:
     void FreeChannelBitmaps();
 
     const std::string& ProgramFolder() const { return m_programFolder; }
+    // language/config.ini of the program folder.
+    std::string LanguageConfigFile() const override;
 
     std::atomic<int> ShowIDFmt{0};  // read by the send thread
     int ShowIDType = 2;

@@ -3,7 +3,9 @@
 #include "FrameWindow.h"
 #include "KorvaneApp.h"
 #include "KorvaneDoc.h"
+#include "LangManager.h"
 #include "MainFrame.h"
+#include "korvaneIds.h"
 #include "name_share/Helpers.h"
 
 #include <QDockWidget>
@@ -19,8 +21,6 @@ namespace {
 
 constexpr int kChannelIconSize = 16;
 constexpr int kPaneSize = 200;
-constexpr const char* kRecordingRuns = "实时保存正在进行";
-constexpr const char* kFileInUse = "指定文件正在使用中！";
 
 // A pane's content: the dialog filling the pane, scrolled only when the pane is smaller than the
 // dialog's controls; the pane opens kPaneSize high.
@@ -264,14 +264,14 @@ void CChildFrame::OpenTool(int kind, void* parameter)
 void CChildFrame::StartRecording()
 {
     if (m_bToolOpen[TOOL_RECORDER]) {
-        ShowAppMessage(this, kRecordingRuns);
+        ShowAppMessage(this, name_share::LoadResString(IDS_RECORDING_RUNS));
         return;
     }
     const char result = m_global.m_host.Open(GetSafeHwnd(), TOOL_RECORDER, nullptr);
     if (result == CI_OPEN_STARTED) {
         m_bToolOpen[TOOL_RECORDER] = 1;
     } else if (result == CI_OPEN_FILE_IN_USE) {
-        ShowAppMessage(this, kFileInUse);
+        ShowAppMessage(this, name_share::LoadResString(IDS_FILE_IN_USE));
     }
 }
 
@@ -305,6 +305,9 @@ void CChildFrame::OnLanguageChanged()
 {
     m_toolBar.Relabel();
     m_viewBar.Relabel();
+    CLangManager manager;
+    manager.Retranslate(m_global, m_dlgSendBase, CDlgSendBase::IDD);
+    manager.Retranslate(m_global, m_dlgSendAdv, CDlgSendAdv::IDD);
     m_dlgSendBase.RelabelControls();
     m_dlgSendAdv.RelabelControls();
     TitlePanes();

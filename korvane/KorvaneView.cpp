@@ -57,13 +57,6 @@ std::string FormatTitle(const std::string& format, const std::string& name, int 
     return title;
 }
 
-std::string BuiltInString(unsigned id)
-{
-    std::string text;
-    kit::FindModuleString(id, text);
-    return text;
-}
-
 ChannelFrameLink FrameLink(const IChannelFrame& frame)
 {
     return ChannelFrameLink{frame.ToolOpenFlags(), frame.GetFrameWindow()};
@@ -96,11 +89,16 @@ void CKorvaneView::Create(QWidget* parent)
     OnInitialUpdate();
 }
 
-void CKorvaneView::OnInitialUpdate()
+void CKorvaneView::TitleDocument()
 {
     const PluginChannel& c = m_channel.channel;
     m_document.SetTitle(FormatTitle(name_share::LoadResString(kTitleFormatId), m_channel.device->name, c.devIndex,
                                     c.canIndex));
+}
+
+void CKorvaneView::OnInitialUpdate()
+{
+    TitleDocument();
     m_list.SetItemCount(DisplayCount());
     m_list.EnsureVisible(0);
     m_list.SetHeaderTheme();
@@ -203,7 +201,7 @@ void CKorvaneView::ShowDeviceInfo()
     const PluginChannel& c = m_channel.channel;
     CanBoardInfo info{};
     const std::string text = VCI_ReadBoardInfo(static_cast<uint32_t>(c.devType), static_cast<uint32_t>(c.devIndex), &info)
-                                 ? name_share::BoardInfoText(info, BuiltInString)
+                                 ? name_share::BoardInfoText(info, name_share::LoadResString)
                                  : name_share::LoadResString(kNoBoardInfoId);
     m_global.ShowMessageBox(this, text.c_str(), kLevelInformation, 0);
 }

@@ -37,6 +37,8 @@ public:
     LRESULT NotifySendDialogs(UINT message, WPARAM wParam, LPARAM lParam);
 
     void RelabelColumns();
+    // The document's title from string 61453 with the device name and the channel's indexes.
+    void TitleDocument();
     void OnHideSent();
     void OnShowSent();
     void OnRawTime();

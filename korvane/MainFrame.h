@@ -34,6 +34,16 @@ inline constexpr UINT ID_DEVICE_LIST = 32886;
 inline constexpr UINT ID_LANGUAGE_LIST = 32903;
 inline constexpr UINT ID_DEVICE_FIRST = 32785;
 inline constexpr UINT ID_DEVICE_LAST = 32885;
+inline constexpr UINT ID_LANGUAGE_FIRST = 40000;
+inline constexpr UINT ID_LANGUAGE_LAST = 40049;
+
+// The placeholder of the language drop-down: expands, at every opening, into one button per
+// language of the list (command 40000 + index), the previous expansion's buttons removed. Only
+// the first 50 can be chosen: the others show disabled.
+class CXTPControlLangList {
+public:
+    static void ExpandLanguages(QMenu* popup, CCANGlobal& global, kit::CWnd* owner);
+};
 
 // The placeholder of the device drop-down: expands into one button per registered device
 // (commands 32785 onward, at most 100).
@@ -91,6 +101,8 @@ private:
     QComboBox* CreateFormatCombo(QWidget* parent);
     void OnComboPicked(UINT id, int index);
     void SetPaneText(int index, const std::string& text);
+    // The entries of combo id from the string table, the selection kept.
+    void RelabelCombo(UINT id, std::initializer_list<unsigned> texts);
     void LabelStatusBar();
     void ShowCloseButtonOnSelectedTab();
     void OpenPreparedChannels(DeviceRecord& device);

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xauth openbox fonts-wqy-microhei
+  qt6-translations-l10n
 )
 
 missing=()
