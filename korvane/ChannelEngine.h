@@ -88,7 +88,6 @@ protected:
 private:
     static void ReceiveThread(CChannelEngine* engine);
     void ReceiveLoop();
-    bool ConsumerToolOpen() const;
     unsigned StartDirect();
     unsigned StartPlugin();
     // Takes one started channel back from the device's count and closes it at 0.

@@ -1,11 +1,13 @@
 #include "KorvaneView.h"
 
+#include "ChannelAddress.h"
 #include "ChannelMessages.h"
 #include "DlgGoto.h"
 #include "FrameFiles.h"
 #include "RowNumbers.h"
 #include "kit/module_strings.h"
 #include "kit/msgbox.h"
+#include "morkett.h"
 #include "name_share/BoardInfo.h"
 #include "name_share/Helpers.h"
 
@@ -164,9 +166,9 @@ void CKorvaneView::ShowDeviceInfo()
         if (device->PLUGIN_DevInfo) device->PLUGIN_DevInfo(&m_channel.channel);
         return;
     }
-    const PluginChannel& c = m_channel.channel;
+    const std::optional<ChannelAddress> address = ChannelAddress::Of(m_channel.channel);
     CanBoardInfo info{};
-    const std::string text = VCI_ReadBoardInfo(static_cast<uint32_t>(c.devType), static_cast<uint32_t>(c.devIndex), &info)
+    const std::string text = address && VCI_ReadBoardInfo(address->devType, address->devIndex, &info)
                                  ? name_share::BoardInfoText(info, BuiltInString)
                                  : name_share::LoadResString(kNoBoardInfoId);
     m_global.ShowMessageBox(this, text.c_str(), kLevelInformation, 0);
@@ -288,9 +290,9 @@ void CKorvaneView::OnSendRequest(const SendRequest& request, HWND requester)
     job->buffer = &m_allFrames;
     job->viewWindow = GetSafeHwnd();
     job->request = request;
-    job->analyserOpen = toolOpen[0].load() ? 1 : 0;
-    job->recorderOpen = toolOpen[1].load() ? 1 : 0;
-    job->ostrelOpen = toolOpen[2].load() ? 1 : 0;
+    job->analyserOpen = toolOpen[TOOL_ANALYSER].load() ? 1 : 0;
+    job->recorderOpen = toolOpen[TOOL_RECORDER].load() ? 1 : 0;
+    job->ostrelOpen = toolOpen[TOOL_OSTREL].load() ? 1 : 0;
     job->frameWindow = m_pFrame->GetFrameWindow();
     for (HWND dialog : m_sendDialogs)
         ::PostMessage(dialog, WM_SEND_REQUEST, reinterpret_cast<WPARAM>(m_hRequester), 0);
