@@ -108,7 +108,7 @@ void CKorvaneView::OnInitialUpdate()
     m_list.SetHeaderTheme();
     ResetBuffers(DisplayCount());
     m_list.m_pBuffer = &GetDisplayedBuffer();
-    SetTimer(kAutoStartTimer, 200);
+    SetTimer(kAutoStartTimer, kAutoStartDelayMs);
     OnActualTime();
 }
 
@@ -126,7 +126,7 @@ void CKorvaneView::StartChannel()
         ShowError(failure);
         return;
     }
-    SetTimer(kRepaintTimer, 100);
+    SetTimer(kRepaintTimer, kRepaintPeriodMs);
     StartReceiving();
     if (m_sendDialogs.empty()) {
         for (int i = 0; i < IChannelFrame::kSendDialogCount; ++i) m_sendDialogs.push_back(m_pFrame->GetSendDialog(i));

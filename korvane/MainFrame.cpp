@@ -38,6 +38,11 @@ constexpr unsigned kFrameTitle = 128;
 constexpr unsigned kDeviceMenuCaption = 61553;
 constexpr unsigned kPausedText = 61526;
 constexpr unsigned kNoScrollText = 61527;
+// Entries of the identifier combos, in the order of ShowIDFmt and ShowIDType.
+constexpr std::initializer_list<unsigned> kIdFormatTexts = {61449, 61450};  // plain, SJA1000 register layout
+constexpr std::initializer_list<unsigned> kIdRadixTexts = {61446, 61447, 61448};  // binary, decimal, hexadecimal
+// The plug-in's prepare export writes a text into it that nobody reads.
+constexpr std::size_t kPrepareTextSize = 200;
 constexpr const char* kStandardToolBar = "Standard";
 constexpr const char* kCommandBarsKey = "CommandBars";
 constexpr const char* kUpdateUnavailable = "在线更新暂时无法使用，请到官网下载最新安装包";
@@ -145,8 +150,8 @@ BOOL CMainFrame::LoadFrame()
     const std::unique_ptr<QSettings> profile = OpenAppProfile();
     window->restoreState(profile->value(kCommandBarsKey).toByteArray());
     UpdateTitle();
-    SetTimer(kReopenTimer, 100);
-    SetTimer(kStatusTimer, 200);
+    SetTimer(kReopenTimer, kReopenPeriodMs);
+    SetTimer(kStatusTimer, kStatusPeriodMs);
     return TRUE;
 }
 
@@ -208,7 +213,7 @@ QComboBox* CMainFrame::CreateCombo(UINT id, std::initializer_list<unsigned> text
 
 QComboBox* CMainFrame::CreateFormatCombo(QWidget* parent)
 {
-    QComboBox* combo = CreateCombo(ID_SHOW_ID_FORMAT, {61449, 61450}, m_global.ShowIDFmt.load(), parent);
+    QComboBox* combo = CreateCombo(ID_SHOW_ID_FORMAT, kIdFormatTexts, m_global.ShowIDFmt.load(), parent);
     // At least 200 pixels, wider where its longest entry needs it.
     combo->setMinimumWidth(kFormatComboWidth);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -234,12 +239,12 @@ BOOL CMainFrame::CreateToolBar()
             request.widget = dropDown;
             break;
         }
-        case 32774:
-        case 32775:
+        case ID_SHOW_ID_FORMAT_LABEL:
+        case ID_SHOW_ID_TYPE_LABEL:
             request.widget = new QLabel(QString::fromStdString(korvane::CommandCaption(id)), bar);
             break;
         case ID_SHOW_ID_TYPE:
-            request.widget = CreateCombo(id, {61446, 61447, 61448}, m_global.ShowIDType, bar);
+            request.widget = CreateCombo(id, kIdRadixTexts, m_global.ShowIDType, bar);
             break;
         case ID_SHOW_ID_FORMAT:
             request.widget = CreateFormatCombo(bar);
@@ -439,7 +444,7 @@ void CMainFrame::OpenPluginChannels(DeviceRecord& device)
     PluginChannel records[kPluginRecords]{};
     for (PluginChannel& record : records) record.devType = device.devType;
     int32_t autoStart = 0;
-    char ignored[200] = {};
+    char ignored[kPrepareTextSize] = {};
     const int n = std::min(device.PLUGIN_PrepareChannel ? device.PLUGIN_PrepareChannel(device.devType, records, &autoStart, ignored) : 0,
                            kPluginRecords);
     for (int k = 0; k < n; ++k) {
