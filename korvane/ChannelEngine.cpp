@@ -160,16 +160,16 @@ void CChannelEngine::ClearFrames()
     m_channel.ResetCounters();
 }
 
-BOOL CChannelEngine::SetBitRateFromTiming(CanInitConfig init)
+void CChannelEngine::SetBitRateFromTiming(CanInitConfig init)
 {
-    return korvane::BitRateFromTiming(init, m_bitRate) ? TRUE : FALSE;
+    korvane::BitRateFromTiming(init, m_bitRate);
 }
 
-BOOL CChannelEngine::SetBitRateFromPlugin(const PluginChannelState* state)
+void CChannelEngine::SetBitRateFromPlugin(const PluginChannelState* state)
 {
     if (!state) {
         m_bitRate = korvane::kFallbackBitRate;
-        return FALSE;
+        return;
     }
-    return korvane::BitRateFromPluginBaud(state->baud, m_bitRate) ? TRUE : FALSE;
+    korvane::BitRateFromPluginBaud(state->baud, m_bitRate);
 }

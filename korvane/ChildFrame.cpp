@@ -183,8 +183,8 @@ BOOL CChildFrame::CreatePanes()
 
 void CChildFrame::TitlePanes()
 {
-    m_panes[0]->setWindowTitle(QString::fromStdString(name_share::LoadResString(kBasicPaneId)));
-    m_panes[1]->setWindowTitle(QString::fromStdString(name_share::LoadResString(kAdvancedPaneId)));
+    m_panes[0]->setWindowTitle(name_share::LoadResText(kBasicPaneId));
+    m_panes[1]->setWindowTitle(name_share::LoadResText(kAdvancedPaneId));
 }
 
 void CChildFrame::InitialUpdateFrame()

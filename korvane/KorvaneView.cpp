@@ -266,8 +266,7 @@ void CKorvaneView::SaveFrames()
 void CKorvaneView::SaveFramesTo(const std::string& path)
 {
     const korvane::FrameTexts gbk = korvane::ToGbk(korvane::CachedFrameTexts(m_global.m_nLanguageSel));
-    const korvane::FrameCellFormatter formatter(
-        gbk, korvane::DisplaySettings{m_global.ShowOriginalTime, m_global.ShowIDFmt.load(), m_global.ShowIDType});
+    const korvane::FrameCellFormatter formatter(gbk, m_global.GetDisplaySettings());
     if (!korvane::WriteFrameFile(path, GetDisplayedBuffer(), formatter)) ShowError(kSaveFailedId);
 }
 

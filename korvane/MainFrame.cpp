@@ -39,7 +39,7 @@ constexpr unsigned kDeviceMenuCaption = 61553;
 constexpr unsigned kPausedText = 61526;
 constexpr unsigned kNoScrollText = 61527;
 // Entries of the identifier combos, in the order of ShowIDFmt and ShowIDType.
-constexpr std::initializer_list<unsigned> kIdFormatTexts = {61449, 61450};  // plain, SJA1000 register layout
+constexpr std::initializer_list<unsigned> kIdFormatTexts = {61449, 61450};        // plain, SJA1000 register layout
 constexpr std::initializer_list<unsigned> kIdRadixTexts = {61446, 61447, 61448};  // binary, decimal, hexadecimal
 // The plug-in's prepare export writes a text into it that nobody reads.
 constexpr std::size_t kPrepareTextSize = 200;
@@ -79,11 +79,6 @@ public:
 private:
     QLabel* m_pane;
 };
-
-QString Text(unsigned id)
-{
-    return QString::fromStdString(name_share::LoadResString(id));
-}
 
 bool IsDeviceButton(const QAction* action)
 {
@@ -145,7 +140,8 @@ BOOL CMainFrame::LoadFrame()
     const QSize needed = kDefaultSize + kFrameAllowance;
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen && needed.boundedTo(screen->availableSize()) != needed) window->setWindowState(Qt::WindowMaximized);
-    if (!CreateStatusBar() || !CreateToolBar()) return FALSE;
+    CreateStatusBar();
+    if (!CreateToolBar()) return FALSE;
     CreateTabs();
     const std::unique_ptr<QSettings> profile = OpenAppProfile();
     window->restoreState(profile->value(kCommandBarsKey).toByteArray());
@@ -155,7 +151,7 @@ BOOL CMainFrame::LoadFrame()
     return TRUE;
 }
 
-BOOL CMainFrame::CreateStatusBar()
+void CMainFrame::CreateStatusBar()
 {
     QStatusBar* bar = GetMainWindow()->statusBar();
     for (int i = 0; i < kStatusPaneCount; ++i) {
@@ -183,7 +179,6 @@ BOOL CMainFrame::CreateStatusBar()
     auto* tips = static_cast<QLabel*>(m_panes[kStretchPane].data());
     tips->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long tip never widens the bar
     new StatusTipPane(GetMainWindow(), tips);
-    return TRUE;
 }
 
 void CMainFrame::SetPaneText(int index, const std::string& text)
@@ -205,7 +200,7 @@ QComboBox* CMainFrame::CreateCombo(UINT id, std::initializer_list<unsigned> text
     auto* combo = new QComboBox(parent);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    for (unsigned text : texts) combo->addItem(Text(text));
+    for (unsigned text : texts) combo->addItem(name_share::LoadResText(text));
     combo->setCurrentIndex(selection >= 0 && selection < combo->count() ? selection : -1);
     QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this, id](int index) { OnComboPicked(id, index); });
     return combo;
@@ -243,9 +238,7 @@ BOOL CMainFrame::CreateToolBar()
         case ID_SHOW_ID_TYPE_LABEL:
             request.widget = new QLabel(QString::fromStdString(korvane::CommandCaption(id)), bar);
             break;
-        case ID_SHOW_ID_TYPE:
-            request.widget = CreateCombo(id, kIdRadixTexts, m_global.ShowIDType, bar);
-            break;
+        case ID_SHOW_ID_TYPE: request.widget = CreateCombo(id, kIdRadixTexts, m_global.ShowIDType, bar); break;
         case ID_SHOW_ID_FORMAT:
             request.widget = CreateFormatCombo(bar);
             break;
@@ -469,7 +462,7 @@ void CMainFrame::OnLanguageChanged()
     m_toolBar.Relabel();
     if (QAction* devices = m_toolBar.FindAction(ID_DEVICE_MENU))
         if (auto* dropDown = qobject_cast<QToolButton*>(m_toolBar.GetToolBar()->widgetForAction(devices)))
-            dropDown->setText(Text(kDeviceMenuCaption));
+            dropDown->setText(name_share::LoadResText(kDeviceMenuCaption));
     LabelStatusBar();
     QList<QMdiSubWindow*> tabs = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
     const std::size_t count = std::min(static_cast<std::size_t>(tabs.size()), m_global.m_documents.size());

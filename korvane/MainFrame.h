@@ -87,7 +87,7 @@ public:
     const korvane::CCommandBar& GetToolBar() const { return m_toolBar; }
 
 private:
-    BOOL CreateStatusBar();
+    void CreateStatusBar();
     BOOL CreateToolBar();
     void CreateTabs();
     QComboBox* CreateCombo(UINT id, std::initializer_list<unsigned> texts, int selection, QWidget* parent);

@@ -245,20 +245,16 @@ void CDBCODManager::CombineDescription(std::string& token, size_t index, const s
                                        size_t& joined)
 {
     joined = 0;
-    try {
-        if (tokens.empty() || index >= tokens.size() - 1) return;
-        const bool quoted = !token.empty() && token.front() == '"';
-        if (!quoted || (token.size() > 1 && token.back() == '"')) return;
-        for (size_t j = index + 1; j + 1 < tokens.size(); ++j) {
-            token += ' ';
-            token += tokens[j];
-            if (tokens[j].back() == '"') {
-                joined = j - index;
-                return;
-            }
+    if (tokens.empty() || index >= tokens.size() - 1) return;
+    const bool quoted = !token.empty() && token.front() == '"';
+    if (!quoted || (token.size() > 1 && token.back() == '"')) return;
+    for (size_t j = index + 1; j + 1 < tokens.size(); ++j) {
+        token += ' ';
+        token += tokens[j];
+        if (!tokens[j].empty() && tokens[j].back() == '"') {
+            joined = j - index;
+            return;
         }
-    } catch (const std::exception&) {
-        LogFailure("CombineDescription " + token + kFailed);
     }
 }
 

@@ -138,7 +138,8 @@ TEST_F(SendFixture, NegativeResultIsAFailure)
 
 TEST_F(SendFixture, AChannelWithANegativeNumberSendsNothingAndFails)
 {
-    for (int32_t PluginChannel::*field : {&PluginChannel::devType, &PluginChannel::devIndex, &PluginChannel::canIndex}) {
+    for (int32_t PluginChannel::*field :
+         {&PluginChannel::devType, &PluginChannel::devIndex, &PluginChannel::canIndex}) {
         transmit_seam::Reset();
         view.messages.clear();
         channel.channel = {kDevType, 2, 1};
