@@ -209,6 +209,11 @@ int CCANGlobal::GetDeviceCount() const
     return static_cast<int>(m_devices.size());
 }
 
+korvane::DisplaySettings CCANGlobal::GetDisplaySettings() const
+{
+    return {ShowOriginalTime, ShowIDFmt.load(), ShowIDType};
+}
+
 DeviceRecord* CCANGlobal::GetDevice(int index)
 {
     return index >= 0 && index < GetDeviceCount() ? &m_devices[static_cast<std::size_t>(index)] : nullptr;

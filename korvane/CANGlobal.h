@@ -3,6 +3,7 @@
 // channel bookkeeping, the run-time display flags and the host binding.
 #pragma once
 
+#include "FrameCellFormatter.h"
 #include "HostLibrary.h"
 #include "TimedFrame.h"
 #include "ferrolink.h"
@@ -83,6 +84,8 @@ public:
     CCANGlobal& operator=(const CCANGlobal&) = delete;
 
     int GetDeviceCount() const;
+    // How frames are shown now, by ShowOriginalTime, ShowIDFmt and ShowIDType.
+    korvane::DisplaySettings GetDisplaySettings() const;
     DeviceRecord* GetDevice(int index);
     // TRUE unless the device has a loaded plug-in with PLUGIN_OpenChannel.
     static BOOL IsDirectDevice(const DeviceRecord* device);

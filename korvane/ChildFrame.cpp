@@ -142,7 +142,7 @@ BOOL CChildFrame::Create(QMdiArea* area)
     if (!m_dlgSendBase.Create(CDlgSendBase::IDD, this) || !m_dlgSendAdv.Create(CDlgSendAdv::IDD, this)) return FALSE;
     AttachToPane(*m_panes[0], m_dlgSendBase);
     AttachToPane(*m_panes[1], m_dlgSendAdv, m_dlgSendAdv.GetDlgItem(CDlgSendAdv::kTableId));
-    SetTimer(kBindSendDialogsTimer, 100);
+    SetTimer(kBindSendDialogsTimer, kBindSendDialogsDelayMs);
     return TRUE;
 }
 
@@ -157,10 +157,10 @@ BOOL CChildFrame::CreateToolBars()
         }
         return request;
     };
-    if (!m_toolBar.Load(kToolBarId, name_share::LoadResString(61454), this, m_inner, kChannelIconSize, factory))
+    if (!m_toolBar.Load(kToolBarId, name_share::LoadResString(kToolBarTitle), this, m_inner, kChannelIconSize, factory))
         return FALSE;
     m_toolBar.GetToolBar()->setMovable(true);
-    if (!m_viewBar.Load(kViewBarId, name_share::LoadResString(61498), this, m_inner, kChannelIconSize, factory))
+    if (!m_viewBar.Load(kViewBarId, name_share::LoadResString(kViewBarTitle), this, m_inner, kChannelIconSize, factory))
         return FALSE;
     new ToolBarRowKeeper(m_inner, m_toolBar.GetToolBar(), m_viewBar.GetToolBar());
     return TRUE;
@@ -183,8 +183,8 @@ BOOL CChildFrame::CreatePanes()
 
 void CChildFrame::TitlePanes()
 {
-    m_panes[0]->setWindowTitle(QString::fromStdString(name_share::LoadResString(kBasicPaneId)));
-    m_panes[1]->setWindowTitle(QString::fromStdString(name_share::LoadResString(kAdvancedPaneId)));
+    m_panes[0]->setWindowTitle(name_share::LoadResText(kBasicPaneId));
+    m_panes[1]->setWindowTitle(name_share::LoadResText(kAdvancedPaneId));
 }
 
 void CChildFrame::InitialUpdateFrame()

@@ -28,8 +28,7 @@ constexpr const char* kDocumentName = "Korvan";
 
 std::unique_ptr<QSettings> OpenAppProfile()
 {
-    return std::make_unique<QSettings>(QString::fromUtf8(kProfileKey),
-                                       QString::fromStdString(name_share::LoadResString(kAppTitle)));
+    return std::make_unique<QSettings>(QString::fromUtf8(kProfileKey), name_share::LoadResText(kAppTitle));
 }
 
 void ShowAppMessage(kit::CWnd* owner, const std::string& text)

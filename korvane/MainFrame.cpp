@@ -39,6 +39,8 @@ constexpr unsigned kFrameTitle = 128;
 constexpr unsigned kDeviceMenuCaption = 61553;
 constexpr unsigned kPausedText = 61526;
 constexpr unsigned kNoScrollText = 61527;
+// The plug-in's prepare export writes a text into it that nobody reads.
+constexpr std::size_t kPrepareTextSize = 200;
 constexpr const char* kStandardToolBar = "Standard";
 constexpr const char* kCommandBarsKey = "CommandBars";
 
@@ -77,11 +79,6 @@ public:
 private:
     QLabel* m_pane;
 };
-
-QString Text(unsigned id)
-{
-    return QString::fromStdString(name_share::LoadResString(id));
-}
 
 bool IsDeviceButton(const QAction* action)
 {
@@ -189,17 +186,18 @@ BOOL CMainFrame::LoadFrame()
     const QSize needed = kDefaultSize + kFrameAllowance;
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen && needed.boundedTo(screen->availableSize()) != needed) window->setWindowState(Qt::WindowMaximized);
-    if (!CreateStatusBar() || !CreateToolBar()) return FALSE;
+    CreateStatusBar();
+    if (!CreateToolBar()) return FALSE;
     CreateTabs();
     const std::unique_ptr<QSettings> profile = OpenAppProfile();
     window->restoreState(profile->value(kCommandBarsKey).toByteArray());
     UpdateTitle();
-    SetTimer(kReopenTimer, 100);
-    SetTimer(kStatusTimer, 200);
+    SetTimer(kReopenTimer, kReopenPeriodMs);
+    SetTimer(kStatusTimer, kStatusPeriodMs);
     return TRUE;
 }
 
-BOOL CMainFrame::CreateStatusBar()
+void CMainFrame::CreateStatusBar()
 {
     QStatusBar* bar = GetMainWindow()->statusBar();
     for (int i = 0; i < kStatusPaneCount; ++i) {
@@ -227,7 +225,6 @@ BOOL CMainFrame::CreateStatusBar()
     auto* tips = static_cast<QLabel*>(m_panes[kStretchPane].data());
     tips->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long tip never widens the bar
     new StatusTipPane(GetMainWindow(), tips);
-    return TRUE;
 }
 
 void CMainFrame::SetPaneText(int index, const std::string& text)
@@ -249,7 +246,7 @@ QComboBox* CMainFrame::CreateCombo(UINT id, std::initializer_list<unsigned> text
     auto* combo = new QComboBox(parent);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    for (unsigned text : texts) combo->addItem(Text(text));
+    for (unsigned text : texts) combo->addItem(name_share::LoadResText(text));
     combo->setCurrentIndex(selection >= 0 && selection < combo->count() ? selection : -1);
     QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this, id](int index) { OnComboPicked(id, index); });
     return combo;
@@ -284,8 +281,8 @@ BOOL CMainFrame::CreateToolBar()
             request.widget = dropDown;
             break;
         }
-        case 32774:
-        case 32775:
+        case ID_SHOW_ID_FORMAT_LABEL:
+        case ID_SHOW_ID_TYPE_LABEL:
             request.widget = new QLabel(QString::fromStdString(korvane::CommandCaption(id)), bar);
             break;
         case ID_SHOW_ID_TYPE:
@@ -498,7 +495,7 @@ void CMainFrame::OpenPluginChannels(DeviceRecord& device)
     PluginChannel records[kPluginRecords]{};
     for (PluginChannel& record : records) record.devType = device.devType;
     int32_t autoStart = 0;
-    char ignored[200] = {};
+    char ignored[kPrepareTextSize] = {};
     const int n = std::min(device.PLUGIN_PrepareChannel ? device.PLUGIN_PrepareChannel(device.devType, records, &autoStart, ignored) : 0,
                            kPluginRecords);
     for (int k = 0; k < n; ++k) {
@@ -519,7 +516,7 @@ void CMainFrame::RelabelCombo(UINT id, std::initializer_list<unsigned> texts)
     auto* combo = action ? qobject_cast<QComboBox*>(m_toolBar.GetToolBar()->widgetForAction(action)) : nullptr;
     if (!combo) return;
     int index = 0;
-    for (unsigned text : texts) combo->setItemText(index++, Text(text));
+    for (unsigned text : texts) combo->setItemText(index++, name_share::LoadResText(text));
 }
 
 void CMainFrame::LabelStatusBar()
@@ -532,7 +529,7 @@ void CMainFrame::OnLanguageChanged()
     m_toolBar.Relabel();
     if (QAction* devices = m_toolBar.FindAction(ID_DEVICE_MENU))
         if (auto* dropDown = qobject_cast<QToolButton*>(m_toolBar.GetToolBar()->widgetForAction(devices)))
-            dropDown->setText(Text(kDeviceMenuCaption));
+            dropDown->setText(name_share::LoadResText(kDeviceMenuCaption));
     RelabelCombo(ID_SHOW_ID_TYPE, kRadixTexts);
     RelabelCombo(ID_SHOW_ID_FORMAT, kLayoutTexts);
     LabelStatusBar();

@@ -20,6 +20,8 @@ class QMenu;
 
 inline constexpr UINT WM_LANG_CHANGED = 1184;    // posted by the language switch
 inline constexpr UINT ID_SHOW_ID_FORMAT = 32773;  // combo: identifier layout (ShowIDFmt)
+inline constexpr UINT ID_SHOW_ID_FORMAT_LABEL = 32774;
+inline constexpr UINT ID_SHOW_ID_TYPE_LABEL = 32775;
 inline constexpr UINT ID_SHOW_ID_TYPE = 32776;    // combo: radix (ShowIDType)
 inline constexpr UINT ID_DISPLAY_CONTINUE = 32777;
 inline constexpr UINT ID_DISPLAY_PAUSE = 32778;
@@ -56,7 +58,9 @@ public:
 class CMainFrame : public kit::CWnd {
 public:
     static constexpr UINT_PTR kReopenTimer = 11;
+    static constexpr UINT kReopenPeriodMs = 100;
     static constexpr UINT_PTR kStatusTimer = 12;
+    static constexpr UINT kStatusPeriodMs = 200;
     static constexpr int kStatusPaneCount = 9;
 
     CMainFrame(CKorvaneApp& app, CCANGlobal& global);
@@ -93,7 +97,7 @@ public:
     const korvane::CCommandBar& GetToolBar() const { return m_toolBar; }
 
 private:
-    BOOL CreateStatusBar();
+    void CreateStatusBar();
     BOOL CreateToolBar();
     void CreateTabs();
     QComboBox* CreateCombo(UINT id, std::initializer_list<unsigned> texts, int selection, QWidget* parent);
