@@ -85,9 +85,12 @@ TEST_F(MirralQxTest, TwoChannelsHearAVirtualChannelAtTheirRateAndShowTheVirtualB
         frames[i].data[0] = static_cast<uint8_t>(i);
     }
     ASSERT_EQ(VCI_Transmit(4, 0, 0, frames, 3), 3);
-    ASSERT_TRUE(testsupport::PumpUntil([&] {
-        return mirral[0]->GetChannel().rxCount.load() == 3 && mirral[1]->GetChannel().rxCount.load() == 3;
-    })) << mirral[0]->GetChannel().rxCount.load() << " and " << mirral[1]->GetChannel().rxCount.load() << " received";
+    // The receive thread counts a batch before it stores it: wait for both.
+    const auto received = [&](CKorvaneDoc* document) {
+        return document->GetChannel().rxCount.load() == 3 && View(document).GetDisplayedBuffer().GetCount() == 3;
+    };
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return received(mirral[0]) && received(mirral[1]); }))
+        << mirral[0]->GetChannel().rxCount.load() << " and " << mirral[1]->GetChannel().rxCount.load() << " received";
     for (CKorvaneDoc* document : mirral) {
         CCycleBuffer<_TM_OBJ>& shown = View(document).GetDisplayedBuffer();
         ASSERT_EQ(shown.GetCount(), 3);
