@@ -1,5 +1,6 @@
 #include "FrameSaveAs.h"
 
+#include "FileExtension.h"
 #include "FrameData.h"
 #include "FrameFields.h"
 #include "kit/codec.h"
@@ -161,4 +162,10 @@ void CFrameSaveAsTxt::AppendRow(std::string& line, const CFrameData& record) con
         AppendField(cell, column, RowCount(), record, Form::Text);
         AppendRightAligned(line, cell, TextWidth(column, record.frame));
     }
+}
+
+std::unique_ptr<IFrameSaveAs> NewFrameSaveAs(const std::string& path)
+{
+    if (LowerCaseExtension(path) == ".txt") return std::make_unique<CFrameSaveAsTxt>(path);
+    return std::make_unique<CFrameSaveAsCsv>(path);
 }

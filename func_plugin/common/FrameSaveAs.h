@@ -5,6 +5,8 @@
 
 #include "PartFileExport.h"
 
+#include <memory>
+
 class CFrameData;
 
 class IFrameSaveAs : public CPartFileExport {
@@ -39,3 +41,7 @@ private:
     // Fields right-aligned in their widths, the data in 3 bytes per data byte and 3 more.
     void AppendRow(std::string& line, const CFrameData& record) const override;
 };
+
+// The export for path: fixed-width text when the file name's extension is ".txt" in any case,
+// comma-separated for every other name.
+std::unique_ptr<IFrameSaveAs> NewFrameSaveAs(const std::string& path);

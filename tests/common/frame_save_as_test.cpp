@@ -218,4 +218,23 @@ TEST(FrameSaveAsPartName, CutsTheExtensionOfTheFileNameOnly)
     EXPECT_EQ(CFrameSaveAsTxt("bus").BuildPartName(10000), "bus(10000-19999).txt");
 }
 
+struct ChoiceCase {
+    const char* path;
+    const char* firstPart;
+};
+
+TEST(NewFrameSaveAs, TextForTxtInAnyCaseCommaSeparatedForEveryOtherName)
+{
+    const ChoiceCase cases[] = {
+        {"/d/x.txt", "/d/x(0-9999).txt"},     {"/d/x.TXT", "/d/x(0-9999).txt"},
+        {"/d/x.csv", "/d/x(0-65535).csv"},    {"/d/x.CSV", "/d/x(0-65535).csv"},
+        {"/d/x.dat", "/d/x(0-65535).csv"},    {"/d/x", "/d/x(0-65535).csv"},
+        {"/d/y.txt/x", "/d/y.txt/x(0-65535).csv"},
+    };
+    for (const ChoiceCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(NewFrameSaveAs(c.path)->BuildPartName(0), c.firstPart);
+    }
+}
+
 }  // namespace
