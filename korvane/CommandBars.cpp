@@ -3,7 +3,6 @@
 #include "kit/resources.h"
 
 #include <QAbstractEventDispatcher>
-#include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -49,8 +48,7 @@ Qt::ToolButtonStyle QtStyle(ButtonStyle style)
 
 QIcon CommandIcon(UINT id)
 {
-    const QString path = QStringLiteral(":/icons/%1.svg").arg(id);
-    return QFile::exists(path) ? QIcon(path) : QIcon();
+    return kit::ThisModule().LoadImage(id);
 }
 
 std::string CommandCaption(UINT id)

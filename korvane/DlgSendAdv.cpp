@@ -63,7 +63,7 @@ ReportColumnEntries Entries(unsigned zeroText, unsigned oneText)
 
 CDlgSendAdv::CDlgSendAdv(CCANGlobal& global, kit::CWnd*) : CSendDialog(global, IDD)
 {
-    RegisterSendListControl();
+    RegisterSendListControl(*this);
 }
 
 CDlgSendAdv::~CDlgSendAdv()

@@ -264,9 +264,9 @@ QVariant CSendListTable::headerData(int section, Qt::Orientation orientation, in
     return {};
 }
 
-void RegisterSendListControl()
+void RegisterSendListControl(kit::CDialog& dialog)
 {
-    kit::RegisterControlClass("XTPReport", CreateReportControl);
+    dialog.RegisterControlClass("XTPReport", CreateReportControl);
 }
 
 CSendListTable* SendListTableOf(QWidget* control)

@@ -5,6 +5,8 @@
 
 #include "SendFields.h"
 
+#include "kit/dialog.h"
+
 #include <QAbstractTableModel>
 #include <QIcon>
 
@@ -97,7 +99,7 @@ private:
     QIcon m_headerIcon;
 };
 
-// Registers the report control class "XTPReport" for the module's dialogs.
-void RegisterSendListControl();
+// Makes the dialog build its report control class "XTPReport" as the send list.
+void RegisterSendListControl(kit::CDialog& dialog);
 // The table of a report control built from a template; nullptr for other widgets.
 CSendListTable* SendListTableOf(QWidget* control);

@@ -1,6 +1,7 @@
 #include "kit/dialog.h"
 #include "kit/report_model.h"
 
+#include "DialogTemplates.h"
 #include "QtApp.h"
 
 #include <QCheckBox>
@@ -11,7 +12,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
+#include <QSlider>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -22,37 +25,10 @@
 
 namespace {
 
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kPopup = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-
-kit::DLGITEMTEMPLATEINFO Control(const char* className, WORD id, DWORD style, const char* caption = "",
-                                 short x = 10, short y = 10, short cx = 50, short cy = 14)
-{
-    kit::DLGITEMTEMPLATEINFO item;
-    item.className = className;
-    item.id = id;
-    item.style = kChild | style;
-    item.caption = caption;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    return item;
-}
-
-kit::DLGTEMPLATEINFO Template(std::vector<kit::DLGITEMTEMPLATEINFO> items, DWORD style = kPopup)
-{
-    kit::DLGTEMPLATEINFO t;
-    t.style = style | DS_SETFONT;
-    t.cx = 200;
-    t.cy = 120;
-    t.caption = "Probe";
-    t.fontFace = "MS Sans Serif";
-    t.fontSize = 8;
-    t.items = std::move(items);
-    t.count = static_cast<WORD>(t.items.size());
-    return t;
-}
+using testsupport::Control;
+using testsupport::kChild;
+using testsupport::kPopup;
+using testsupport::Template;
 
 // Records the commands that reach the dialog.
 class ProbeDialog : public kit::CDialog {
@@ -274,6 +250,85 @@ TEST_F(DialogTest, CloseBoxAndWmCloseCancel)
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
+// A tool window: modeless, it destroys itself on cancel and deletes itself once its window is
+// gone.
+class SelfDeletingWindow : public kit::CDialog {
+public:
+    explicit SelfDeletingWindow(int* deleted) : m_deleted(deleted) {}
+    ~SelfDeletingWindow() override { ++*m_deleted; }
+    void OnCancel() override { DestroyWindow(); }
+    void PostNcDestroy() override { delete this; }
+
+private:
+    int* m_deleted;
+};
+
+struct CloseCase {
+    const char* name;
+    std::function<void(QWidget* dialog)> close;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+class ModelessCloseTest : public testing::TestWithParam<CloseCase> {};
+
+// Destroyed from inside its own button, key or close box: the handle goes at once, the object
+// deletes itself once, the widget goes when control is back in the event loop.
+TEST_P(ModelessCloseTest, DestroysItselfFromItsOwnEvent)
+{
+    testsupport::App();
+    int deleted = 0;
+    auto* window = new SelfDeletingWindow(&deleted);
+    const auto t = Template({Control("BUTTON", IDCANCEL, WS_TABSTOP, "Close")}, kPopup | WS_VISIBLE);
+    ASSERT_TRUE(window->CreateIndirect(t));
+    const HWND handle = window->GetSafeHwnd();
+    QPointer<QWidget> widget = window->GetWidget();
+    GetParam().close(widget);
+    EXPECT_FALSE(IsWindow(handle));
+    EXPECT_EQ(deleted, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(widget.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Closes, ModelessCloseTest,
+    testing::Values(CloseCase{"cancel_button",
+                              [](QWidget* dialog) {
+                                  QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+                              }},
+                    CloseCase{"escape", [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }},
+                    CloseCase{"close_box", [](QWidget* dialog) { dialog->close(); }}),
+    [](const testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
+
+// Size changes reach OnSize with the client size and the size type.
+class SizedDialog : public kit::CDialog {
+public:
+    void OnSize(UINT type, int cx, int cy) override { sizes.push_back({type, cx, cy}); }
+    struct Size {
+        UINT type;
+        int cx, cy;
+        bool operator==(const Size&) const = default;
+    };
+    std::vector<Size> sizes;
+};
+
+TEST_F(DialogTest, SizeChangesReachOnSize)
+{
+    SizedDialog dialog;
+    const auto t = Template({}, kPopup | WS_THICKFRAME);
+    ASSERT_TRUE(dialog.CreateIndirect(t));
+    dialog.GetWidget()->show();
+    dialog.sizes.clear();
+    dialog.MoveWindow(10, 10, 320, 240);
+    dialog.GetWidget()->showMinimized();
+    ASSERT_FALSE(dialog.sizes.empty());
+    EXPECT_EQ(dialog.sizes.front(), (SizedDialog::Size{SIZE_RESTORED, 320, 240}));
+    EXPECT_EQ(dialog.sizes.back().type, SIZE_MINIMIZED);
+    RECT client;
+    dialog.GetClientRect(&client);
+    EXPECT_EQ(client.right, 320);
+}
+
 TEST_F(DialogTest, MultiLineEditTakesEnterOnlyWithWantReturn)
 {
     constexpr DWORD multiLine = 0x4 | WS_TABSTOP;
@@ -332,17 +387,26 @@ TEST_F(DialogTest, ChildTemplateBecomesABorderlessChild)
     EXPECT_EQ(pane.GetSafeHwnd(), nullptr);
 }
 
-TEST_F(DialogTest, RegisteredClassesMakeTheirOwnWidget)
+// Two dialogs may give one class name different controls, and one control id may have a
+// control of its own whatever its class.
+TEST_F(DialogTest, RegisteredClassesBelongToTheirDialog)
 {
-    kit::RegisterControlClass("FilterBitGrid", [](const kit::DLGITEMTEMPLATEINFO& item, QWidget* parent) {
+    const auto t = Template({Control("XTPReport", 9, 0, "grid"), Control("XTPReport", 10, 0, "list")}, kChild);
+    ProbeDialog bars;
+    bars.RegisterControlClass("xtpreport", [](const kit::DLGITEMTEMPLATEINFO& item, QWidget* parent) {
         auto* w = new QProgressBar(parent);
         w->setObjectName(QString::fromStdString(item.caption));
         return w;
     });
-    const auto t = Template({Control("filterbitgrid", 9, 0, "grid")}, kChild);
-    ProbeDialog dialog;
-    ASSERT_TRUE(dialog.CreateIndirect(t));
-    EXPECT_EQ(dialog.GetDlgItem(9)->objectName(), "grid");
+    bars.RegisterControl(10, [](const kit::DLGITEMTEMPLATEINFO&, QWidget* parent) { return new QSlider(parent); });
+    ASSERT_TRUE(bars.CreateIndirect(t));
+    EXPECT_EQ(bars.GetDlgItemAs<QProgressBar>(9)->objectName(), "grid");
+    EXPECT_NE(bars.GetDlgItemAs<QSlider>(10), nullptr);
+
+    ProbeDialog plain;
+    ASSERT_TRUE(plain.CreateIndirect(t));
+    EXPECT_EQ(plain.GetDlgItemAs<QProgressBar>(9), nullptr);
+    EXPECT_NE(plain.GetDlgItemAs<QLabel>(9), nullptr);
 }
 
 TEST_F(DialogTest, ReportModelStoresRowsOrAsksForThem)

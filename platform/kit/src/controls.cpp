@@ -1,6 +1,6 @@
 #include "controls.h"
 
-#include "kit/report_model.h"
+#include "report_view.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -24,8 +24,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include <map>
-#include <mutex>
 
 namespace kit {
 namespace {
@@ -40,7 +38,6 @@ constexpr DWORD ES_CENTER = 1, ES_RIGHT = 2, ES_MULTILINE = 4, ES_UPPERCASE = 8,
                 ES_AUTOHSCROLL = 0x80, ES_READONLY = 0x800, ES_WANTRETURN = 0x1000, ES_NUMBER = 0x2000;
 constexpr DWORD CBS_TYPEMASK = 3, CBS_DROPDOWNLIST = 3, CBS_SORT = 0x100;
 constexpr DWORD LBS_NOTIFY = 1, LBS_SORT = 2, LBS_MULTIPLESEL = 8, LBS_EXTENDEDSEL = 0x800;
-constexpr DWORD LVS_SINGLESEL = 4, LVS_NOCOLUMNHEADER = 0x4000;
 constexpr DWORD UDS_WRAP = 1, UDS_SETBUDDYINT = 2, UDS_ALIGNRIGHT = 4, UDS_ALIGNLEFT = 8, UDS_AUTOBUDDY = 0x10;
 constexpr DWORD PBS_VERTICAL = 4;
 
@@ -68,23 +65,6 @@ protected:
         return true;
     }
 };
-
-struct Factories {
-    std::mutex lock;
-    std::map<std::string, ControlFactory> byClass;  // upper-case names
-};
-
-Factories& factories()
-{
-    static Factories f;
-    return f;
-}
-
-std::string Upper(std::string text)
-{
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 QWidget* CreateFrame(DWORD type, QWidget* parent)
 {
@@ -249,24 +229,7 @@ QWidget* CreateListBox(const DLGITEMTEMPLATEINFO& item, QWidget* parent, HWND ow
 
 QWidget* CreateReportView(const DLGITEMTEMPLATEINFO& item, QWidget* parent, HWND owner)
 {
-    auto* view = new QTreeView(parent);
-    auto* model = new ReportModel(view);
-    view->setModel(model);
-    view->setRootIsDecorated(false);
-    view->setUniformRowHeights(true);
-    view->setAllColumnsShowFocus(true);
-    view->setItemsExpandable(false);
-    view->setHeaderHidden(item.style & LVS_NOCOLUMNHEADER);
-    view->header()->setStretchLastSection(false);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode((item.style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
-                                                        : QAbstractItemView::ExtendedSelection);
-    QObject::connect(model, &QAbstractItemModel::columnsInserted, view, [view, model](const QModelIndex&, int first, int last) {
-        for (int c = first; c <= last; ++c) view->header()->resizeSection(c, model->GetColumnWidth(c));
-    });
-    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
-                     [owner, id = item.id] { Notify(owner, id, LVN_ITEMCHANGED); });
-    return view;
+    return new ReportView(item, owner, parent);
 }
 
 // The up-down arrows: a position within a range, written into the buddy edit as a number when
@@ -332,18 +295,6 @@ QWidget* CreateProgress(const DLGITEMTEMPLATEINFO& item, QWidget* parent)
     return bar;
 }
 
-QWidget* CreateRegistered(const std::string& className, const DLGITEMTEMPLATEINFO& item, QWidget* parent)
-{
-    ControlFactory factory;
-    {
-        std::lock_guard guard(factories().lock);
-        const auto it = factories().byClass.find(className);
-        if (it == factories().byClass.end()) return nullptr;
-        factory = it->second;
-    }
-    return factory(item, parent);
-}
-
 }  // namespace
 
 QString LabelText(const std::string& caption)
@@ -358,16 +309,15 @@ QString LabelText(const std::string& caption)
     return shown;
 }
 
-void RegisterControlClass(const std::string& className, ControlFactory factory)
+std::string Upper(std::string text)
 {
-    std::lock_guard guard(factories().lock);
-    factories().byClass[Upper(className)] = std::move(factory);
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
 }
 
 QWidget* CreateControl(const DLGITEMTEMPLATEINFO& item, QWidget* parent, HWND owner, QWidget* previous)
 {
     const std::string className = Upper(item.className);
-    if (QWidget* custom = CreateRegistered(className, item, parent)) return custom;
     if (className == "BUTTON") return CreateButton(item, parent, owner);
     if (className == "EDIT") return CreateEdit(item, parent, owner);
     if (className == "COMBOBOX") return CreateComboBox(item, parent, owner);

@@ -5,9 +5,12 @@
 
 namespace kit {
 
-// Makes the widget of one control, a child of parent; notifications go to owner as WM_COMMAND.
-// previous is the widget made just before (the up-down control's automatic buddy).
+// Makes the widget of one standard control, a child of parent; notifications go to owner as
+// WM_COMMAND. previous is the widget made just before (the up-down control's automatic buddy).
 QWidget* CreateControl(const DLGITEMTEMPLATEINFO& item, QWidget* parent, HWND owner, QWidget* previous);
+
+// The class name as the kit matches it (upper case).
+std::string Upper(std::string text);
 
 // Gives a control its rectangle in pixels: combo boxes keep the height of their selection
 // field, icons their own size, and up-down controls with an alignment style sit at the side of

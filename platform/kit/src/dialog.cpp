@@ -58,21 +58,23 @@ QString FamilyFor(const std::string& face)
 
 }  // namespace
 
-// The Qt side of a dialog: keys, close box and the end of a modal run.
+// The Qt side of a dialog: keys, close box and the end of a modal run. It reaches its dialog
+// through the handle only, so a widget that outlives its dialog (deleted later) does nothing.
 class DialogWidget : public QDialog {
 public:
-    DialogWidget(CDialog* dialog, QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags), m_dialog(dialog) {}
+    DialogWidget(HWND dialog, QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags), m_dialog(dialog) {}
+    void SetHandle(HWND dialog) { m_dialog = dialog; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         switch (event->key()) {
         case Qt::Key_Escape:
-            ::SendMessage(m_dialog->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            ::SendMessage(m_dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            m_dialog->OnEnterKey();
+            if (auto* dialog = dynamic_cast<CDialog*>(CWnd::FromHandle(m_dialog))) dialog->OnEnterKey();
             return;
         default:
             QDialog::keyPressEvent(event);
@@ -82,11 +84,11 @@ protected:
     void closeEvent(QCloseEvent* event) override
     {
         event->ignore();
-        ::SendMessage(m_dialog->GetSafeHwnd(), WM_CLOSE, 0, 0);
+        ::SendMessage(m_dialog, WM_CLOSE, 0, 0);
     }
 
 private:
-    CDialog* m_dialog;
+    HWND m_dialog;
 };
 
 QRect DialogUnits::ToPixels(int x, int y, int cx, int cy) const
@@ -110,8 +112,6 @@ DialogUnits DialogUnitsFor(const QFont& font)
     return DialogUnits{(alphabet / 26 + 1) / 2, metrics.height()};
 }
 
-CDialog::CDialog(UINT nIDTemplate) : m_nIDTemplate(nIDTemplate) {}
-
 BOOL CDialog::InitModalIndirect(const DLGTEMPLATEINFO* dialogTemplate)
 {
     m_lpDialogTemplate = dialogTemplate;
@@ -120,7 +120,7 @@ BOOL CDialog::InitModalIndirect(const DLGTEMPLATEINFO* dialogTemplate)
 
 INT_PTR CDialog::DoModal()
 {
-    const DLGTEMPLATEINFO* dialogTemplate = m_lpDialogTemplate ? m_lpDialogTemplate : FindModuleDialog(m_nIDTemplate);
+    const DLGTEMPLATEINFO* dialogTemplate = m_lpDialogTemplate ? m_lpDialogTemplate : GetModule().FindDialog(m_nIDTemplate);
     if (!dialogTemplate) return -1;
     m_modal = true;
     m_ended = false;
@@ -139,7 +139,7 @@ INT_PTR CDialog::DoModal()
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* parent)
 {
     m_nIDTemplate = nIDTemplate;
-    const DLGTEMPLATEINFO* dialogTemplate = XTPResourceManager()->LoadDialogTemplate(nIDTemplate);
+    const DLGTEMPLATEINFO* dialogTemplate = GetModule().ResourceManager()->LoadDialogTemplate(nIDTemplate);
     return dialogTemplate ? CreateIndirect(*dialogTemplate, parent) : FALSE;
 }
 
@@ -160,7 +160,7 @@ BOOL CDialog::Build(const DLGTEMPLATEINFO& dialogTemplate, CWnd* parent)
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (dialogTemplate.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     }
-    auto* widget = new DialogWidget(this, parentWidget, flags);
+    auto* widget = new DialogWidget(nullptr, parentWidget, flags);
     if (child) widget->setWindowFlags(Qt::Widget);  // QDialog adds Qt::Dialog on construction
     widget->setModal(m_modal);
     const QFont font = DialogFont(dialogTemplate);
@@ -175,6 +175,7 @@ BOOL CDialog::Build(const DLGTEMPLATEINFO& dialogTemplate, CWnd* parent)
     }
     if (child) widget->move(m_templateRect.topLeft());
     CreateHandle(widget);
+    widget->SetHandle(GetSafeHwnd());
 
     m_controls.clear();
     m_controls.reserve(dialogTemplate.items.size());
@@ -182,7 +183,7 @@ BOOL CDialog::Build(const DLGTEMPLATEINFO& dialogTemplate, CWnd* parent)
     QWidget* previous = nullptr;
     QButtonGroup* radios = nullptr;
     for (const DLGITEMTEMPLATEINFO& item : dialogTemplate.items) {
-        QWidget* control = CreateControl(item, widget, GetSafeHwnd(), previous);
+        QWidget* control = BuildControl(item, widget, previous);
         const QRect rect = units.ToPixels(item.x, item.y, item.cx, item.cy);
         PlaceControl(control, item, rect);
         control->setEnabled(!(item.style & WS_DISABLED));
@@ -213,6 +214,25 @@ BOOL CDialog::Build(const DLGTEMPLATEINFO& dialogTemplate, CWnd* parent)
         if (first != m_controls.end()) first->widget->setFocus();
     }
     return TRUE;
+}
+
+QWidget* CDialog::BuildControl(const DLGITEMTEMPLATEINFO& item, QWidget* parent, QWidget* previous) const
+{
+    if (const auto byId = m_idFactories.find(item.id); byId != m_idFactories.end()) return byId->second(item, parent);
+    if (const auto byClass = m_classFactories.find(Upper(item.className)); byClass != m_classFactories.end()) {
+        return byClass->second(item, parent);
+    }
+    return CreateControl(item, parent, GetSafeHwnd(), previous);
+}
+
+void CDialog::RegisterControlClass(const std::string& className, ControlFactory factory)
+{
+    m_classFactories[Upper(className)] = std::move(factory);
+}
+
+void CDialog::RegisterControl(UINT id, ControlFactory factory)
+{
+    m_idFactories[id] = std::move(factory);
 }
 
 void CDialog::OnEnterKey()

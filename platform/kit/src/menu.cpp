@@ -128,7 +128,8 @@ CToolBar::~CToolBar()
 BOOL CToolBar::LoadToolBar(UINT id, CWnd* owner, QWidget* parent)
 {
     std::vector<UINT> commands;
-    if (!XTPResourceManager()->LoadToolBar(&commands, id)) return FALSE;
+    CXTPResourceManager* manager = owner ? owner->GetModule().ResourceManager() : nullptr;
+    if (!manager || !manager->LoadToolBar(&commands, id)) return FALSE;
     m_owner = owner;
     m_toolBar = new QToolBar(parent);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -138,7 +139,7 @@ BOOL CToolBar::LoadToolBar(UINT id, CWnd* owner, QWidget* parent)
             continue;
         }
         std::string text, description, caption;
-        XTPResourceManager()->LoadString(&text, command);
+        manager->LoadString(&text, command);
         SplitCommandString(text, description, caption);
         QAction* action = m_toolBar->addAction(QString::fromStdString(caption));
         action->setData(command);

@@ -2,16 +2,20 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QThread>
 #include <QTimerEvent>
 #include <QVariant>
 #include <QWidget>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace kit {
 
@@ -42,10 +46,34 @@ struct QueuedMessage {
 struct WindowEntry {
     std::mutex lock;
     std::deque<QueuedMessage> queue;
-    bool alive = true;              // written under lock, on the window's thread only
+    std::map<UINT, CWnd::MessageDiscard> discards;
+    std::atomic<bool> alive = true;  // cleared under lock, once
     WindowMailbox* mailbox;         // valid while alive
     CWnd* window;                   // valid while alive, to be used on the window's thread
     QThread* thread;                // the window's thread
+    const Module* module;           // the module that made the window
+    QMetaObject::Connection widgetGone;  // the widget's destruction destroys the window
+
+    // Ends the entry: no more messages are taken; those waiting are answered 0 or discarded.
+    void Close()
+    {
+        std::deque<QueuedMessage> pending;
+        std::map<UINT, CWnd::MessageDiscard> discardOf;
+        {
+            std::lock_guard guard(lock);
+            if (!alive) return;
+            alive = false;
+            pending.swap(queue);
+            discardOf.swap(discards);
+        }
+        for (QueuedMessage& m : pending) {
+            if (m.sent) {
+                m.sent->Complete(0);
+            } else if (const auto it = discardOf.find(m.message); it != discardOf.end()) {
+                it->second(m.wParam, m.lParam);
+            }
+        }
+    }
 };
 
 namespace {
@@ -74,12 +102,43 @@ std::shared_ptr<WindowEntry> FindEntry(HWND hWnd)
     return it == t.entries.end() ? nullptr : it->second;
 }
 
+void RemoveEntry(HWND hWnd)
+{
+    std::lock_guard guard(table().lock);
+    table().entries.erase(hWnd);
+}
+
+// Same-thread SendMessage calls in progress: a window destroyed inside one of them may be
+// destroyed from inside its own widget's event handler, so its widget is deleted later.
+thread_local int t_directSends = 0;
+
+WPARAM SizeType(const QWidget* widget)
+{
+    if (widget->isMinimized()) return SIZE_MINIMIZED;
+    return widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
+}
+
+// Deletes the widget now, or once control is back in the event loop when a handler of the
+// widget may still be running; a widget waiting for deletion is hidden and sends no signals.
+void DisposeWidget(QWidget* widget)
+{
+    if (t_directSends == 0 || !QCoreApplication::instance()) {
+        delete widget;
+        return;
+    }
+    widget->hide();
+    for (QObject* child : widget->findChildren<QObject*>()) child->blockSignals(true);
+    widget->blockSignals(true);
+    widget->deleteLater();
+}
+
 }  // namespace
 
-// Lives on the window's thread: takes the queued messages and the timers to WindowProc.
+// Lives on the window's thread: takes the queued messages, the timers and the widget's size
+// changes to WindowProc.
 class WindowMailbox : public QObject {
 public:
-    explicit WindowMailbox(std::shared_ptr<WindowEntry> entry) : m_entry(std::move(entry)) {}
+    WindowMailbox(std::shared_ptr<WindowEntry> entry, HWND handle) : m_entry(std::move(entry)), m_handle(handle) {}
 
     // The window is gone; the mailbox goes as soon as it is not delivering.
     void Retire()
@@ -133,6 +192,19 @@ protected:
         }
     }
 
+    // The window's widget: size changes become WM_SIZE.
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        const bool sized = e->type() == QEvent::Resize ||
+                           (e->type() == QEvent::WindowStateChange && static_cast<QWidget*>(watched)->isMinimized());
+        if (sized && m_entry->alive) {
+            auto* widget = static_cast<QWidget*>(watched);
+            const LPARAM size = MAKELPARAM(static_cast<WORD>(widget->width()), static_cast<WORD>(widget->height()));
+            ::SendMessage(m_handle, WM_SIZE, SizeType(widget), size);
+        }
+        return false;
+    }
+
 private:
     // One message at a time, so that a nested event loop (a modal dialog opened by a handler)
     // goes on with the queue in order.
@@ -163,6 +235,7 @@ private:
     }
 
     std::shared_ptr<WindowEntry> m_entry;
+    HWND m_handle;
     std::map<UINT_PTR, int> m_timers;
     int m_depth = 0;  // calls into the window in progress
     bool m_retired = false;
@@ -185,8 +258,6 @@ bool Enqueue(HWND hWnd, QueuedMessage message)
 
 }  // namespace
 
-CWnd::CWnd() = default;
-
 CWnd::~CWnd()
 {
     DestroyWindow();
@@ -198,22 +269,28 @@ CWnd* CWnd::FromHandle(HWND hWnd)
     return entry ? entry->window : nullptr;
 }
 
-void CWnd::CreateHandle(QWidget* widget)
+void CWnd::CreateHandle(QWidget* widget, bool ownsWidget)
 {
+    m_ownsWidget = ownsWidget;
     HandleTable& t = table();
     m_entry = std::make_shared<WindowEntry>();
     m_entry->window = this;
-    m_entry->mailbox = m_mailbox = new WindowMailbox(m_entry);
     m_entry->thread = QThread::currentThread();
+    m_entry->module = m_module;
     {
         std::lock_guard guard(t.lock);
         m_hWnd = reinterpret_cast<HWND>(++t.lastHandle);
+    }
+    m_entry->mailbox = m_mailbox = new WindowMailbox(m_entry, m_hWnd);
+    {
+        std::lock_guard guard(t.lock);
         t.entries.emplace(m_hWnd, m_entry);
     }
     m_widget = widget;
     if (!widget) return;
     widget->setProperty(kWindowProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
-    QObject::connect(widget, &QObject::destroyed, m_mailbox, [this] { ForgetWidget(); });
+    widget->installEventFilter(m_mailbox);
+    m_entry->widgetGone = QObject::connect(widget, &QObject::destroyed, m_mailbox, [this] { ForgetWidget(); });
 }
 
 void CWnd::ForgetWidget()
@@ -235,28 +312,26 @@ BOOL CWnd::DestroyWindow()
             if (window && window != this) window->DestroyWindow();
         }
     }
-    {
-        std::lock_guard guard(table().lock);
-        table().entries.erase(m_hWnd);
-    }
-    std::deque<QueuedMessage> pending;
-    {
-        std::lock_guard guard(m_entry->lock);
-        m_entry->alive = false;
-        pending.swap(m_entry->queue);
-    }
-    for (QueuedMessage& m : pending) {
-        if (m.sent) m.sent->Complete(0);
-    }
+    RemoveEntry(m_hWnd);
+    m_entry->Close();
     m_mailbox->Retire();
     m_mailbox = nullptr;
     m_hWnd = nullptr;
     if (QWidget* widget = m_widget) {
         m_widget = nullptr;
+        QObject::disconnect(m_entry->widgetGone);
         widget->setProperty(kWindowProperty, QVariant());
-        delete widget;
+        if (m_ownsWidget) DisposeWidget(widget);
     }
+    PostNcDestroy();
     return TRUE;
+}
+
+void CWnd::SetMessageDiscard(UINT message, MessageDiscard discard)
+{
+    if (!m_entry) return;
+    std::lock_guard guard(m_entry->lock);
+    m_entry->discards[message] = discard;
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs)
@@ -279,6 +354,11 @@ void CWnd::ShowWindow(BOOL show)
     if (m_widget) m_widget->setVisible(show != FALSE);
 }
 
+BOOL CWnd::IsWindowVisible() const
+{
+    return m_widget && m_widget->isVisible() ? TRUE : FALSE;
+}
+
 void CWnd::SetWindowText(const std::string& text)
 {
     if (m_widget) m_widget->setWindowTitle(QString::fromStdString(text));
@@ -289,6 +369,45 @@ std::string CWnd::GetWindowText() const
     return m_widget ? m_widget->windowTitle().toStdString() : std::string();
 }
 
+void CWnd::SetIcon(UINT iconId)
+{
+    if (m_widget) m_widget->setWindowIcon(m_module->LoadImage(iconId));
+}
+
+void CWnd::MoveWindow(int x, int y, int width, int height)
+{
+    if (m_widget) m_widget->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+}
+
+void CWnd::GetWindowRect(RECT* rect) const
+{
+    if (!m_widget) return;
+    const QPoint origin = m_widget->mapToGlobal(QPoint(0, 0));
+    *rect = RECT{origin.x(), origin.y(), origin.x() + m_widget->width(), origin.y() + m_widget->height()};
+}
+
+void CWnd::GetClientRect(RECT* rect) const
+{
+    if (m_widget) *rect = RECT{0, 0, m_widget->width(), m_widget->height()};
+}
+
+void CWnd::ScreenToClient(RECT* rect) const
+{
+    if (!m_widget) return;
+    const QPoint origin = m_widget->mapToGlobal(QPoint(0, 0));
+    *rect = RECT{rect->left - origin.x(), rect->top - origin.y(), rect->right - origin.x(), rect->bottom - origin.y()};
+}
+
+void CWnd::Invalidate()
+{
+    if (m_widget) m_widget->update();
+}
+
+void CWnd::SetRedraw(BOOL redraw)
+{
+    if (m_widget) m_widget->setUpdatesEnabled(redraw != FALSE);
+}
+
 CCmdUI CWnd::QueryCommandState(UINT id)
 {
     CCmdUI state(id);
@@ -296,7 +415,7 @@ CCmdUI CWnd::QueryCommandState(UINT id)
     return state;
 }
 
-LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM /*lParam*/)
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_COMMAND:
@@ -306,8 +425,19 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM /*lParam*/)
             OnNotify(LOWORD(wParam), HIWORD(wParam));
         }
         return 0;
+    case WM_NOTIFY: {
+        const NMHDR& notice = *reinterpret_cast<const NMHDR*>(lParam);
+        LRESULT result = 0;
+        CWnd* control = FromHandle(notice.hwndFrom);
+        if (control && control != this && control->OnChildNotify(notice, &result)) return result;
+        OnControlNotify(notice, &result);
+        return result;
+    }
     case WM_TIMER:
         OnTimer(wParam);
+        return 0;
+    case WM_SIZE:
+        OnSize(static_cast<UINT>(wParam), LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
         return 0;
     case WM_CLOSE:
         OnClose();
@@ -330,9 +460,21 @@ BOOL CWnd::OnNotify(UINT, UINT)
     return FALSE;
 }
 
+BOOL CWnd::OnControlNotify(const NMHDR&, LRESULT*)
+{
+    return FALSE;
+}
+
+BOOL CWnd::OnChildNotify(const NMHDR&, LRESULT*)
+{
+    return FALSE;
+}
+
 void CWnd::OnUpdateCommand(CCmdUI*) {}
 
 void CWnd::OnTimer(UINT_PTR) {}
+
+void CWnd::OnSize(UINT, int, int) {}
 
 void CWnd::OnClose()
 {
@@ -340,6 +482,32 @@ void CWnd::OnClose()
 }
 
 void CWnd::OnDestroy() {}
+
+void CWnd::PostNcDestroy() {}
+
+void DestroyModuleWindows(const Module& module)
+{
+    std::vector<std::shared_ptr<WindowEntry>> made;
+    {
+        std::lock_guard guard(table().lock);
+        for (const auto& [handle, entry] : table().entries) {
+            if (entry->module == &module) made.push_back(entry);
+        }
+    }
+    const bool canDestroy = QCoreApplication::instance() != nullptr;
+    for (const auto& entry : made) {
+        if (canDestroy && entry->thread == QThread::currentThread()) {
+            if (entry->alive) entry->window->DestroyWindow();
+            continue;
+        }
+        // The window object cannot be reached safely from here: only its handle ends.
+        {
+            std::lock_guard guard(table().lock);
+            std::erase_if(table().entries, [&](const auto& item) { return item.second == entry; });
+        }
+        entry->Close();
+    }
+}
 
 }  // namespace kit
 
@@ -353,7 +521,11 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     const auto entry = kit::FindEntry(hWnd);
     if (!entry) return 0;
     if (QThread::currentThread() == entry->thread) {
-        return entry->alive ? entry->window->WindowProc(message, wParam, lParam) : 0;
+        if (!entry->alive) return 0;
+        ++kit::t_directSends;
+        const LRESULT result = entry->window->WindowProc(message, wParam, lParam);
+        --kit::t_directSends;
+        return result;
     }
     auto call = std::make_shared<kit::SentCall>();
     if (!kit::Enqueue(hWnd, {message, wParam, lParam, call})) return 0;

@@ -14,7 +14,8 @@
 //   SysListView32     report view on a ReportModel (stored rows or owner data)
 //   msctls_updown32   arrows changing a position, optionally driving the buddy edit's number
 //   msctls_progress32 progress bar (range 0-100 until changed)
-//   any class registered with RegisterControlClass; any other class shows as a plain static text
+//   any class registered with the dialog's RegisterControlClass, or for one control id with
+//   RegisterControl; any other class shows as a plain static text
 //
 // Window styles honoured: WS_VISIBLE, WS_DISABLED, WS_TABSTOP, WS_GROUP, WS_BORDER,
 // WS_EX_CLIENTEDGE, WS_EX_STATICEDGE, WS_VSCROLL, WS_HSCROLL; for the dialog, WS_CHILD (a
@@ -23,8 +24,13 @@
 //
 // Keys: Enter sends the default button's command (the BS_DEFPUSHBUTTON control, IDOK when there
 // is none) unless the focus is on a push button, which is then clicked, or on a multi-line edit
-// with ES_WANTRETURN, which takes it; Escape and the close box (WM_CLOSE) send IDCANCEL. IDOK and IDCANCEL reach OnOK and
-// OnCancel, which end a modal dialog; override them to change that.
+// with ES_WANTRETURN, which takes it. Escape and the close box (WM_CLOSE) send IDCANCEL. IDOK and IDCANCEL reach
+// OnOK and OnCancel, modal or modeless; by default they end a modal dialog and hide a modeless
+// one. A modeless window that should go overrides them and calls DestroyWindow (safe from inside
+// the key or button that asked for it), and may delete itself in PostNcDestroy.
+//
+// Templates: DoModal takes the module's own template, Create the template of the module's
+// installed resource manager, where "module" is the module whose code constructed the dialog.
 #pragma once
 
 #include "kit/resources.h"
@@ -35,6 +41,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -86,8 +93,6 @@ DialogUnits DialogUnitsFor(const QFont& font);
 
 // Makes the widget of a registered control class; the widget is a child of parent.
 using ControlFactory = std::function<QWidget*(const DLGITEMTEMPLATEINFO& item, QWidget* parent)>;
-// Registers (or replaces) the factory of a class name for the module's dialogs.
-void RegisterControlClass(const std::string& className, ControlFactory factory);
 
 class CDialog : public CWnd {
 public:
@@ -97,7 +102,7 @@ public:
         QPointer<QWidget> widget;
     };
 
-    explicit CDialog(UINT nIDTemplate = 0);
+    explicit CDialog(UINT nIDTemplate = 0) : m_nIDTemplate(nIDTemplate) {}
 
     // Runs the dialog modally: on the template set by InitModalIndirect, else the module's own
     // template m_nIDTemplate. Returns EndDialog's result; -1, showing nothing, when there is no
@@ -113,6 +118,11 @@ public:
 
     // Ends a modal run with result; hides a modeless dialog.
     void EndDialog(int result);
+
+    // The widget of every later-built control of class className (matched without regard to
+    // case), or of the control id, comes from factory; an id's factory comes first.
+    void RegisterControlClass(const std::string& className, ControlFactory factory);
+    void RegisterControl(UINT id, ControlFactory factory);
 
     // Called once all controls exist; TRUE lets the kit put the focus on the first tab stop.
     virtual BOOL OnInitDialog();
@@ -150,8 +160,11 @@ protected:
 private:
     friend class DialogWidget;
     BOOL Build(const DLGTEMPLATEINFO& dialogTemplate, CWnd* parent);
+    QWidget* BuildControl(const DLGITEMTEMPLATEINFO& item, QWidget* parent, QWidget* previous) const;
     void OnEnterKey();
 
+    std::map<std::string, ControlFactory> m_classFactories;  // upper-case class names
+    std::map<UINT, ControlFactory> m_idFactories;
     std::vector<Control> m_controls;
     int m_nDefID = IDOK;
     QRect m_templateRect;

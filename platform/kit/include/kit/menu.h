@@ -73,8 +73,8 @@ public:
     CToolBar(const CToolBar&) = delete;
     CToolBar& operator=(const CToolBar&) = delete;
 
-    // Creates the toolbar from resource id through the installed resource manager; the toolbar
-    // widget belongs to parent. FALSE when there is no such resource.
+    // Creates the toolbar from resource id through the owner's module's installed resource
+    // manager; the toolbar widget belongs to parent. FALSE when there is no such resource.
     BOOL LoadToolBar(UINT id, CWnd* owner, QWidget* parent);
     QToolBar* GetToolBar() const { return m_toolBar; }
     // The update pass: enabled and checked state of every button from the owner.

@@ -1,6 +1,5 @@
-// The module's built-in string table. The kit is linked statically into every module with
-// hidden symbols, so each module has its own table. LoadModuleResources fills it from the
-// module's built-in resources; the resource managers answer from it.
+// The module's built-in string table, one per module (kit/module.h). LoadModuleResources fills
+// it from the module's built-in resources; the resource managers answer from it.
 #pragma once
 
 #include <string>

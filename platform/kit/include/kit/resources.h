@@ -3,8 +3,8 @@
 // Every module (program, device plug-in, tool plug-in) carries its built-in resources in the
 // XML language-file format, compiled into the module and handed to LoadModuleResources once at
 // start. The kit's own CXTPResourceManager answers from them. A module may install a
-// replacement manager (an XML language file) with SetResourceManager; the kit is linked
-// statically with hidden symbols, so every module has its own installed manager.
+// replacement manager (an XML language file) with SetResourceManager. Both are the module's own
+// (kit/module.h): what one module loads or installs never changes another module's texts.
 //
 // The format: root "resource" (attribute "CompactMode" non-zero: values are attributes,
 // otherwise child elements of the same name); children "string" (id, value), "menu" (id) with

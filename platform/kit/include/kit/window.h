@@ -11,9 +11,22 @@
 //                goes before handling the message.
 //   IsWindow     TRUE while the window exists.
 //
+// The window layer is one per process: a handle made by one module is valid in every other (see
+// kit/module.h).
+//
 // Messages reach the virtual WindowProc, which splits the standard ones into OnCommand,
-// OnNotify, OnTimer, OnClose and OnDestroy; private messages (WM_USER and up) are the
-// deriving class's to handle in its own WindowProc, with pointer-sized wParam and lParam.
+// OnNotify, OnControlNotify, OnTimer, OnSize, OnClose and OnDestroy; private messages (WM_USER and
+// up) are the deriving class's to handle in its own WindowProc, with pointer-sized wParam and
+// lParam.
+//
+// Posted messages that own memory: a window registers a discard function for such a message
+// (SetMessageDiscard); when the window is destroyed with such messages still queued, each is
+// handed to the function, so nothing is leaked. A message posted to a window that is gone is
+// refused (PostMessage is FALSE) and stays the poster's to free.
+//
+// Destroying a window from inside one of its own notifications (a button's click, the close box,
+// a key) is safe: the handle goes at once, the widget is hidden and deleted once control is back
+// in the event loop.
 //
 // Commands: menu items, toolbar buttons and button clicks arrive as WM_COMMAND with the
 // command id in the low word of wParam and notification code 0 (BN_CLICKED), and reach
@@ -28,6 +41,7 @@
 // thread (as WM_TIMER through WindowProc).
 #pragma once
 
+#include "kit/module.h"
 #include "kit/wintypes.h"
 
 #include <map>
@@ -43,7 +57,9 @@ struct WindowEntry;
 }  // namespace kit
 
 inline constexpr UINT WM_DESTROY = 0x0002;
+inline constexpr UINT WM_SIZE = 0x0005;
 inline constexpr UINT WM_CLOSE = 0x0010;
+inline constexpr UINT WM_NOTIFY = 0x004E;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_TIMER = 0x0113;
 inline constexpr UINT WM_USER = 0x0400;
@@ -54,7 +70,20 @@ inline constexpr WORD CBN_SELCHANGE = 1;
 inline constexpr WORD LBN_SELCHANGE = 1;
 inline constexpr WORD CBN_EDITCHANGE = 5;
 inline constexpr WORD EN_CHANGE = 0x0300;
-inline constexpr WORD LVN_ITEMCHANGED = 0xFF9B;  // selection or focus of a report-list row changed
+
+// WM_SIZE's wParam.
+inline constexpr WPARAM SIZE_RESTORED = 0;
+inline constexpr WPARAM SIZE_MINIMIZED = 1;
+inline constexpr WPARAM SIZE_MAXIMIZED = 2;
+
+constexpr LPARAM MAKELPARAM(WORD low, WORD high) { return static_cast<LPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16)); }
+
+// The head of every WM_NOTIFY notice (lParam points to it, wParam is the control id).
+struct NMHDR {
+    HWND hwndFrom = nullptr;
+    UINT_PTR idFrom = 0;
+    UINT code = 0;
+};
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -76,7 +105,8 @@ public:
 
 class CWnd {
 public:
-    CWnd();
+    // Inline, so that the window belongs to the module whose code constructs it.
+    CWnd() : m_module(&ThisModule()) {}
     // Destroys the window if it still exists. Derived classes that handle WM_DESTROY should
     // destroy their window before their own destructor ends.
     virtual ~CWnd();
@@ -85,14 +115,22 @@ public:
 
     // nullptr when the window does not exist.
     HWND GetSafeHwnd() const { return m_hWnd; }
+    // The module whose code made the window: its resources and images.
+    Module& GetModule() const { return *m_module; }
     QWidget* GetWidget() const { return m_widget; }
     // The kit window a handle belongs to, on the window's thread; nullptr when it is gone.
     static CWnd* FromHandle(HWND hWnd);
 
     // WM_DESTROY to WindowProc (the widget still exists), then the windows of the child
-    // widgets, then the handle and the widget go; queued messages are dropped and senders
-    // waiting on the window get 0. FALSE when there is no window. Window's thread.
+    // widgets, then the handle and the widget go; queued messages are dropped (those with a
+    // discard function are handed to it) and senders waiting on the window get 0; last
+    // PostNcDestroy. FALSE when there is no window. Window's thread.
     BOOL DestroyWindow();
+
+    // Queued messages of this number still waiting when the window is destroyed are handed to
+    // discard. Window's thread, before the messages can arrive.
+    using MessageDiscard = void (*)(WPARAM wParam, LPARAM lParam);
+    void SetMessageDiscard(UINT message, MessageDiscard discard);
 
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) { return ::PostMessage(m_hWnd, message, wParam, lParam); }
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) { return ::SendMessage(m_hWnd, message, wParam, lParam); }
@@ -104,8 +142,23 @@ public:
 
     void EnableWindow(BOOL enable = TRUE);
     void ShowWindow(BOOL show);
+    BOOL IsWindowVisible() const;
     void SetWindowText(const std::string& text);
     std::string GetWindowText() const;
+    // The window's picture: the module's image of iconId (the title bar and the task bar).
+    void SetIcon(UINT iconId);
+
+    // Geometry in pixels. MoveWindow places the window in its parent's client coordinates (a
+    // top-level window on the screen); GetWindowRect gives screen coordinates, GetClientRect the
+    // client area at (0, 0).
+    void MoveWindow(int x, int y, int width, int height);
+    void MoveWindow(const RECT& rect) { MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top); }
+    void GetWindowRect(RECT* rect) const;
+    void GetClientRect(RECT* rect) const;
+    void ScreenToClient(RECT* rect) const;
+    void Invalidate();
+    // Lets the window paint (TRUE) or holds its painting back until it is allowed again.
+    void SetRedraw(BOOL redraw);
 
     // Runs OnUpdateCommand for id and returns the state it gave.
     CCmdUI QueryCommandState(UINT id);
@@ -115,23 +168,37 @@ public:
     // TRUE when the command was handled (a frame may pass a command on to a child window).
     virtual BOOL OnCommand(UINT id);
     virtual BOOL OnNotify(UINT id, UINT code);
+    // WM_NOTIFY from a control: notice is the head of the control's notice record. The kit
+    // first reflects it to the control's own window (OnChildNotify of the window of
+    // notice.hwndFrom); when that keeps it, the parent's OnControlNotify is not called. TRUE when
+    // handled, with *result the answer.
+    virtual BOOL OnControlNotify(const NMHDR& notice, LRESULT* result);
+    virtual BOOL OnChildNotify(const NMHDR& notice, LRESULT* result);
     virtual void OnUpdateCommand(CCmdUI* cmdUI);
     virtual void OnTimer(UINT_PTR id);
+    // WM_SIZE: the new client size and SIZE_RESTORED, SIZE_MINIMIZED or SIZE_MAXIMIZED.
+    virtual void OnSize(UINT type, int cx, int cy);
     // WM_CLOSE: destroys the window.
     virtual void OnClose();
     virtual void OnDestroy();
+    // The last call of DestroyWindow, after the handle and widget are gone: a window object
+    // that owns itself may delete itself here.
+    virtual void PostNcDestroy();
 
 protected:
     // Makes widget this window's widget and gives the window its handle. The window owns the
-    // widget from now on; if Qt deletes the widget first (its parent went), the window is
-    // destroyed with it. Window's thread.
-    void CreateHandle(QWidget* widget);
+    // widget from now on (unless ownsWidget is false: a part of another widget, such as a list's
+    // header, is left to its owner); if Qt deletes the widget first (its parent went), the window
+    // is destroyed with it. Window's thread.
+    void CreateHandle(QWidget* widget, bool ownsWidget = true);
 
 private:
     friend class WindowMailbox;
     void ForgetWidget();
 
+    Module* m_module;
     HWND m_hWnd = nullptr;
+    bool m_ownsWidget = true;
     QWidget* m_widget = nullptr;
     WindowMailbox* m_mailbox = nullptr;
     std::shared_ptr<WindowEntry> m_entry;

@@ -1,0 +1,205 @@
+// The part of the kit that every module links statically: its built-in resources, its string
+// table, its installed resource manager and its pictures.
+#include "kit/module.h"
+#include "kit/module_strings.h"
+#include "kit/resources.h"
+#include "kit/menu.h"
+#include "kit/xml_node.h"
+
+#include <QFile>
+#include <QIcon>
+
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+namespace kit {
+namespace {
+
+class ModuleState final : public Module {
+public:
+    const DLGTEMPLATEINFO* FindDialog(UINT id) override { return FindModuleDialog(id); }
+    CXTPResourceManager* ResourceManager() override { return XTPResourceManager(); }
+
+    QIcon LoadImage(UINT id) override
+    {
+        std::string folder;
+        {
+            std::lock_guard guard(lock);
+            folder = imageFolder;
+        }
+        if (folder.empty()) return {};
+        for (const char* extension : {".svg", ".png"}) {
+            const QString path = QString::fromStdString(folder + std::to_string(id) + extension);
+            if (QFile::exists(path)) return QIcon(path);
+        }
+        return {};
+    }
+
+    std::mutex lock;
+    std::map<unsigned, std::string> strings;
+    std::map<UINT, DLGTEMPLATEINFO> dialogs;
+    std::map<UINT, std::vector<MENUITEMTEMPLATEINFO>> menus;
+    std::map<UINT, std::vector<UINT>> toolbars;
+    std::string imageFolder;
+
+    CXTPResourceManager ownManager;
+    std::unique_ptr<CXTPResourceManager> installedManager;  // UI thread only
+};
+
+// Never destroyed: the module's code may still ask for its resources while it unloads.
+ModuleState& State()
+{
+    static auto* state = new ModuleState;
+    return *state;
+}
+
+// Destroys the module's windows when the module unloads (or the program ends).
+struct UnloadGuard {
+    ~UnloadGuard() { DestroyModuleWindows(State()); }
+} unloadGuard;
+
+// The element's "id" attribute when it reads exactly like a decimal number.
+bool CanonicalId(const CXTPPropExchangeXMLNode& element, UINT& id)
+{
+    std::string text;
+    if (!element.ReadAttribute("id", text)) return false;
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    if (value < INT_MIN || value > INT_MAX || std::to_string(value) != text) return false;
+    id = static_cast<UINT>(value);
+    return true;
+}
+
+// Calls read(id, element) for the first element of each id among the root's children of name.
+template <typename Read>
+void ForEachFirstById(const CXTPPropExchangeXMLNode& root, const char* name, Read read)
+{
+    for (const auto& element : root.GetEnumerator(name)) {
+        UINT id = 0;
+        if (CanonicalId(*element, id)) read(id, *element);
+    }
+}
+
+}  // namespace
+
+Module& ThisModule()
+{
+    return State();
+}
+
+void SetModuleImageFolder(const std::string& folder)
+{
+    std::lock_guard guard(State().lock);
+    State().imageFolder = folder;
+}
+
+void SetModuleString(unsigned id, std::string text)
+{
+    std::lock_guard guard(State().lock);
+    State().strings[id] = std::move(text);
+}
+
+bool FindModuleString(unsigned id, std::string& text)
+{
+    std::lock_guard guard(State().lock);
+    const auto it = State().strings.find(id);
+    if (it == State().strings.end()) return false;
+    text = it->second;
+    return true;
+}
+
+BOOL LoadModuleResources(std::string_view xml)
+{
+    CXTPPropExchangeXMLNode root(TRUE, nullptr, "resource");
+    if (!root.LoadFromString(xml) || !root.OnBeforeExchange()) return FALSE;
+    ModuleState& state = State();
+    std::lock_guard guard(state.lock);
+    ForEachFirstById(root, "string", [&](UINT id, const CXTPPropExchangeXMLNode& element) {
+        if (state.strings.count(id)) return;
+        std::string value;
+        PX_String(&element, "value", value);
+        state.strings.emplace(id, std::move(value));
+    });
+    ForEachFirstById(root, "menu", [&](UINT id, const CXTPPropExchangeXMLNode& element) {
+        if (state.menus.count(id)) return;
+        std::vector<MENUITEMTEMPLATEINFO> items;
+        ReadMenuItems(element, items);
+        if (!items.empty()) state.menus.emplace(id, std::move(items));
+    });
+    ForEachFirstById(root, "dialog", [&](UINT id, const CXTPPropExchangeXMLNode& element) {
+        state.dialogs.try_emplace(id, ReadDialog(element));
+    });
+    ForEachFirstById(root, "toolbar", [&](UINT id, const CXTPPropExchangeXMLNode& element) {
+        std::vector<UINT> commands;
+        for (const auto& button : element.GetEnumerator("button")) {
+            int command = 0;
+            PX_Int(button.get(), "id", command, 0);
+            commands.push_back(static_cast<WORD>(command));
+        }
+        state.toolbars.try_emplace(id, std::move(commands));
+    });
+    return TRUE;
+}
+
+const DLGTEMPLATEINFO* FindModuleDialog(UINT id)
+{
+    std::lock_guard guard(State().lock);
+    const auto it = State().dialogs.find(id);
+    return it == State().dialogs.end() ? nullptr : &it->second;
+}
+
+bool FindModuleMenu(UINT id, std::vector<MENUITEMTEMPLATEINFO>& items)
+{
+    std::lock_guard guard(State().lock);
+    const auto it = State().menus.find(id);
+    if (it == State().menus.end()) return false;
+    items = it->second;
+    return true;
+}
+
+bool FindModuleToolBar(UINT id, std::vector<UINT>& commands)
+{
+    std::lock_guard guard(State().lock);
+    const auto it = State().toolbars.find(id);
+    if (it == State().toolbars.end()) return false;
+    commands = it->second;
+    return true;
+}
+
+BOOL CXTPResourceManager::LoadString(std::string* result, UINT id)
+{
+    return FindModuleString(id, *result) ? TRUE : FALSE;
+}
+
+BOOL CXTPResourceManager::LoadMenu(CMenu* menu, UINT id)
+{
+    std::vector<MENUITEMTEMPLATEINFO> items;
+    return FindModuleMenu(id, items) && menu->LoadMenuIndirect(items) ? TRUE : FALSE;
+}
+
+BOOL CXTPResourceManager::LoadToolBar(std::vector<UINT>* commands, UINT id)
+{
+    return FindModuleToolBar(id, *commands) ? TRUE : FALSE;
+}
+
+const DLGTEMPLATEINFO* CXTPResourceManager::LoadDialogTemplate(UINT id)
+{
+    return FindModuleDialog(id);
+}
+
+CXTPResourceManager* XTPResourceManager()
+{
+    ModuleState& state = State();
+    return state.installedManager ? state.installedManager.get() : &state.ownManager;
+}
+
+BOOL SetResourceManager(CXTPResourceManager* manager)
+{
+    std::unique_ptr<CXTPResourceManager> owned(manager);
+    if (owned && !owned->IsValid()) return FALSE;
+    State().installedManager = std::move(owned);
+    return TRUE;
+}
+
+}  // namespace kit

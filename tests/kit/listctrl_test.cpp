@@ -1,0 +1,297 @@
+#include "kit/listctrl.h"
+
+#include "DialogTemplates.h"
+#include "QtApp.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeView>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::Control;
+using testsupport::kChild;
+using testsupport::Pump;
+using testsupport::Template;
+
+constexpr WORD kListId = 30;
+constexpr DWORD LVS_REPORT = 1, LVS_SINGLESEL = 4, LVS_OWNERDATA = 0x1000;
+
+struct Notice {
+    UINT code;
+    int row = -1;
+    UINT oldState = 0;
+    UINT newState = 0;
+    NMLVUSERSCROLL::Trigger trigger = NMLVUSERSCROLL::kScrollBar;
+    UINT key = 0;
+    bool operator==(const Notice&) const = default;
+};
+
+void PrintTo(const Notice& n, std::ostream* os)
+{
+    *os << "{code " << static_cast<int>(n.code) << ", row " << n.row << ", " << n.oldState << "->" << n.newState
+        << ", trigger " << n.trigger << ", key " << n.key << "}";
+}
+
+Notice ItemChanged(int row, UINT oldState, UINT newState)
+{
+    return Notice{LVN_ITEMCHANGED, row, oldState, newState};
+}
+
+Notice UserScroll(NMLVUSERSCROLL::Trigger trigger, UINT key = 0)
+{
+    return Notice{LVN_USERSCROLL, -1, 0, 0, trigger, key};
+}
+
+// A dialog with one owner-data report list of 200 rows, recording the list's notices.
+class ListDialog : public kit::CDialog {
+public:
+    BOOL OnControlNotify(const NMHDR& notice, LRESULT* result) override
+    {
+        if (notice.code == NM_CUSTOMDRAW) {
+            const auto& draw = reinterpret_cast<const NMLVCUSTOMDRAW&>(notice);
+            if (customDraw) *result = customDraw(const_cast<NMLVCUSTOMDRAW&>(draw));
+            return TRUE;
+        }
+        EXPECT_EQ(notice.idFrom, kListId);
+        if (notice.code == LVN_ITEMCHANGED) {
+            const auto& item = reinterpret_cast<const NMLISTVIEW&>(notice);
+            notices.push_back(ItemChanged(item.iItem, item.uOldState, item.uNewState));
+        } else if (notice.code == LVN_USERSCROLL) {
+            const auto& scroll = reinterpret_cast<const NMLVUSERSCROLL&>(notice);
+            notices.push_back(UserScroll(scroll.trigger, scroll.key));
+        }
+        return TRUE;
+    }
+
+    std::vector<Notice> notices;
+    std::function<LRESULT(NMLVCUSTOMDRAW&)> customDraw;
+};
+
+// Records the mouse messages that reach the list, and may keep its notices from the dialog.
+class RecordingList : public kit::CListCtrl {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message >= WM_NCMOUSEMOVE && message <= WM_LBUTTONUP) mouse.push_back(message);
+        return kit::CListCtrl::WindowProc(message, wParam, lParam);
+    }
+    BOOL OnChildNotify(const NMHDR& notice, LRESULT*) override
+    {
+        if (!keepNotices) return FALSE;
+        kept.push_back(notice.code);
+        return TRUE;
+    }
+
+    std::vector<UINT> mouse;
+    std::vector<UINT> kept;
+    bool keepNotices = false;
+};
+
+class ListCtrlTest : public testing::Test {
+public:
+    void SetUp() override
+    {
+        testsupport::App();
+        const auto t = Template({Control("SysListView32", kListId, LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDATA | WS_BORDER,
+                                         "", 0, 0, 200, 120)},
+                                WS_POPUP | WS_VISIBLE);
+        ASSERT_TRUE(dialog.CreateIndirect(t));
+        ASSERT_TRUE(list.SubclassDlgItem(kListId, &dialog));
+        list.InsertColumn(0, "Row", LVCFMT_CENTER, 60);
+        list.InsertColumn(1, "Text", LVCFMT_LEFT, 120);
+        list.SetOwnerData([](int row, int column) { return std::to_string(row) + ":" + std::to_string(column); });
+        list.SetItemCountEx(200);
+        Pump();
+        dialog.notices.clear();
+    }
+    void TearDown() override { dialog.DestroyWindow(); }
+
+    QTreeView* View() const { return static_cast<QTreeView*>(list.GetWidget()); }
+    QPoint RowCentre(int row) const
+    {
+        RECT cell;
+        EXPECT_TRUE(list.GetSubItemRect(row, 0, &cell));
+        return View()->viewport()->mapFrom(View(), QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+    }
+
+    ListDialog dialog;
+    RecordingList list;
+};
+
+using Action = std::function<void(ListCtrlTest&)>;
+
+struct NoticeCase {
+    const char* name;
+    Action action;
+    std::vector<Notice> expected;
+};
+
+void PrintTo(const NoticeCase& c, std::ostream* os) { *os << c.name; }
+
+class ListNoticeTest : public ListCtrlTest, public testing::WithParamInterface<NoticeCase> {};
+
+// What the user does, and what the program does, against the notices the dialog gets: the
+// user's scrolling is told, the program's is not.
+TEST_P(ListNoticeTest, SendsTheNoticesOfEachAction)
+{
+    GetParam().action(*this);
+    Pump();
+    EXPECT_EQ(dialog.notices, GetParam().expected);
+}
+
+constexpr UINT kSelFoc = LVIS_SELECTED | LVIS_FOCUSED;
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, ListNoticeTest,
+    testing::Values(
+        NoticeCase{"click_selects_and_focuses",
+                   [](ListCtrlTest& t) { QTest::mouseClick(t.View()->viewport(), Qt::LeftButton, {}, t.RowCentre(2)); },
+                   {ItemChanged(2, 0, LVIS_FOCUSED), ItemChanged(2, LVIS_FOCUSED, kSelFoc)}},
+        NoticeCase{"set_item_state_is_told_too",
+                   [](ListCtrlTest& t) { t.list.SetItemState(4, LVIS_SELECTED, LVIS_SELECTED); },
+                   {ItemChanged(4, 0, LVIS_SELECTED)}},
+        NoticeCase{"wheel",
+                   [](ListCtrlTest& t) {
+                       QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, -120), Qt::NoButton, {},
+                                         Qt::NoScrollPhase, false);
+                       QApplication::sendEvent(t.View()->viewport(), &wheel);
+                   },
+                   {UserScroll(NMLVUSERSCROLL::kWheel)}},
+        NoticeCase{"scroll_bar_step",
+                   [](ListCtrlTest& t) { t.View()->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); },
+                   {UserScroll(NMLVUSERSCROLL::kScrollBar)}},
+        NoticeCase{"page_down_key",
+                   [](ListCtrlTest& t) { QTest::keyClick(t.View(), Qt::Key_PageDown); },
+                   {ItemChanged(0, 0, LVIS_FOCUSED), ItemChanged(0, LVIS_FOCUSED, kSelFoc),
+                    UserScroll(NMLVUSERSCROLL::kKey, VK_NEXT)}},
+        NoticeCase{"letter_key_is_no_scroll", [](ListCtrlTest& t) { QTest::keyClick(t.View(), Qt::Key_A); }, {}},
+        NoticeCase{"ensure_visible", [](ListCtrlTest& t) { t.list.EnsureVisible(150, FALSE); }, {}},
+        NoticeCase{"set_scroll_pos", [](ListCtrlTest& t) { t.list.SetScrollPos(SB_VERT, 90); }, {}},
+        NoticeCase{"new_row_count", [](ListCtrlTest& t) { t.list.SetItemCountEx(5000, LVSICF_NOSCROLL); }, {}}));
+
+TEST_F(ListCtrlTest, ScrollsByRows)
+{
+    ASSERT_GT(list.GetCountPerPage(), 2);
+    EXPECT_EQ(list.GetTopIndex(), 0);
+    list.SetScrollPos(SB_VERT, 40);
+    EXPECT_EQ(list.GetTopIndex(), 40);
+    EXPECT_EQ(list.GetScrollPos(SB_VERT), 40);
+    list.EnsureVisible(199, FALSE);
+    EXPECT_EQ(list.GetTopIndex(), 200 - list.GetCountPerPage());
+}
+
+// A growing owner-data list keeps what the user sees with LVSICF_NOSCROLL; a plain new count
+// starts the list afresh.
+TEST_F(ListCtrlTest, NewRowCountKeepsTheViewOnlyWhenAsked)
+{
+    list.SetItemState(10, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    list.SetScrollPos(SB_VERT, 5);
+    list.SetItemCountEx(300, LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+    EXPECT_EQ(list.GetItemCount(), 300);
+    EXPECT_EQ(list.GetSelectionMark(), 10);
+    EXPECT_EQ(list.GetTopIndex(), 5);
+    list.SetItemCountEx(8, LVSICF_NOSCROLL);
+    EXPECT_EQ(list.GetSelectionMark(), -1);
+    list.SetItemCountEx(300);
+    list.SetItemState(3, LVIS_SELECTED, LVIS_SELECTED);
+    list.SetItemCountEx(301);
+    EXPECT_EQ(list.GetSelectionMark(), -1);
+    EXPECT_EQ(list.GetItemText(300, 1), "300:1");
+}
+
+TEST_F(ListCtrlTest, ColumnsChangeAtRunTime)
+{
+    list.InsertColumn(1, "Mid", LVCFMT_RIGHT, 40);
+    ASSERT_EQ(list.GetColumnCount(), 3);
+    EXPECT_EQ(list.GetColumnTitle(1), "Mid");
+    EXPECT_EQ(list.GetColumnFormat(1), LVCFMT_RIGHT);
+    EXPECT_EQ(list.GetColumnWidth(1), 40);
+    EXPECT_EQ(View()->model()->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
+              Qt::AlignRight);
+    list.SetColumnTitle(0, "No.");
+    list.SetColumnWidth(0, 33);
+    EXPECT_EQ(View()->header()->sectionSize(0), 33);
+    EXPECT_EQ(View()->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "No.");
+    EXPECT_TRUE(list.DeleteColumn(1));
+    EXPECT_FALSE(list.DeleteColumn(5));
+    EXPECT_EQ(list.GetColumnTitle(1), "Text");
+}
+
+// A list whose own class keeps its notices: the dialog never sees them.
+TEST_F(ListCtrlTest, NoticesReflectedToTheListFirst)
+{
+    list.keepNotices = true;
+    list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(list.kept, std::vector<UINT>{LVN_ITEMCHANGED});
+    EXPECT_TRUE(dialog.notices.empty());
+}
+
+TEST_F(ListCtrlTest, MouseMessagesReachTheList)
+{
+    QTest::mousePress(View()->viewport(), Qt::LeftButton, {}, RowCentre(1));
+    QTest::mouseRelease(View()->viewport(), Qt::LeftButton, {}, RowCentre(1));
+    QTest::mousePress(View()->verticalScrollBar(), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(list.mouse, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_NCLBUTTONDOWN}));
+}
+
+// The custom-draw answer: changed colours paint with the default drawing, a skipped cell is
+// left as the handler painted it.
+TEST_F(ListCtrlTest, CustomDrawColoursAndPaintsCells)
+{
+    dialog.customDraw = [](NMLVCUSTOMDRAW& draw) -> LRESULT {
+        if (draw.iItem != 0) return CDRF_DODEFAULT;
+        if (draw.iSubItem == 0) {
+            draw.clrTextBk = RGB(0, 0, 255);
+            return CDRF_DODEFAULT;
+        }
+        draw.dc->FillSolidRect(draw.rc, RGB(255, 0, 0));
+        return CDRF_SKIPDEFAULT;
+    };
+    dialog.GetWidget()->show();
+    const QImage image = View()->viewport()->grab().toImage();
+    RECT first, second;
+    ASSERT_TRUE(list.GetSubItemRect(0, 0, &first));
+    ASSERT_TRUE(list.GetSubItemRect(0, 1, &second));
+    const QPoint offset = View()->viewport()->pos();
+    EXPECT_EQ(image.pixelColor(QPoint(first.left + 2, first.top + 2) - offset), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(QPoint((second.left + second.right) / 2, (second.top + second.bottom) / 2) - offset),
+              QColor(255, 0, 0));
+}
+
+TEST(ListCtrlStoredRows, KeepTextsItemDataAndSelection)
+{
+    testsupport::App();
+    ListDialog dialog;
+    const auto t = Template({Control("SysListView32", kListId, LVS_REPORT, "", 0, 0, 200, 120)}, kChild);
+    ASSERT_TRUE(dialog.CreateIndirect(t));
+    kit::CListCtrl list;
+    ASSERT_TRUE(list.SubclassDlgItem(kListId, &dialog));
+    EXPECT_FALSE(kit::CListCtrl().SubclassDlgItem(99, &dialog));
+    list.InsertColumn(0, "Name");
+    for (int row = 0; row < 3; ++row) {
+        list.InsertItem(row, "row" + std::to_string(row));
+        list.SetItemData(row, 100 + row);
+    }
+    list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_TRUE(list.DeleteItem(0));
+    EXPECT_FALSE(list.DeleteItem(7));
+    EXPECT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(list.GetItemText(0, 0), "row1");
+    EXPECT_EQ(list.GetItemData(1), 102u);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 1);
+    EXPECT_EQ(list.GetNextItem(1, LVNI_SELECTED), -1);
+    dialog.DestroyWindow();
+    EXPECT_EQ(list.GetSafeHwnd(), nullptr);
+}
+
+}  // namespace
