@@ -101,14 +101,26 @@ function(korvane_use_unpaced_virtual_bus target)
   set_target_properties(${target} PROPERTIES BUILD_RPATH ${dir})
 endfunction()
 
-# korvane_embed_resources(TARGET FILE FUNCTION)
-# Compiles FILE (a module's built-in resources) into TARGET as std::string_view FUNCTION().
-function(korvane_embed_resources target file function)
+# korvane_module_resources(TARGET MODULE FILE FUNCTION)
+# Compiles FILE (the built-in resources of MODULE, as render-dialog --module names it) into
+# TARGET as std::string_view FUNCTION(), lists the module for render-dialog, and gives TARGET the
+# header "MODULEIds.h" with a constant for every resource element that has a name attribute.
+function(korvane_module_resources target module file function)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${function}.cpp)
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -DINPUT=${file} -DOUTPUT=${out} -DFUNCTION=${function}
             -P ${CMAKE_SOURCE_DIR}/cmake/EmbedResources.cmake
     DEPENDS ${file} ${CMAKE_SOURCE_DIR}/cmake/EmbedResources.cmake
     VERBATIM)
-  target_sources(${target} PRIVATE ${out})
+  set(ids_dir ${CMAKE_CURRENT_BINARY_DIR}/ids)
+  set(ids ${ids_dir}/${module}Ids.h)
+  add_custom_command(OUTPUT ${ids}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${file} -DOUTPUT=${ids} -P ${CMAKE_SOURCE_DIR}/cmake/ResourceIds.cmake
+    DEPENDS ${file} ${CMAKE_SOURCE_DIR}/cmake/ResourceIds.cmake
+    VERBATIM)
+  target_sources(${target} PRIVATE ${ids})
+  target_include_directories(${target} PUBLIC ${ids_dir})
+  add_library(${module}_resource_text OBJECT ${out})
+  target_link_libraries(${target} PRIVATE ${module}_resource_text)
+  set_property(GLOBAL APPEND PROPERTY KORVANE_RESOURCE_MODULES "${module}|${function}")
 endfunction()

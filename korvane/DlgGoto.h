@@ -1,15 +1,14 @@
 // The go-to-row dialog (template 135): a row number typed or counted with the up-down arrows.
 #pragma once
 
+#include "korvaneIds.h"
 #include "name_share/BaseDlg.h"
 
 #include <string>
 
 class CDlgGoto : public name_share::CBaseDlg {
 public:
-    static constexpr UINT IDD = 135;
-    static constexpr int kRowEditId = 1019;
-    static constexpr int kUpDownId = 1020;
+    static constexpr UINT IDD = IDD_GOTO;
 
     CDlgGoto();
 

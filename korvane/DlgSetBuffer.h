@@ -2,12 +2,12 @@
 #pragma once
 
 #include "CANGlobal.h"
+#include "korvaneIds.h"
 #include "name_share/BaseDlg.h"
 
 class CDlgSetBuffer : public name_share::CBaseDlg {
 public:
-    static constexpr UINT IDD = 145;
-    static constexpr int kCountEditId = 1005;
+    static constexpr UINT IDD = IDD_SET_BUFFER;
 
     explicit CDlgSetBuffer(CCANGlobal& global);
 

@@ -6,14 +6,12 @@
 #include "kit/menu.h"
 #include "kit/msgbox.h"
 #include "kit/resources.h"
+#include "kit/shell.h"
 #include "kit/window.h"
 
 #include <QCursor>
 #include <QWidget>
 
-#include <QDesktopServices>
-#include <QString>
-#include <QUrl>
 
 #include <cstdlib>
 #include <iterator>
@@ -100,8 +98,7 @@ int CGenGlobal::ShowMessage(kit::CWnd* parent, unsigned stringId, int level, uns
 
 void CGenGlobal::OpenAppFile(const char* fileName)
 {
-    const QString path = QString::fromStdString(GetAppFolder() + (fileName ? fileName : ""));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    kit::OpenWithDesktop(GetAppFolder() + (fileName ? fileName : ""));
 }
 
 void CGenGlobal::LoadLanguages()

@@ -1,4 +1,5 @@
-// Building a 60-control dialog from a cached template, and posting messages across threads.
+// Building a 60-control dialog from a cached template, and posting messages from a worker thread
+// of one module to a window of another.
 #include "kit/dialog.h"
 #include "kit/resources.h"
 #include "kit/window.h"
@@ -8,8 +9,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
+
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -60,37 +64,38 @@ void BM_BuildSixtyControlDialog(benchmark::State& state)
 }
 BENCHMARK(BM_BuildSixtyControlDialog)->Unit(benchmark::kMillisecond);
 
-class CountingWindow : public kit::CWnd {
-public:
-    CountingWindow() { CreateHandle(nullptr); }
-    ~CountingWindow() override { DestroyWindow(); }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message != WM_USER) return kit::CWnd::WindowProc(message, wParam, lParam);
-        inOrder = inOrder && wParam == received;
-        ++received;
-        return 0;
-    }
-    WPARAM received = 0;
-    bool inOrder = true;
-};
-
-void BM_PostMessagesFromAnotherThread(benchmark::State& state)
+// A window of another module (the kit tests' module_a.so), fed by a worker thread of this one.
+void BM_PostMessagesToAnotherModulesWindow(benchmark::State& state)
 {
     App();
+    void* module = dlopen(KIT_TEST_MODULE_DIR "/module_a.so", RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        state.SkipWithError(dlerror());
+        return;
+    }
+    const auto createWindow = reinterpret_cast<HWND (*)()>(dlsym(module, "Module_CreateWindow"));
+    const auto receivedCount = reinterpret_cast<std::size_t (*)(HWND)>(dlsym(module, "Module_ReceivedCount"));
+    const auto received = reinterpret_cast<std::vector<WPARAM> (*)(HWND)>(dlsym(module, "Module_Received"));
+    const auto destroy = reinterpret_cast<void (*)(HWND)>(dlsym(module, "Module_Destroy"));
     const auto count = static_cast<WPARAM>(state.range(0));
     for (auto _ : state) {
-        CountingWindow window;
-        const HWND hWnd = window.GetSafeHwnd();
+        const HWND window = createWindow();
         std::thread sender([=] {
-            for (WPARAM i = 0; i < count; ++i) PostMessage(hWnd, WM_USER, i, 0);
+            for (WPARAM i = 0; i < count; ++i) PostMessage(window, WM_USER, i, 0);
         });
-        while (window.received < count) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        while (receivedCount(window) < count) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         sender.join();
-        if (window.received != count || !window.inOrder) state.SkipWithError("messages lost or out of order");
+        state.PauseTiming();
+        const std::vector<WPARAM> values = received(window);
+        for (WPARAM i = 0; i < count; ++i) {
+            if (values[i] != i) state.SkipWithError("messages out of order");
+        }
+        destroy(window);
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
+    dlclose(module);
 }
-BENCHMARK(BM_PostMessagesFromAnotherThread)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PostMessagesToAnotherModulesWindow)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

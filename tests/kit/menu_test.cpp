@@ -142,4 +142,36 @@ TEST_F(MenuTest, ToolbarTakesCaptionsFromTheStringTable)
     EXPECT_FALSE(missing.LoadToolBar(701, &owner, owner.GetWidget()));
 }
 
+// A window's own toolbar: across the top of the window, buttons with the module's images and
+// captions given at run time, pressed only when told, clicks sent as commands.
+TEST_F(MenuTest, WindowToolbarShowsWhatItIsTold)
+{
+    CommandWindow owner;
+    owner.GetWidget()->resize(400, 200);
+    owner.GetWidget()->show();
+    kit::CToolBar toolBar;
+    ASSERT_TRUE(toolBar.CreateInWindow(&owner, {0, 201, 0, 202, 0}));
+    EXPECT_FALSE(toolBar.CreateInWindow(&owner, {201}));
+    toolBar.SetSizes(31, 30, 24);
+    EXPECT_TRUE(toolBar.SetButtonText(201, "Pause"));
+    EXPECT_FALSE(toolBar.SetButtonText(203, "None"));
+    EXPECT_EQ(toolBar.GetButtonText(201), "Pause");
+    EXPECT_EQ(toolBar.GetToolBar()->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(toolBar.GetToolBar()->width(), 400);
+    EXPECT_GE(toolBar.GetHeight(), 30);
+    owner.GetWidget()->resize(500, 200);
+    EXPECT_EQ(toolBar.GetToolBar()->width(), 500);
+
+    toolBar.PressButton(202, TRUE);
+    EXPECT_TRUE(toolBar.IsButtonPressed(202));
+    toolBar.GetToolBar()->actions()[1]->trigger();
+    toolBar.GetToolBar()->actions()[3]->trigger();
+    testsupport::Pump();
+    EXPECT_EQ(owner.commands, (std::vector<UINT>{201, 202}));
+    EXPECT_FALSE(toolBar.IsButtonPressed(201));
+    EXPECT_TRUE(toolBar.IsButtonPressed(202));
+    EXPECT_TRUE(toolBar.EnableButton(201, FALSE));
+    EXPECT_FALSE(toolBar.GetToolBar()->actions()[1]->isEnabled());
+}
+
 }  // namespace

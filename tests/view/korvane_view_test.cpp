@@ -309,7 +309,7 @@ INT_PTR RunDialog(Dialog& dialog, const std::function<void()>& steps, bool ok = 
 
 void ClickArrow(CDlgGoto& dialog, Qt::ArrowType arrowType)
 {
-    for (QToolButton* arrow : dialog.GetDlgItem(CDlgGoto::kUpDownId)->findChildren<QToolButton*>())
+    for (QToolButton* arrow : dialog.GetDlgItem(IDC_GOTO_ARROWS)->findChildren<QToolButton*>())
         if (arrow->arrowType() == arrowType) arrow->click();
 }
 
@@ -319,7 +319,7 @@ TEST_F(KorvaneViewTest, GoToDialogCountsWithItsArrows)
     std::string shown;
     EXPECT_EQ(RunDialog(upThree, [&] {
                   for (int i = 0; i < 3; ++i) ClickArrow(upThree, Qt::UpArrow);
-                  shown = upThree.GetDlgItemText(CDlgGoto::kRowEditId);
+                  shown = upThree.GetDlgItemText(IDC_GOTO_ROW);
               }),
               IDOK);
     EXPECT_EQ(shown, "3");
@@ -328,16 +328,16 @@ TEST_F(KorvaneViewTest, GoToDialogCountsWithItsArrows)
     CDlgGoto downAtZero;
     RunDialog(downAtZero, [&] {
         ClickArrow(downAtZero, Qt::DownArrow);
-        shown = downAtZero.GetDlgItemText(CDlgGoto::kRowEditId);
+        shown = downAtZero.GetDlgItemText(IDC_GOTO_ROW);
     });
     EXPECT_EQ(shown, "0");
 
     CDlgGoto typed;  // the arrows count from m_nRow, not from a typed number
     RunDialog(typed, [&] {
-        typed.SetDlgItemText(CDlgGoto::kRowEditId, "40");
+        typed.SetDlgItemText(IDC_GOTO_ROW, "40");
         ClickArrow(typed, Qt::UpArrow);
-        shown = typed.GetDlgItemText(CDlgGoto::kRowEditId);
-        typed.SetDlgItemText(CDlgGoto::kRowEditId, "-12");
+        shown = typed.GetDlgItemText(IDC_GOTO_ROW);
+        typed.SetDlgItemText(IDC_GOTO_ROW, "-12");
     });
     EXPECT_EQ(shown, "1");
     EXPECT_EQ(typed.m_nRow, -12);
@@ -355,8 +355,8 @@ TEST_F(KorvaneViewTest, DisplayCountDialogClampsWhatIsTyped)
         CDlgSetBuffer dialog(*global);
         std::string opened;
         EXPECT_EQ(RunDialog(dialog, [&] {
-                      opened = dialog.GetDlgItemText(CDlgSetBuffer::kCountEditId);
-                      dialog.SetDlgItemText(CDlgSetBuffer::kCountEditId, c.typed);
+                      opened = dialog.GetDlgItemText(IDC_BUFFER_COUNT);
+                      dialog.SetDlgItemText(IDC_BUFFER_COUNT, c.typed);
                   }),
                   IDOK);
         EXPECT_EQ(opened, "3000");
@@ -364,7 +364,7 @@ TEST_F(KorvaneViewTest, DisplayCountDialogClampsWhatIsTyped)
     }
     global->ShowBuffer = 3000;
     CDlgSetBuffer cancelled(*global);
-    RunDialog(cancelled, [&] { cancelled.SetDlgItemText(CDlgSetBuffer::kCountEditId, "7"); }, false);
+    RunDialog(cancelled, [&] { cancelled.SetDlgItemText(IDC_BUFFER_COUNT, "7"); }, false);
     EXPECT_EQ(global->ShowBuffer, 3000);
 }
 

@@ -3,9 +3,12 @@
 //
 //   render-dialog --module NAME (--id N | --menu N) [--lang FILE.xml] [--png OUT.png]
 //
+// Every module that lists its resources with korvane_module_resources is known, each from its
+// own built-in resources.
+//
 // Exit codes: 0 done, 1 wrong arguments or unwritable PNG, 2 no such module resources, dialog
 // or menu.
-#include "Resources.h"
+#include "ModuleTable.h"
 
 #include "kit/dialog.h"
 #include "kit/menu.h"
@@ -20,7 +23,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <iostream>
 #include <map>
 #include <string>
@@ -38,11 +40,12 @@ struct Options {
     bool menu = false;
 };
 
-// The modules whose built-in resources this tool knows; the others have none yet.
-const std::map<std::string, std::function<BOOL()>>& Modules()
+// The names of the modules with built-in resources, for the usage message.
+std::string KnownModules()
 {
-    static const std::map<std::string, std::function<BOOL()>> modules = {{"korvane", LoadKorvaneResources}};
-    return modules;
+    std::string names;
+    for (const auto& module : ModuleResourceTexts()) names += (names.empty() ? "" : ", ") + module.first;
+    return names;
 }
 
 bool ParseNumber(const char* text, long& value)
@@ -153,12 +156,12 @@ int main(int argc, char** argv)
         std::cerr << "usage: render-dialog --module NAME (--id N | --menu N) [--lang FILE.xml] [--png OUT.png]\n";
         return kExitUsage;
     }
-    const auto module = Modules().find(options.module);
-    if (module == Modules().end()) {
-        std::cerr << "render-dialog: module " << options.module << " has no resources (known: korvane)\n";
+    const auto module = ModuleResourceTexts().find(options.module);
+    if (module == ModuleResourceTexts().end()) {
+        std::cerr << "render-dialog: module " << options.module << " has no resources (known: " << KnownModules() << ")\n";
         return kExitNotFound;
     }
-    module->second();
+    kit::LoadModuleResources(module->second());
     if (!options.lang.empty() && !kit::SetResourceManager(new CXTPResourceManagerXMLEx(options.lang))) {
         std::cerr << "render-dialog: " << options.lang << " is not a usable language file; built-in resources used\n";
     }

@@ -4,6 +4,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QEvent>
+#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -156,6 +158,129 @@ void CToolBar::UpdateCommands()
 {
     if (!m_toolBar) return;
     for (QAction* action : m_toolBar->actions()) ApplyCommandState(action, m_owner);
+}
+
+namespace {
+
+// Lays a window's toolbar across the top of the window.
+void FitToTop(QToolBar* toolBar)
+{
+    toolBar->setGeometry(0, 0, toolBar->parentWidget()->width(), toolBar->sizeHint().height());
+}
+
+// Keeps a window's toolbar across the top of the window as the window changes size.
+class TopEdge : public QObject {
+public:
+    explicit TopEdge(QToolBar* toolBar) : QObject(toolBar), m_toolBar(toolBar) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) FitToTop(m_toolBar);
+        return false;
+    }
+
+private:
+    QToolBar* m_toolBar;
+};
+
+}  // namespace
+
+BOOL CToolBar::CreateInWindow(CWnd* owner, const std::vector<UINT>& buttons)
+{
+    if (!owner || !owner->GetWidget() || m_toolBar) return FALSE;
+    m_owner = owner;
+    m_toolBar = new QToolBar(owner->GetWidget());
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolBar->setMovable(false);
+    for (const UINT command : buttons) {
+        if (command == 0) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* action = m_toolBar->addAction(QString());
+        action->setData(command);
+        action->setCheckable(true);
+        QObject::connect(action, &QAction::triggered, action, [action, owner, command](bool checked) {
+            action->setChecked(!checked);
+            SendCommand(owner, command);
+        });
+    }
+    owner->GetWidget()->installEventFilter(new TopEdge(m_toolBar));
+    FitToTop(m_toolBar);
+    m_toolBar->show();
+    return TRUE;
+}
+
+void CToolBar::SetSizes(int buttonWidth, int buttonHeight, int imageSize)
+{
+    if (!m_toolBar) return;
+    m_toolBar->setIconSize(QSize(imageSize, imageSize));
+    m_toolBar->setMinimumHeight(buttonHeight);
+    for (QAction* action : m_toolBar->actions()) {
+        if (QWidget* button = m_toolBar->widgetForAction(action); button && !action->isSeparator()) {
+            button->setMinimumSize(buttonWidth, buttonHeight);
+        }
+    }
+    FitToTop(m_toolBar);
+}
+
+QAction* CToolBar::FindButton(UINT id) const
+{
+    if (!m_toolBar) return nullptr;
+    for (QAction* action : m_toolBar->actions()) {
+        if (!action->isSeparator() && action->data().toUInt() == id) return action;
+    }
+    return nullptr;
+}
+
+BOOL CToolBar::SetButtonText(UINT id, const std::string& text)
+{
+    QAction* action = FindButton(id);
+    if (!action) return FALSE;
+    action->setText(QString::fromStdString(text));
+    return TRUE;
+}
+
+std::string CToolBar::GetButtonText(UINT id) const
+{
+    QAction* action = FindButton(id);
+    return action ? action->text().toStdString() : std::string();
+}
+
+BOOL CToolBar::SetButtonImage(UINT id, UINT imageId)
+{
+    QAction* action = FindButton(id);
+    if (!action) return FALSE;
+    action->setIcon(m_owner->GetModule().LoadImage(imageId));
+    return TRUE;
+}
+
+BOOL CToolBar::PressButton(UINT id, BOOL press)
+{
+    QAction* action = FindButton(id);
+    if (!action) return FALSE;
+    action->setChecked(press != FALSE);
+    return TRUE;
+}
+
+BOOL CToolBar::IsButtonPressed(UINT id) const
+{
+    QAction* action = FindButton(id);
+    return action && action->isChecked() ? TRUE : FALSE;
+}
+
+BOOL CToolBar::EnableButton(UINT id, BOOL enable)
+{
+    QAction* action = FindButton(id);
+    if (!action) return FALSE;
+    action->setEnabled(enable != FALSE);
+    return TRUE;
+}
+
+int CToolBar::GetHeight() const
+{
+    return m_toolBar ? m_toolBar->height() : 0;
 }
 
 }  // namespace kit

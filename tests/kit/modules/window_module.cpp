@@ -78,6 +78,14 @@ __attribute__((visibility("default"))) std::vector<WPARAM> Module_Received(HWND 
     return recorder->received;
 }
 
+__attribute__((visibility("default"))) std::size_t Module_ReceivedCount(HWND window)
+{
+    auto* recorder = dynamic_cast<RecordingWindow*>(kit::CWnd::FromHandle(window));
+    if (!recorder) return 0;
+    std::lock_guard guard(recorder->lock);
+    return recorder->received.size();
+}
+
 __attribute__((visibility("default"))) BOOL Module_IsWindow(HWND window)
 {
     return IsWindow(window);

@@ -9,6 +9,11 @@
 // from the string of its command id, "description\ncaption" (the caption is the part after the
 // line feed, the description becomes the status tip). The update pass runs whenever the UI
 // thread goes idle.
+//
+// A toolbar may also be made in code inside a window (a dialog's toolbar, CreateInWindow): it
+// lies at the top of the window's client area across its whole width, its buttons show images
+// and captions set at run time, and a button shows the pressed state it is given (a click sends
+// the command and changes nothing by itself).
 #pragma once
 
 #include "kit/resources.h"
@@ -80,7 +85,25 @@ public:
     // The update pass: enabled and checked state of every button from the owner.
     void UpdateCommands();
 
+    // Makes the toolbar at the top of owner's window with the buttons in order (0: a
+    // separator); each button posts its command to owner. FALSE without a window.
+    BOOL CreateInWindow(CWnd* owner, const std::vector<UINT>& buttons);
+    // Button size in pixels and the size of the square images.
+    void SetSizes(int buttonWidth, int buttonHeight, int imageSize);
+    // The caption beside button id's image.
+    BOOL SetButtonText(UINT id, const std::string& text);
+    std::string GetButtonText(UINT id) const;
+    // Button id shows the owner's module's image of imageId.
+    BOOL SetButtonImage(UINT id, UINT imageId);
+    BOOL PressButton(UINT id, BOOL press);
+    BOOL IsButtonPressed(UINT id) const;
+    BOOL EnableButton(UINT id, BOOL enable);
+    // The toolbar's height in pixels (0 before it exists).
+    int GetHeight() const;
+
 private:
+    QAction* FindButton(UINT id) const;
+
     QPointer<QToolBar> m_toolBar;
     CWnd* m_owner = nullptr;
 };
