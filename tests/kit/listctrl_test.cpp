@@ -227,6 +227,12 @@ TEST_F(ListCtrlTest, ColumnsChangeAtRunTime)
     EXPECT_EQ(list.GetColumnTitle(1), "Text");
 }
 
+TEST_F(ListCtrlTest, TheHeaderIsAsHighAsItsTitles)
+{
+    EXPECT_GE(View()->header()->height(), View()->header()->fontMetrics().height());
+    EXPECT_EQ(View()->viewport()->geometry().top(), View()->header()->geometry().bottom() + 1);
+}
+
 // A list whose own class keeps its notices: the dialog never sees them.
 TEST_F(ListCtrlTest, NoticesReflectedToTheListFirst)
 {

@@ -190,7 +190,6 @@ QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int r
     if (orientation != Qt::Horizontal || !IsColumn(section)) return {};
     const Column& column = m_columns[static_cast<std::size_t>(section)];
     if (role == Qt::DisplayRole) return QString::fromStdString(column.caption);
-    if (role == Qt::SizeHintRole) return QSize(column.width, 0);
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(AlignmentOf(column.format));
     return {};
 }
