@@ -7,6 +7,7 @@
 //   render-sandrel --app BUILD/app --out DIR
 //
 // Exit codes: 0 done, 1 wrong arguments, 2 the window or the protocol could not be made.
+#include "Preview.h"
 #include "SandrelDlg.h"
 #include "SandrelResources.h"
 #include "kit/profile.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -22,6 +22,9 @@
 #include <vector>
 
 namespace {
+
+using preview::PumpFor;
+using preview::Save;
 
 struct Traffic {
     uint32_t id;
@@ -87,20 +90,6 @@ void FeedTraffic(CSandrelDlg& window)
     uint32_t announcedId = 0;
     uint32_t timestamp = 123456;
     for (const Traffic& t : traffic) Feed(window, Frame(t, timestamp += 1375), t.direction, announcedId);
-}
-
-void PumpFor(int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-bool Save(QWidget* widget, const QString& path)
-{
-    const bool saved = widget && widget->grab().save(path);
-    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
-    return saved;
 }
 
 void SelectRow(CSandrelDlg& window, int row)
