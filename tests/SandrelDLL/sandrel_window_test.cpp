@@ -423,6 +423,25 @@ TEST_F(SandrelWindow, RowsShowInBothColumnSetsAndASelectedRowIsDecoded)
     EXPECT_EQ(window->m_frameList.GetSelectionMark(), 1);
 }
 
+// A frame may claim more data than its eight bytes: only those are decoded.
+TEST_F(SandrelWindow, AFrameClaimingMoreThanEightBytesDecodesItsEight)
+{
+    Remember(folder.write("DBCFiles/long.dbc", "BO_ 0 Long: 15 Node\n"
+                                               " SG_ Last : 56|8@1+ (1,0) [0|255] \"\" Node\n"
+                                               " SG_ Past : 88|16@1+ (1,0) [0|65535] \"\" Node\n"));
+    Open();
+    CanFrame frame = MakeFrame(0x000, {0, 1, 2, 3, 4, 5, 6, 7}, false);
+    frame.dataLen = 15;
+    window->m_classifiedFrames.Push(Record(frame));
+    window->DecodeSelection(0);
+    ASSERT_EQ(window->m_signalList.m_values.size(), 2u);
+    EXPECT_EQ(window->m_signalList.GetItemText(0, 4), "7");
+    EXPECT_EQ(window->m_signalList.GetItemText(1, 4), "0");
+    Refresh();
+    EXPECT_EQ(window->m_frameList.GetItemText(0, 9), "15");
+    EXPECT_EQ(window->m_frameList.GetItemText(0, 10), "00 01 02 03 04 05 06 07 ");
+}
+
 // As written, the list had 100 rows whatever the message held.
 TEST_F(SandrelWindow, TheSignalListShowsEverySignalAlsoBeyond100)
 {
