@@ -70,21 +70,32 @@ function(korvane_add_benchmark name)
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${KORVANE_APP_DIR}")
 endfunction()
 
-# korvane_add_fuzzer(NAME SOURCES src... [LIBS lib...])
+# korvane_add_fuzzer(NAME SOURCES src... [LIBS lib...] [SEEDS file...] [DICTIONARY file])
 # A libFuzzer target (LLVMFuzzerTestOneInput), built only when KORVANE_BUILD_FUZZERS is on
-# with clang. All fuzzers hang off the target "fuzzers"; .ci/run runs each for a while.
+# with clang. All fuzzers hang off the target "fuzzers"; .ci/run runs each for a while from
+# its seed inputs, copied into fuzz/NAME.seeds/, with its dictionary, copied to fuzz/NAME.dict.
 function(korvane_add_fuzzer name)
   if(NOT KORVANE_BUILD_FUZZERS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DICTIONARY" "SOURCES;LIBS;SEEDS" ${ARGN})
+  set(dir ${CMAKE_BINARY_DIR}/fuzz)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir}
                                            BUILD_RPATH "${KORVANE_APP_DIR}")
   add_dependencies(fuzzers ${name})
+
+  file(REMOVE_RECURSE ${dir}/${name}.seeds ${dir}/${name}.dict)
+  foreach(seed IN LISTS ARG_SEEDS)
+    get_filename_component(seed_name ${seed} NAME)
+    configure_file(${seed} ${dir}/${name}.seeds/${seed_name} COPYONLY)
+  endforeach()
+  if(ARG_DICTIONARY)
+    configure_file(${ARG_DICTIONARY} ${dir}/${name}.dict COPYONLY)
+  endif()
 endfunction()
 
 # korvane_use_unpaced_virtual_bus(TARGET)

@@ -13,14 +13,21 @@
 
 namespace xp = boost::xpressive;
 
+namespace {
+
+// A number of a signal line. "\d+(.\d+)?" is written as "\d+(\D\d+)?": the same texts match
+// (a digit in place of the "." makes one longer run of digits), and a long run of digits no
+// longer takes quadratic time to reject. DBC editors write factors and limits such as 1E-006
+// or 1e+09, hence the optional exponent.
+const std::string kSignalNumber = R"re((-?(\d+)(\D\d+)?([eE][-+]?\d+)?))re";
+
+}  // namespace
+
 struct CDBCODManager::Patterns {
     xp::sregex MessagePattern = xp::sregex::compile(R"re(\s*BO_ \d+ \S+ \d+ (.+|(Vector__XXX)))re");
-    // Each number is "\d+(.\d+)?" written as "\d+(\D\d+)?": the same lines match (a digit
-    // in place of the "." makes one longer run of digits), and a long run of digits no
-    // longer takes quadratic time to reject.
     xp::sregex SignalPattern = xp::sregex::compile(
-        R"re(\s*SG_ \S+ (M|(m\d+))? ?: \d+\|\d+@[10][+-] \((-?(\d+)(\D\d+)?),(-?(\d+)(\D\d+)?)\) )re"
-        R"re(\[(-?(\d+)(\D\d+)?)\|(-?(\d+)(\D\d+)?)\] \S+ (.+|(Vector__XXX)))re");
+        R"re(\s*SG_ \S+ (M|(m\d+))? ?: \d+\|\d+@[10][+-] \()re" + kSignalNumber + "," + kSignalNumber +
+        R"re(\) \[)re" + kSignalNumber + R"re(\|)re" + kSignalNumber + R"re(\] \S+ (.+|(Vector__XXX)))re");
     // One repetition only, so that every line is decided in linear time; the ";" may follow
     // the last text directly.
     xp::sregex ValuePattern = xp::sregex::compile(R"re(\s*VAL_ \d+ \S+ \d+ .+( ;?|;))re");

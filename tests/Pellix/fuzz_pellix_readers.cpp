@@ -3,10 +3,12 @@
 // or keep a send going without end.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "InputFile.h"
 #include "InputKind.h"
+#include "MemoryFile.h"
 #include "Pellix.h"
 #include "TempDir.h"
 
@@ -55,9 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
     static const testsupport::TempDir folder;
+    static const testsupport::MemoryFile input;
+    // A path with ".txt", which a text save needs.
+    static const std::string path = [] {
+        const std::string link = folder.file("input.txt");
+        std::filesystem::create_symlink(input.path(), link);
+        return link;
+    }();
+    if (!input.write(data + 1, size - 1)) std::abort();
     const uint32_t framesPerSend = data[0] % 16 + 1;
-    const std::string path =
-        folder.write("input.txt", std::string(reinterpret_cast<const char*>(data + 1), size - 1));
     for (FileKind kind : {CommonFile, OrbicaCanFile, FrameTextFile}) Replay(path, kind, framesPerSend, size);
     return 0;
 }

@@ -1,28 +1,17 @@
 // What the readers' fuzz targets share: the input as a file, and decoding every message.
 #pragma once
 
+#include "MemoryFile.h"
 #include "ODManager.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-// Writes the input into one temporary file per process and returns its path ("" on failure).
+// Puts the input into a file and returns its path ("" on failure).
 inline std::string WriteFuzzInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = [] {
-        char name[] = "/tmp/korvane-fuzz-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0) close(fd);
-        return std::string(name);
-    }();
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return "";
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
-    return path;
+    static const testsupport::MemoryFile file;
+    return file.write(data, size) ? file.path() : "";
 }
 
 // Names and decodes a frame of every message the model holds.

@@ -7,7 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <locale>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -113,7 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
                  ""},
         LineCase{"other_lines_passed_over",
                  "VERSION \"\"\nBU_: A B\nCM_ BO_ 1 \"BO_ 1 X: 8 Y\";\nBA_ \"x\" BO_ 1 5;\nBO_TX_BU_ 1 : A,B;\n"
-                 "BO_ 1 M: 8 E\n SG_ Exp : 0|8@1+ (1e-05,0) [0|0] \"\" X\nVAL_TABLE_ T 1 \"a\" ;\n",
+                 "BO_ 1 M: 8 E\nVAL_TABLE_ T 1 \"a\" ;\n",
+                 "message std key=0x00000001 name=M dlc=8 tx=E signals=0\n"},
+        LineCase{"exponent_without_digits_passed_over",
+                 "BO_ 1 M: 8 E\n SG_ A : 0|8@1+ (1E,0) [0|0] \"\" X\n SG_ B : 0|8@1+ (1,0) [0|1e+] \"\" X\n",
                  "message std key=0x00000001 name=M dlc=8 tx=E signals=0\n"},
         LineCase{"value_table_joins_and_keeps_first",
                  "BO_ 1 M: 8 E\n SG_ G : 0|8@1+ (1,0) [0|0] \"\" X\nVAL_ 1 G 0 \"N\" 1 \"first gear\" 1 \"again\" ;\n",
@@ -144,6 +153,143 @@ INSTANTIATE_TEST_SUITE_P(
                  "message std key=0x00000001 name=帧 dlc=8 tx=E signals=1\n"
                  "  signal name=G start=0 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"度\"\n"}),
     [](const auto& info) { return info.param.name; });
+
+// The four numbers of a signal line, as read.
+struct SignalNumbers {
+    double factor;
+    double offset;
+    double minimum;
+    double maximum;
+};
+
+void ExpectNumbers(const CSignalInfo& signal, const SignalNumbers& expected)
+{
+    EXPECT_EQ(signal.Factor, expected.factor);
+    EXPECT_EQ(signal.Offset, expected.offset);
+    EXPECT_EQ(signal.Minimum, expected.minimum);
+    EXPECT_EQ(signal.Maximum, expected.maximum);
+}
+
+struct NumberCase {
+    const char* name;
+    std::string line;
+    SignalNumbers numbers;
+};
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
+
+class DbcSignalNumbers : public DbcReader, public testing::WithParamInterface<NumberCase> {};
+
+TEST_P(DbcSignalNumbers, AreReadWithOrWithoutExponent)
+{
+    ASSERT_TRUE(LoadText("BO_ 1 M: 8 E\n" + GetParam().line + "\n"));
+    const auto& signals = model.StandardMessages.at(1).Signals;
+    ASSERT_EQ(signals.size(), 1u);
+    ExpectNumbers(signals[0], GetParam().numbers);
+    EXPECT_TRUE(LogLines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SignalLines, DbcSignalNumbers,
+    testing::Values(
+        NumberCase{"three_digit_exponent", " SG_ A : 0|16@1+ (1E-006,0) [0|0.065535] \"\" X", {1E-6, 0, 0, 0.065535}},
+        NumberCase{"plus_exponent", " SG_ A : 0|32@1+ (1,0) [0|1e+09] \"\" X", {1, 0, 0, 1e9}},
+        NumberCase{"fraction_with_exponent", " SG_ A : 0|16@1- (-1.5E3,2.5e-1) [-1.5E3|1.5E3] \"\" X",
+                   {-1500, 0.25, -1500, 1500}},
+        NumberCase{"exponent_without_sign", " SG_ A : 0|8@1+ (2e5,0) [0|5E1] \"\" X", {2e5, 0, 0, 50}},
+        NumberCase{"decimal_fractions", " SG_ A : 0|8@1+ (0.1,-40) [-40|215.5] \"\" X", {0.1, -40, -40, 215.5}},
+        // Accepted before the exponent was: a non-digit stood for the decimal point.
+        NumberCase{"letter_between_digits", " SG_ A : 0|8@1+ (2E05,0) [0|1x5] \"\" X", {2e5, 0, 0, 1}}),
+    [](const auto& info) { return info.param.name; });
+
+// Sets LC_NUMERIC to German, whose decimal separator is a comma: the installed locale, or one
+// compiled into folder. False when neither can be had.
+bool UseDecimalCommaLocale(const testsupport::TempDir& folder)
+{
+    const auto decimalComma = [](const char* name) {
+        return std::setlocale(LC_NUMERIC, name) && std::string(std::localeconv()->decimal_point) == ",";
+    };
+    if (decimalComma("de_DE.UTF-8")) return true;
+    // A single-byte character set compiles in a fraction of the time UTF-8 takes.
+    const std::string target = folder.file("de_DE");
+    const char* argv[] = {"localedef", "-i", "de_DE", "-f", "ISO-8859-1", target.c_str(), nullptr};
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawnp(&pid, "localedef", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0 ||
+        waitpid(pid, &status, 0) != pid) {
+        return false;
+    }
+    setenv("LOCPATH", folder.path().c_str(), 1);
+    return decimalComma("de_DE");
+}
+
+// A decimal comma in the C locale, as a desktop session may set it, and in the C++ global locale.
+class DbcReaderInCommaLocale : public DbcReader {
+protected:
+    struct DecimalComma : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+    };
+
+    void SetUp() override
+    {
+        if (!UseDecimalCommaLocale(locales)) GTEST_SKIP() << "no locale with a decimal comma";
+        std::locale::global(std::locale(std::locale::classic(), new DecimalComma));
+    }
+    void TearDown() override
+    {
+        std::locale::global(std::locale::classic());
+        std::setlocale(LC_NUMERIC, "C");
+        unsetenv("LOCPATH");
+    }
+
+    testsupport::TempDir locales;
+};
+
+TEST_F(DbcReaderInCommaLocale, ReadsDecimalPoints)
+{
+    ASSERT_TRUE(LoadText("BO_ 1 M: 8 E\n SG_ A : 0|16@1- (0.5,-1.5E3) [-2.25|1e+09] \"\" X\n"));
+    ExpectNumbers(model.StandardMessages.at(1).Signals.at(0), {0.5, -1500, -2.25, 1e9});
+}
+
+// Signal lines with exponents as the shared DBC files write them.
+struct RealLineCase {
+    const char* file;
+    uint32_t messageId;  // as the BO_ line writes it
+    const char* signal;
+    SignalNumbers numbers;
+};
+
+void PrintTo(const RealLineCase& c, std::ostream* os) { *os << c.file << " " << c.signal; }
+
+class SharedDbcExponents : public testing::TestWithParam<RealLineCase> {};
+
+TEST_P(SharedDbcExponents, LoadTheSignal)
+{
+    const auto& c = GetParam();
+    testsupport::TempDir folder;
+    CQuorvelLog log(folder.path().string());
+    CDBCODManager reader(log);
+    ASSERT_TRUE(reader.Load(std::string(KORVANE_TESTDATA_DIR) + "/dbc/" + c.file));
+    const bool extended = c.messageId > 2047;
+    uint32_t key = c.messageId;
+    reader.AdjustId(key, extended);
+    MessageMap::iterator message;
+    ASSERT_TRUE(reader.FindMessage(key, extended, message));
+    const auto index = message->second.SignalIndex.find(c.signal);
+    ASSERT_NE(index, message->second.SignalIndex.end());
+    ExpectNumbers(message->second.Signals.at(index->second), c.numbers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SharedDbcExponents,
+    testing::Values(RealLineCase{"signed.dbc", 2, "s64", {1, 0, -9.22337203685478E+018, 9.22337203685478E+018}},
+                    RealLineCase{"tesla_can.dbc", 569, "DAS_virtualLaneC3", {2.4E-07, -3E-05, -3E-05, 3E-05}},
+                    RealLineCase{"tesla_can.dbc", 712, "UI_roadCurvC2", {7.5E-06, 0, -0.03072, 0.03071625}},
+                    RealLineCase{"vehicle.dbc", 2304207906, "GPS_High_Resolution_Time", {1e-06, 0, 0, 604800}}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        return name.substr(0, name.find('.')) + "_" + info.param.signal;
+    });
 
 struct FailureCase {
     const char* name;
@@ -189,6 +335,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "  signal name=S start=8 len=8 order=intel factor=1 offset=0 min=0 max=1 unit=\"\"\n"},
         FailureCase{"minimum_overflows_keeps_defaults", " SG_ S : 8|8@1+ (2,3) [-1" + kHuge + "|1] \"\" X",
                     "GetSignalMinAndMax [-1" + kHuge + "|1]" + kFailed,
+                    "message std key=0x00000001 name=M dlc=8 tx=E signals=2\n"
+                    "  signal name=G start=0 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"\"\n"
+                    "  signal name=S start=8 len=8 order=intel factor=2 offset=3 min=0 max=0 unit=\"\"\n"},
+        FailureCase{"maximum_exponent_overflows_keeps_defaults", " SG_ S : 8|8@1+ (2,3) [0|1E+999] \"\" X",
+                    "GetSignalMinAndMax [0|1E+999]" + kFailed,
                     "message std key=0x00000001 name=M dlc=8 tx=E signals=2\n"
                     "  signal name=G start=0 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"\"\n"
                     "  signal name=S start=8 len=8 order=intel factor=2 offset=3 min=0 max=0 unit=\"\"\n"},
@@ -306,7 +457,7 @@ class SharedDbcFiles : public testing::TestWithParam<FileCase> {};
 
 // Counts as the files hold them: messages after keying (extended ones differing only in
 // their source address share one key, the pseudo-message is left out), signal lines that
-// the signal pattern accepts (exponent notation is not), value entries of those signals.
+// the signal pattern accepts, value entries of those signals.
 TEST_P(SharedDbcFiles, LoadWithTheirMessagesAndSignals)
 {
     testsupport::TempDir folder;
@@ -331,8 +482,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FileCase{"abs.dbc", 18, 89, 15}, FileCase{"acura_ilx_2016_nidec.dbc", 36, 69, 3},
                     FileCase{"choices.dbc", 1, 1, 8}, FileCase{"foobar.dbc", 2, 3, 0}, FileCase{"j1939.dbc", 2, 2, 0},
                     FileCase{"motohawk.dbc", 1, 3, 2}, FileCase{"multiplex.dbc", 1, 12, 0},
-                    FileCase{"signed.dbc", 11, 17, 0}, FileCase{"tesla_can.dbc", 44, 562, 669},
-                    FileCase{"vehicle.dbc", 14, 38, 8}),
+                    FileCase{"signed.dbc", 11, 18, 0}, FileCase{"tesla_can.dbc", 44, 572, 669},
+                    FileCase{"vehicle.dbc", 14, 39, 8}),
     [](const auto& info) {
         std::string name = info.param.file;
         return name.substr(0, name.find('.'));

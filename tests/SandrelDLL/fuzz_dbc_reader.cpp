@@ -6,7 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CQuorvelLog log("");  // no file: failures are not written
-    CDBCODManager model(log);
+    static CDBCODManager model(log);  // compiling its patterns costs more than most inputs
     if (model.Load(WriteFuzzInput(data, size))) DecodeEveryMessage(model);
     return 0;
 }

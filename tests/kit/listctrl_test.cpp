@@ -227,9 +227,11 @@ TEST_F(ListCtrlTest, ColumnsChangeAtRunTime)
     EXPECT_EQ(list.GetColumnTitle(1), "Text");
 }
 
-TEST_F(ListCtrlTest, TheHeaderIsAsHighAsItsTitles)
+// The header stands as high as its captions, whatever widths the columns were given.
+TEST_F(ListCtrlTest, HeaderShowsItsCaptions)
 {
     EXPECT_GE(View()->header()->height(), View()->header()->fontMetrics().height());
+    EXPECT_EQ(View()->header()->sectionSize(1), 120);
     EXPECT_EQ(View()->viewport()->geometry().top(), View()->header()->geometry().bottom() + 1);
 }
 

@@ -67,13 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
                              "FSH_CloseWnd 0x10"}),
     [](const auto& info) { return info.param.name; });
 
-TEST(Host, KindsWithoutAPluginStartNothing)
+TEST(Host, UnknownKindsStartNothing)
 {
     HostFolder folder{"SandrelDLL.so", "Tovrin.so", "Pellix.so"};
     LoadedHost host(folder);
-    uint32_t bitRate = 500000;
-    for (int kind : {int{TOOL_RECORDER}, int{TOOL_OSTREL}, 5, -1}) {
-        const char result = host.open(kFrameA, kind, kind == TOOL_OSTREL ? &bitRate : nullptr);
+    for (int kind : {5, -1}) {
+        const char result = host.open(kFrameA, kind, nullptr);
         EXPECT_NE(result, CI_OPEN_STARTED) << kind;
         EXPECT_NE(result, CI_OPEN_FILE_IN_USE) << kind;
         host.close(kind, kFrameA);

@@ -1,6 +1,8 @@
 // Preview of the program for the team: starts korvane's main window offscreen on a copy of the
 // program folder's device registry, opens two channels of the first device, puts traffic on the
-// virtual bus and renders the main window, the channel set-up and the About box to PNGs.
+// virtual bus and renders the main window, the channel set-up and the About box to PNGs; then
+// records the second channel and opens its Ostrel window through the program folder's host,
+// fills the bus for a few seconds and renders the host's two windows.
 //
 //   render-window --app BUILD/app --out DIR
 //
@@ -17,12 +19,19 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -46,6 +55,47 @@ void PutTrafficOnBus(int devType, const CanInitConfig& init)
         VCI_Transmit(devType, kPeerIndex, 0, &frame, 1);
         PumpFor(10);
     }
+}
+
+// Sends from the preview's node as fast as the paced bus takes frames for the given time, then
+// runs whileFull before it stops.
+void FillBus(int devType, int milliseconds, const std::function<void()>& whileFull)
+{
+    std::atomic<bool> done{false};
+    std::thread sender([devType, &done] {
+        CanFrame frames[100]{};
+        for (uint32_t n = 0; n < 100; ++n) {
+            frames[n].id = 0x100 + n % 12;
+            frames[n].dataLen = 8;
+            for (uint8_t b = 0; b < 8; ++b) frames[n].data[b] = static_cast<uint8_t>(n + b);
+        }
+        while (!done) {
+            VCI_Transmit(devType, kPeerIndex, 0, frames, 100);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    PumpFor(milliseconds);
+    whileFull();
+    done = true;
+    sender.join();
+}
+
+QWidget* TopLevelTitled(const QString& title)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle() == title) return widget;
+    return nullptr;
+}
+
+// Answers the recorder's save dialog with path once it shows.
+void SaveRecordingAs(const QString& path)
+{
+    QTimer::singleShot(50, [path] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!files) return SaveRecordingAs(path);
+        files->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+        QMetaObject::invokeMethod(files, "accept");
+    });
 }
 
 }  // namespace
@@ -108,6 +158,23 @@ int main(int argc, char** argv)
     global.m_documents.back()->GetFrame()->GetPane(1)->raise();
     PumpFor(200);
     Save(frame.GetMainWindow(), out + "/main-window-advanced.png");
+
+    // The host's tools on the second channel, with the bus full.
+    global.m_host.Bind(QString::fromLocal8Bit(argv[2]).toStdString() + "/Morkett.so");
+    CChildFrame* receiver = global.m_documents.back()->GetFrame();
+    SaveRecordingAs(folder.filePath("traffic.can"));
+    receiver->OnCommand(ID_TOOL_RECORD);
+    receiver->OnCommand(ID_TOOL_OSTREL);
+    FillBus(device->devType, 8000, [&] {
+        Save(frame.GetMainWindow(), out + "/main-window-host-tools.png");
+        Save(TopLevelTitled("Ostrel 总线流量"), out + "/ostrel-window.png");
+        Save(TopLevelTitled("实时保存"), out + "/recorder-window.png");
+        global.m_host.SetLanguage(9);
+        PumpFor(600);
+        Save(TopLevelTitled("Ostrel bus traffic"), out + "/ostrel-window-english.png");
+        Save(TopLevelTitled("Real-time recording"), out + "/recorder-window-english.png");
+    });
+    receiver->OnCommand(ID_TOOL_STOP_RECORD);
     frame.SendMessage(WM_CLOSE);
     PumpFor(100);
     return app.ExitInstance();

@@ -14,17 +14,6 @@ Clock::duration FrameDuration(const CanFrame& frame, uint32_t bitRate)
 
 }  // namespace
 
-uint32_t FrameBits(const CanFrame& frame)
-{
-    // Start of frame to the end of the CRC sequence: the part that is bit-stuffed.
-    const uint32_t header = frame.isExtended ? 54 : 34;
-    const uint32_t dataBits = frame.isRemote ? 0 : 8u * std::min<uint8_t>(frame.dataLen, 8);
-    const uint32_t stuffed = header + dataBits;
-    const uint32_t stuffBits = (stuffed - 1) / 4;
-    const uint32_t trailer = 13;  // CRC delimiter, ACK slot and delimiter, end of frame, intermission
-    return stuffed + stuffBits + trailer;
-}
-
 VirtualChannel::VirtualChannel(VirtualBus& bus, Clock::time_point deviceOpened)
     : ControllerChannel(bus.Mutex(), deviceOpened), bus(bus)
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "controller.h"
+#include "frame_bits.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -90,8 +91,5 @@ private:
     const uint32_t devType_;
     const uint32_t devIndex_;
 };
-
-// Bits a frame takes on the bus, with the worst-case estimate of stuff bits.
-uint32_t FrameBits(const CanFrame& frame);
 
 }  // namespace ferrolink

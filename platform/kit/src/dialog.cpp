@@ -139,7 +139,7 @@ INT_PTR CDialog::DoModal()
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* parent)
 {
     m_nIDTemplate = nIDTemplate;
-    const DLGTEMPLATEINFO* dialogTemplate = GetModule().ResourceManager()->LoadDialogTemplate(nIDTemplate);
+    const DLGTEMPLATEINFO* dialogTemplate = GetModule().LoadDialogTemplate(nIDTemplate);
     return dialogTemplate ? CreateIndirect(*dialogTemplate, parent) : FALSE;
 }
 

@@ -130,8 +130,7 @@ CToolBar::~CToolBar()
 BOOL CToolBar::LoadToolBar(UINT id, CWnd* owner, QWidget* parent)
 {
     std::vector<UINT> commands;
-    CXTPResourceManager* manager = owner ? owner->GetModule().ResourceManager() : nullptr;
-    if (!manager || !manager->LoadToolBar(&commands, id)) return FALSE;
+    if (!owner || !owner->GetModule().LoadToolBar(id, commands)) return FALSE;
     m_owner = owner;
     m_toolBar = new QToolBar(parent);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -141,7 +140,7 @@ BOOL CToolBar::LoadToolBar(UINT id, CWnd* owner, QWidget* parent)
             continue;
         }
         std::string text, description, caption;
-        manager->LoadString(&text, command);
+        owner->GetModule().LoadString(command, text);
         SplitCommandString(text, description, caption);
         QAction* action = m_toolBar->addAction(QString::fromStdString(caption));
         action->setData(command);

@@ -20,7 +20,12 @@ namespace {
 class ModuleState final : public Module {
 public:
     const DLGTEMPLATEINFO* FindDialog(UINT id) override { return FindModuleDialog(id); }
-    CXTPResourceManager* ResourceManager() override { return XTPResourceManager(); }
+    const DLGTEMPLATEINFO* LoadDialogTemplate(UINT id) override { return XTPResourceManager()->LoadDialogTemplate(id); }
+    bool LoadToolBar(UINT id, std::vector<UINT>& commands) override
+    {
+        return XTPResourceManager()->LoadToolBar(&commands, id) != FALSE;
+    }
+    bool LoadString(UINT id, std::string& text) override { return XTPResourceManager()->LoadString(&text, id) != FALSE; }
 
     QIcon LoadImage(UINT id) override
     {
@@ -48,16 +53,31 @@ public:
     std::unique_ptr<CXTPResourceManager> installedManager;  // UI thread only
 };
 
-// Never destroyed: the module's code may still ask for its resources while it unloads.
+ModuleState*& StatePointer()
+{
+    static ModuleState* state = new ModuleState;
+    return state;
+}
+
+// Made when first asked for; made again should the module's code ask once more after its
+// windows and state were released at unloading.
 ModuleState& State()
 {
-    static auto* state = new ModuleState;
+    ModuleState*& state = StatePointer();
+    if (!state) state = new ModuleState;
     return *state;
 }
 
-// Destroys the module's windows when the module unloads (or the program ends).
+// When the module unloads (or the program ends): its windows go, then its state.
 struct UnloadGuard {
-    ~UnloadGuard() { DestroyModuleWindows(State()); }
+    ~UnloadGuard()
+    {
+        ModuleState*& state = StatePointer();
+        if (!state) return;
+        DestroyModuleWindows(*state);
+        delete state;
+        state = nullptr;
+    }
 } unloadGuard;
 
 // The element's "id" attribute when it reads exactly like a decimal number.

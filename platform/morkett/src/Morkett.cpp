@@ -1,7 +1,11 @@
 // The host's tool routing. Tool plug-ins are loaded from the host's own folder on first use
 // and kept until the host unloads. One lock guards the host's tables; it is never held while
-// a plug-in runs, so a plug-in may call back into the host.
+// a plug-in runs, so a plug-in may call back into the host. Kinds 1 and 2 are the host's own
+// recorder and Ostrel window.
 #include "morkett.h"
+
+#include "ChannelTools.h"
+#include "OwnTools.h"
 
 #include <dlfcn.h>
 
@@ -10,7 +14,6 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -93,12 +96,13 @@ public:
 
     char Open(void* frame, int kind, void* parameter)
     {
+        if (kind == TOOL_RECORDER) return m_own.OpenRecorder(static_cast<HWND>(frame));
+        if (kind == TOOL_OSTREL) return m_own.OpenOstrel(static_cast<HWND>(frame), static_cast<const uint32_t*>(parameter));
         const ToolExports* tool = Load(kind);
         if (!tool || !tool->open) return CI_OPEN_NOTHING_STARTED;
         if (kind == TOOL_ANALYSER) {
             reinterpret_cast<DBC_OpenWndFn*>(tool->open)(frame);
-            std::lock_guard guard(m_lock);
-            m_analyserFrames.insert(frame);
+            m_channels.SetAnalyserOpen(frame, true);
         } else {
             if (!parameter) return CI_OPEN_NOTHING_STARTED;
             const auto* channel = static_cast<const uint32_t*>(parameter);
@@ -109,11 +113,10 @@ public:
 
     void AddFrame(void* frame, const CanFrame* frames, int count, int direction)
     {
-        if (!frames || count <= 0) return;
+        if (!m_channels.AddFrame(frame, frames, count, direction)) return;
         DBC_AddFrameFn* addFrame = nullptr;
         {
             std::lock_guard guard(m_lock);
-            if (!m_analyserFrames.contains(frame)) return;
             addFrame = m_tools[SlotOf(TOOL_ANALYSER)]->addFrame;
         }
         if (addFrame) addFrame(frame, frames, static_cast<uint32_t>(count), direction);
@@ -121,12 +124,14 @@ public:
 
     void Close(int kind, void* frame)
     {
+        if (kind == TOOL_RECORDER) return m_own.CloseRecorder(static_cast<HWND>(frame));
+        if (kind == TOOL_OSTREL) return m_own.CloseOstrel(static_cast<HWND>(frame));
         const int slot = SlotOf(kind);
         if (slot < 0) return;
+        if (kind == TOOL_ANALYSER) m_channels.SetAnalyserOpen(frame, false);
         Tool_CloseWndFn* close = nullptr;
         {
             std::lock_guard guard(m_lock);
-            if (kind == TOOL_ANALYSER) m_analyserFrames.erase(frame);
             if (m_tools[slot]) close = m_tools[slot]->close;
         }
         if (close) close(frame);
@@ -143,6 +148,7 @@ public:
             }
         }
         for (Tool_SetLanguageFn* setLanguage : targets) setLanguage(language);
+        m_own.SetLanguage(language);
     }
 
 private:
@@ -179,8 +185,9 @@ private:
     std::mutex m_lock;
     // Set once per slot, then unchanged until the host unloads.
     std::array<std::optional<ToolExports>, kToolPlugins.size()> m_tools;
-    std::set<void*> m_analyserFrames;  // frames whose analyser the host opened
     std::optional<int> m_language;
+    morkett::ChannelTools m_channels;
+    morkett::OwnTools m_own{m_channels};  // UI thread only
 };
 
 Host& TheHost()

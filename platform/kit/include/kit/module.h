@@ -16,20 +16,23 @@
 #include "kit/wintypes.h"
 
 #include <string>
+#include <vector>
 
 class QIcon;
 
 namespace kit {
 
-class CXTPResourceManager;
 struct DLGTEMPLATEINFO;
 
 class Module {
 public:
     // The module's own dialog template of id; nullptr when it has none.
     virtual const DLGTEMPLATEINFO* FindDialog(UINT id) = 0;
-    // The module's installed resource manager.
-    virtual CXTPResourceManager* ResourceManager() = 0;
+    // Through the module's installed resource manager: a dialog template (nullptr when there is
+    // none), a toolbar's commands and a string (false when there is none).
+    virtual const DLGTEMPLATEINFO* LoadDialogTemplate(UINT id) = 0;
+    virtual bool LoadToolBar(UINT id, std::vector<UINT>& commands) = 0;
+    virtual bool LoadString(UINT id, std::string& text) = 0;
     // The module's picture of id (bitmap, icon or toolbar image); a null icon when it has none.
     virtual QIcon LoadImage(UINT id) = 0;
 

@@ -1,0 +1,93 @@
+// The real-time recorder's engine: writes the frames of one channel, in the order they
+// arrive, into a .can file as the file sender reads it (a 20-byte header beginning "Quintra
+// CAN Data", then 24-byte frame records).
+//
+// Add copies frames into a bounded queue, a ring allocated once, and returns at once; a
+// writer thread writes the queued frames to the file straight from the ring and only then
+// frees their place. The writer looks for frames every few milliseconds and is woken early
+// only when the queue fills up, so adding costs no system call. Frames that find the queue
+// full are dropped and counted. A write that fails ends the recording: the writer stops,
+// later frames are ignored, and the progress says why.
+#pragma once
+
+#include "ferrolink.h"
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace morkett {
+
+class Recorder {
+public:
+    // About 0.25 s of frames at 2 million frames a second.
+    static constexpr std::size_t kQueueCapacity = std::size_t{1} << 19;
+    static constexpr std::size_t kWakeWriterAt = kQueueCapacity / 4;
+    static constexpr std::chrono::milliseconds kWriterPeriod{10};
+
+    struct Progress {
+        uint64_t written = 0;
+        uint64_t dropped = 0;
+        // Empty while the recording has not failed; else what failed, with the system's
+        // error text (in English).
+        std::string failure;
+    };
+
+    // Creates (or empties) the file and starts the writer; nullptr with the reason in error
+    // when the file cannot be created.
+    static std::unique_ptr<Recorder> Start(const std::string& path, std::string& error);
+    // Stops as Stop does.
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    // Any thread, never waits for the disk. Nothing happens for count 0 or less, a null
+    // array, or once the recording has stopped.
+    void Add(const CanFrame* frames, int count);
+    // Takes no more frames, writes out the queue, closes the file and waits for the writer.
+    // A failure on the way is reported as any other. Idempotent.
+    void Stop();
+
+    Progress GetProgress() const;
+    const std::string& GetPath() const { return m_path; }
+    // Whether path names this recording's file, under whatever name it is reached.
+    bool WritesTo(const std::string& path) const;
+
+private:
+    struct FileId {
+        dev_t device;
+        ino_t inode;
+    };
+
+    Recorder(std::string path, int fd, FileId file);
+    void Run();
+    // The oldest queued frames that lie in one piece of the ring; none once stopping with an
+    // empty queue. Waits for frames, for the queue to fill or for the writer's period.
+    std::size_t WaitForFrames(std::size_t& first);
+    bool WriteAll(const void* bytes, std::size_t size);
+    void Fail(const std::string& reason);
+
+    const std::string m_path;
+    const int m_fd;
+    const FileId m_file;
+
+    mutable std::mutex m_lock;  // guards everything below
+    std::condition_variable m_wake;
+    const std::unique_ptr<CanFrame[]> m_ring;
+    std::size_t m_first = 0;   // of the queued frames, in the ring
+    std::size_t m_queued = 0;  // includes those the writer is writing
+    bool m_accepting = true;  // false once stopped or failed
+    bool m_stopping = false;
+    Progress m_progress;
+
+    std::thread m_writer;
+};
+
+}  // namespace morkett

@@ -1,0 +1,222 @@
+// The host's own tools on the offscreen platform: the recorder's answers to CI_Open, its
+// status window and failure message, and the Ostrel window's figures, language and close.
+#include "MessageProbe.h"
+#include "MorkettIds.h"
+#include "OwnTools.h"
+#include "QtApp.h"
+#include "TempDir.h"
+#include "kit/report_model.h"
+#include "morkett.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+
+using namespace morkett;
+using sendtest::MessageProbe;
+
+namespace {
+
+// Waits for the next modal window and hands it to act; gives up after a few seconds.
+void WhenModal(std::function<void(QWidget*)> act, int triesLeft = 500)
+{
+    QTimer::singleShot(10, [act = std::move(act), triesLeft]() mutable {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            act(modal);
+        } else if (triesLeft > 0) {
+            WhenModal(std::move(act), triesLeft - 1);
+        }
+    });
+}
+
+// Chooses path in the save dialog, and agrees to replace the file when it exists.
+void SaveAs(const std::string& path)
+{
+    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path));
+    WhenModal([path, exists](QWidget* modal) {
+        auto* files = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(files, nullptr);
+        files->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path));
+        QMetaObject::invokeMethod(files, "accept");
+        if (exists) {
+            WhenModal([](QWidget* question) { qobject_cast<QMessageBox*>(question)->button(QMessageBox::Yes)->click(); });
+        }
+    });
+}
+
+void CancelSaving()
+{
+    WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+}
+
+std::string Label(kit::CDialog& window, int id)
+{
+    return window.GetDlgItemText(id);
+}
+
+class OwnToolsTest : public testing::Test {
+protected:
+    HWND Frame(int i) { return frames_[i].GetSafeHwnd(); }
+
+    static std::vector<CanFrame> Frames(uint32_t first, int count, uint8_t dataLen = 8)
+    {
+        std::vector<CanFrame> frames(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            frames[i].id = first + static_cast<uint32_t>(i);
+            frames[i].dataLen = dataLen;
+        }
+        return frames;
+    }
+
+    QApplication& app_ = testsupport::App();  // before the first widget
+    testsupport::TempDir dir_;
+    MessageProbe frames_[2];
+    ChannelTools channels_;
+    OwnTools tools_{channels_};
+};
+
+TEST_F(OwnToolsTest, RecorderAnswersAsTheChannelFrameExpects)
+{
+    const std::string path = dir_.file("first.can");
+    CancelSaving();
+    EXPECT_EQ(tools_.OpenRecorder(Frame(0)), CI_OPEN_NOTHING_STARTED);
+    EXPECT_EQ(tools_.GetRecorderWindow(Frame(0)), nullptr);
+
+    SaveAs(path);
+    ASSERT_EQ(tools_.OpenRecorder(Frame(0)), CI_OPEN_STARTED);
+    RecorderWindow* window = tools_.GetRecorderWindow(Frame(0));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->GetWidget()->isVisible());
+    EXPECT_EQ(window->GetDlgItemAs<QLabel>(IDC_RECORDER_FILE)->toolTip().toStdString(), path);
+    // Recording already: nothing new, and no dialog.
+    EXPECT_EQ(tools_.OpenRecorder(Frame(0)), CI_OPEN_NOTHING_STARTED);
+
+    SaveAs(path);  // the file the first channel writes
+    EXPECT_EQ(tools_.OpenRecorder(Frame(1)), CI_OPEN_FILE_IN_USE);
+    SaveAs("/proc/korvane-test.can");  // no file can be made there
+    EXPECT_EQ(tools_.OpenRecorder(Frame(1)), CI_OPEN_FILE_IN_USE);
+    EXPECT_EQ(tools_.GetRecorderWindow(Frame(1)), nullptr);
+
+    const std::vector<CanFrame> frames = Frames(0x100, 50);
+    channels_.AddFrame(Frame(0), frames.data(), 50, 0);
+    channels_.AddFrame(Frame(0), frames.data(), 20, 1);
+    tools_.CloseRecorder(Frame(0));
+    EXPECT_EQ(tools_.GetRecorderWindow(Frame(0)), nullptr);
+    EXPECT_EQ(std::filesystem::file_size(path), 20u + 70u * sizeof(CanFrame));
+    EXPECT_FALSE(channels_.IsRecordingTo(path));
+    tools_.CloseRecorder(Frame(0));  // not recording: nothing
+}
+
+TEST_F(OwnToolsTest, StatusWindowCountsWrittenFramesAndHasNoCloseBox)
+{
+    SaveAs(dir_.file("counted.can"));
+    ASSERT_EQ(tools_.OpenRecorder(Frame(0)), CI_OPEN_STARTED);
+    RecorderWindow* window = tools_.GetRecorderWindow(Frame(0));
+    EXPECT_FALSE(window->GetWidget()->windowFlags() & Qt::WindowCloseButtonHint);
+    const std::vector<CanFrame> frames = Frames(1, 100);
+    for (int i = 0; i < 30; ++i) channels_.AddFrame(Frame(0), frames.data(), 100, 0);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return Label(*window, IDC_RECORDER_WRITTEN) == "3000"; }));
+    EXPECT_EQ(Label(*window, IDC_RECORDER_DROPPED), "0");
+    tools_.CloseRecorder(Frame(0));
+}
+
+TEST_F(OwnToolsTest, WriteFailureStopsTheRecordingWithAMessageNamingTheFile)
+{
+    // Every write to this device fails as on a full disk.
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const std::string path = dir_.file("full.can");
+    std::filesystem::create_symlink("/dev/full", path);
+    SaveAs(path);
+    ASSERT_EQ(tools_.OpenRecorder(Frame(0)), CI_OPEN_STARTED);
+    std::string message;
+    WhenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        message = box->text().toStdString();
+        box->accept();
+    });
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return tools_.GetRecorderWindow(Frame(0)) == nullptr; }));
+    EXPECT_NE(message.find(path), std::string::npos) << message;
+    EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+    EXPECT_FALSE(channels_.IsRecordingTo(path));
+}
+
+TEST_F(OwnToolsTest, RecorderFollowsTheLanguage)
+{
+    SaveAs(dir_.file("language.can"));
+    ASSERT_EQ(tools_.OpenRecorder(Frame(0)), CI_OPEN_STARTED);
+    RecorderWindow* window = tools_.GetRecorderWindow(Frame(0));
+    EXPECT_EQ(window->GetWindowText(), "实时保存");
+    tools_.SetLanguage(kLanguageEnglish);
+    EXPECT_EQ(window->GetWindowText(), "Real-time recording");
+    EXPECT_EQ(Label(*window, IDC_RECORDER_WRITTEN_LABEL), "Frames written:");
+    tools_.CloseRecorder(Frame(0));
+}
+
+TEST_F(OwnToolsTest, OstrelShowsTheChannelsFigures)
+{
+    const uint32_t bitRate = 500000;
+    ASSERT_EQ(tools_.OpenOstrel(Frame(0), &bitRate), CI_OPEN_STARTED);
+    OstrelWindow* window = tools_.GetOstrelWindow(Frame(0));
+    ASSERT_NE(window, nullptr);
+    const std::vector<CanFrame> frames = Frames(0x10, 40);
+    channels_.AddFrame(Frame(0), frames.data(), 40, 0);
+    channels_.AddFrame(Frame(0), frames.data(), 10, 1);
+    channels_.AddFrame(Frame(1), frames.data(), 10, 1);  // another channel
+    window->Refresh();
+    EXPECT_EQ(Label(*window, IDC_OSTREL_RECEIVED), "40");
+    EXPECT_EQ(Label(*window, IDC_OSTREL_TRANSMITTED), "10");
+    EXPECT_EQ(Label(*window, IDC_OSTREL_BIT_RATE), "500 kbit/s");
+    kit::ReportModel* list = kit::ReportModelOf(window->GetDlgItem(IDC_OSTREL_IDENTIFIERS));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->rowCount(), 40);
+    EXPECT_EQ(list->data(list->index(0, kColumnId), Qt::DisplayRole).toString(), "0x00000010");
+    EXPECT_EQ(list->data(list->index(0, kColumnCount), Qt::DisplayRole).toString(), "2");
+    tools_.CloseOstrel(Frame(0));
+}
+
+TEST_F(OwnToolsTest, OstrelWithoutBitRateShowsNoLoad)
+{
+    ASSERT_EQ(tools_.OpenOstrel(Frame(0), nullptr), CI_OPEN_STARTED);
+    OstrelWindow* window = tools_.GetOstrelWindow(Frame(0));
+    EXPECT_EQ(Label(*window, IDC_OSTREL_LOAD), "—");
+    EXPECT_EQ(Label(*window, IDC_OSTREL_BIT_RATE), "—");
+    tools_.SetLanguage(kLanguageEnglish);
+    EXPECT_EQ(window->GetWindowText(), "Ostrel bus traffic");
+    EXPECT_EQ(Label(*window, IDC_OSTREL_LOAD_LABEL), "Bus load:");
+    tools_.CloseOstrel(Frame(0));
+}
+
+TEST_F(OwnToolsTest, UserClosingOstrelTellsTheFrameOnce)
+{
+    const uint32_t bitRate = 250000;
+    ASSERT_EQ(tools_.OpenOstrel(Frame(0), &bitRate), CI_OPEN_STARTED);
+    EXPECT_EQ(tools_.OpenOstrel(Frame(0), &bitRate), CI_OPEN_STARTED);  // the same window again
+    ASSERT_EQ(tools_.OpenOstrel(Frame(1), &bitRate), CI_OPEN_STARTED);
+    HWND window = tools_.GetOstrelWindow(Frame(0))->GetSafeHwnd();
+    ::SendMessage(window, WM_CLOSE);
+    ::SendMessage(window, WM_CLOSE);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return frames_[0].Count(WM_OSTREL_CLOSED) > 0; }));
+    testsupport::Pump();
+    EXPECT_EQ(frames_[0].Count(WM_OSTREL_CLOSED), 1);
+    EXPECT_EQ(tools_.GetOstrelWindow(Frame(0)), nullptr);
+    EXPECT_FALSE(::IsWindow(window));
+    const std::vector<CanFrame> frames = Frames(1, 5);
+    EXPECT_FALSE(channels_.AddFrame(Frame(0), frames.data(), 5, 0));
+
+    // Closed by the host: no message.
+    tools_.CloseOstrel(Frame(1));
+    testsupport::Pump();
+    EXPECT_EQ(frames_[1].Count(WM_OSTREL_CLOSED), 0);
+    EXPECT_EQ(tools_.GetOstrelWindow(Frame(1)), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// The recorder's engine: what it writes is a .can file the file sender reads back frame for
+// frame; a full queue drops and counts; a file that fails is reported, never silent.
+#include "Recorder.h"
+
+#include "PellixFiles.h"
+#include "ReaderReplay.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+using morkett::Recorder;
+using namespace pellixtest;
+
+namespace {
+
+class RecorderTest : public testing::Test {
+protected:
+    std::unique_ptr<Recorder> Start(const std::string& path)
+    {
+        std::string error;
+        auto recorder = Recorder::Start(path, error);
+        EXPECT_NE(recorder, nullptr) << error;
+        return recorder;
+    }
+
+    // The records as the file sender's reader takes them, with the send type it was given.
+    static std::vector<CanFrame> ReadBack(const std::string& path, uint8_t sendType)
+    {
+        ReaderReplay replay;
+        CanFrame frameTemplate{};
+        frameTemplate.sendType = sendType;
+        const std::string bytes = testsupport::TempDir::read(path);
+        EXPECT_TRUE(replay.Open(OrbicaCanFile, bytes, 100, frameTemplate, "recording.can").has_value());
+        std::vector<CanFrame> frames;
+        for (const Batch& batch : replay.ReadAll()) frames.insert(frames.end(), batch.frames.begin(), batch.frames.end());
+        return frames;
+    }
+
+    testsupport::TempDir dir_;
+};
+
+TEST_F(RecorderTest, FileSenderReadsBackEveryFrameInArrivalOrder)
+{
+    const std::string path = dir_.file("recording.can");
+    auto recorder = Start(path);
+    std::vector<CanFrame> sent;
+    for (uint32_t i = 0; i < 100000; ++i) sent.push_back(OrbicaRecord(i));
+    for (std::size_t at = 0; at < sent.size(); at += 100) recorder->Add(&sent[at], 100);
+    recorder->Stop();
+
+    const Recorder::Progress progress = recorder->GetProgress();
+    EXPECT_EQ(progress.written, sent.size());
+    EXPECT_EQ(progress.dropped, 0u);
+    EXPECT_EQ(progress.failure, "");
+    EXPECT_EQ(std::filesystem::file_size(path), kOrbicaHeaderSize + sent.size() * kOrbicaRecordSize);
+    EXPECT_EQ(testsupport::TempDir::read(path).substr(0, 17), std::string("Quintra CAN Data\0", 17));
+
+    const std::vector<CanFrame> read = ReadBack(path, 0xFF);
+    ASSERT_EQ(read.size(), sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i) ASSERT_EQ(read[i], sent[i]) << "record " << i;
+}
+
+TEST_F(RecorderTest, NothingRecordedLeavesTheHeaderAlone)
+{
+    const std::string path = dir_.file("empty.can");
+    auto recorder = Start(path);
+    const CanFrame frame = OrbicaRecord(1);
+    recorder->Add(nullptr, 3);
+    recorder->Add(&frame, 0);
+    recorder->Add(&frame, -5);
+    recorder->Stop();
+    EXPECT_EQ(recorder->GetProgress().written, 0u);
+    EXPECT_EQ(std::filesystem::file_size(path), kOrbicaHeaderSize);
+    EXPECT_TRUE(ReadBack(path, 0).empty());
+}
+
+TEST_F(RecorderTest, StopWritesTheQueueAndLaterFramesAreIgnored)
+{
+    const std::string path = dir_.file("stopped.can");
+    auto recorder = Start(path);
+    const CanFrame frames[2] = {OrbicaRecord(1), OrbicaRecord(2)};
+    recorder->Add(frames, 2);
+    recorder->Stop();
+    recorder->Add(frames, 2);
+    recorder->Stop();
+    EXPECT_EQ(recorder->GetProgress().written, 2u);
+    EXPECT_EQ(ReadBack(path, 0xFF), std::vector<CanFrame>(frames, frames + 2));
+}
+
+TEST_F(RecorderTest, FullQueueDropsAndCountsTheRest)
+{
+    auto recorder = Start(dir_.file("burst.can"));
+    // One call larger than the queue: the queue starts empty, so exactly the surplus drops.
+    const std::vector<CanFrame> burst(Recorder::kQueueCapacity + 1000, OrbicaRecord(3));
+    recorder->Add(burst.data(), static_cast<int>(burst.size()));
+    recorder->Stop();
+    EXPECT_EQ(recorder->GetProgress().dropped, 1000u);
+    EXPECT_EQ(recorder->GetProgress().written, Recorder::kQueueCapacity);
+}
+
+TEST_F(RecorderTest, FileThatCannotBeCreatedStartsNothing)
+{
+    std::string error;
+    EXPECT_EQ(Recorder::Start(dir_.file("no such folder/x.can"), error), nullptr);
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+    EXPECT_EQ(Recorder::Start(dir_.path().string(), error), nullptr);
+    EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+}
+
+TEST_F(RecorderTest, WriteFailureEndsTheRecordingAndSaysWhy)
+{
+    // Every write to this device fails as on a full disk.
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    auto recorder = Start("/dev/full");
+    const CanFrame frame = OrbicaRecord(1);
+    for (int i = 0; i < 100; ++i) recorder->Add(&frame, 1);
+    recorder->Stop();
+    EXPECT_EQ(recorder->GetProgress().failure, "cannot write to the file: No space left on device");
+    EXPECT_EQ(recorder->GetProgress().written, 0u);
+}
+
+TEST_F(RecorderTest, KnowsItsFileUnderAnotherName)
+{
+    std::filesystem::create_directory(dir_.path() / "sub");
+    const std::string path = dir_.file("sub/frames.can");
+    auto recorder = Start(path);
+    std::filesystem::create_symlink(path, dir_.path() / "link.can");
+    EXPECT_TRUE(recorder->WritesTo(path));
+    EXPECT_TRUE(recorder->WritesTo(dir_.file("sub/../sub/frames.can")));
+    EXPECT_TRUE(recorder->WritesTo(dir_.file("link.can")));
+    EXPECT_FALSE(recorder->WritesTo(dir_.file("other.can")));
+    EXPECT_FALSE(recorder->WritesTo(dir_.file("sub")));
+}
+
+// The receive thread and send threads add at once: nothing is lost and each thread's frames
+// keep their order.
+TEST_F(RecorderTest, FramesFromSeveralThreadsKeepEachThreadsOrder)
+{
+    const std::string path = dir_.file("threads.can");
+    auto recorder = Start(path);
+    constexpr uint32_t kThreads = 4;
+    constexpr uint32_t kBatches = 2000;
+    std::atomic<bool> go{false};
+    std::vector<std::thread> senders;
+    for (uint32_t t = 0; t < kThreads; ++t) {
+        senders.emplace_back([&, t] {
+            while (!go) std::this_thread::yield();
+            CanFrame batch[10];
+            for (uint32_t b = 0; b < kBatches; ++b) {
+                for (uint32_t i = 0; i < 10; ++i) {
+                    batch[i] = DataFrame(t, false, {});
+                    batch[i].timestamp = b * 10 + i;
+                }
+                recorder->Add(batch, 10);
+            }
+        });
+    }
+    go = true;
+    for (auto& sender : senders) sender.join();
+    recorder->Stop();
+    EXPECT_EQ(recorder->GetProgress().written, kThreads * kBatches * 10);
+
+    std::vector<uint32_t> next(kThreads, 0);
+    for (const CanFrame& frame : ReadBack(path, 0)) {
+        ASSERT_LT(frame.id, kThreads);
+        ASSERT_EQ(frame.timestamp, next[frame.id]++) << "thread " << frame.id;
+    }
+    EXPECT_EQ(next, std::vector<uint32_t>(kThreads, kBatches * 10));
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// korvane with the real host on the unpaced virtual bus: a recording of the receiving channel
+// replays frame for frame through the file sender's engine; the recorder's answers reach the
+// channel frame; the Ostrel window tells the frame when the user closes it.
+#include "ShellFixture.h"
+
+#include "InputFile.h"
+#include "InputKind.h"
+#include "KorvaneView.h"
+#include "PellixFiles.h"
+#include "Pellix.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using shelltest::ShellTest;
+using shelltest::WhenModal;
+
+constexpr const char* kPair = "[DEVICEINFO]\r\nCOUNT=1\r\n1=Pair|4|2|direct.so\r\n";
+constexpr uint32_t kDevType = 4;
+
+// Chooses path in the save dialog.
+void SaveAs(const std::string& path)
+{
+    WhenModal([path](QWidget* modal) {
+        auto* files = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(files, nullptr);
+        files->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path));
+        QMetaObject::invokeMethod(files, "accept");
+    });
+}
+
+// Frame i of the recording: identifiers, formats, lengths and data all change.
+CanFrame Numbered(uint32_t i)
+{
+    CanFrame frame{};
+    frame.isExtended = i % 3 == 0;
+    frame.id = frame.isExtended ? 0x10000000u + i : i % 0x800;
+    frame.dataLen = static_cast<uint8_t>(i % 9);
+    for (uint8_t b = 0; b < 8; ++b) frame.data[b] = static_cast<uint8_t>((i >> (b % 4 * 8)) + b);
+    return frame;
+}
+
+class HostToolsTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        Start(kPair);
+        global->m_host.Bind(MORKETT_FILE);
+    }
+
+    CChildFrame* OpenRunningChannel(int canIndex)
+    {
+        CKorvaneDoc* document = OpenChannel(canIndex, TRUE);
+        EXPECT_NE(document, nullptr);
+        CChildFrame* frame = document->GetFrame();
+        EXPECT_TRUE(testsupport::PumpUntil([frame] { return frame->GetActiveView()->IsRunning(); }));
+        return frame;
+    }
+
+    void CloseAllChannels()
+    {
+        for (CKorvaneDoc* document : global->m_documents) document->GetFrame()->PostMessage(WM_CLOSE);
+        EXPECT_TRUE(testsupport::PumpUntil([this] { return global->m_documents.empty(); }));
+    }
+
+    static QWidget* TopLevelTitled(const QString& title)
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->windowTitle() == title) return widget;
+        return nullptr;
+    }
+};
+
+TEST_F(HostToolsTest, RecordingOfTheReceivingChannelReplaysFrameForFrame)
+{
+    const std::string path = folder.file("received.can");
+    OpenRunningChannel(0);
+    CChildFrame* receiver = OpenRunningChannel(1);
+    SaveAs(path);
+    receiver->OnCommand(ID_TOOL_RECORD);
+    ASSERT_EQ(receiver->m_bToolOpen[TOOL_RECORDER].load(), 1);
+    EXPECT_NE(TopLevelTitled("实时保存"), nullptr);
+
+    // Sent on channel 0 in rounds the receive thread keeps up with.
+    constexpr uint32_t kFrames = 100000;
+    std::vector<CanFrame> sent;
+    for (uint32_t i = 0; i < kFrames; ++i) sent.push_back(Numbered(i));
+    const ChannelDescriptor& channel = global->m_documents.back()->GetChannel();  // the receiver's
+    for (uint32_t at = 0; at < kFrames; at += 1000) {
+        for (uint32_t batch = at; batch < at + 1000; batch += 100)
+            ASSERT_EQ(VCI_Transmit(kDevType, 0, 0, &sent[batch], 100), 100);
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return channel.rxCount.load() >= at + 1000; }));
+    }
+    receiver->OnCommand(ID_TOOL_STOP_RECORD);
+    EXPECT_EQ(receiver->m_bToolOpen[TOOL_RECORDER].load(), 0);
+    EXPECT_EQ(TopLevelTitled("实时保存"), nullptr);
+    EXPECT_EQ(std::filesystem::file_size(path), kOrbicaHeaderSize + kFrames * kOrbicaRecordSize);
+    CloseAllChannels();
+
+    // The file sender's engine replays the file from channel 0 to channel 1.
+    ASSERT_EQ(VCI_OpenDevice(kDevType, 0, 0), 1u);
+    CanInitConfig config{0, 0xFFFFFFFF, 0, 1, 0x00, 0x14, 0};
+    for (uint32_t canIndex : {0u, 1u}) {
+        ASSERT_EQ(VCI_InitCAN(kDevType, 0, canIndex, &config), 1u);
+        ASSERT_EQ(VCI_StartCAN(kDevType, 0, canIndex), 1u);
+    }
+    CInputFile file;
+    ASSERT_TRUE(file.Open(path));
+    uint32_t remaining = CountToSend(file, OrbicaCanFile, path).value_or(0);
+    ASSERT_EQ(remaining, kFrames);
+    SendGroupList groups;
+    groups.Add(std::make_unique<SendGroup>(SendGroup{CanFrame{}, 100, {}}));
+    CPellix engine(&groups, &file);
+    engine.SetFileKind(OrbicaCanFile);
+    std::vector<CanFrame> replayed;
+    while (remaining > 0) {
+        const uint32_t amount = engine.ReadCan(remaining);
+        ASSERT_GT(amount, 0u);
+        const std::vector<CanFrame>& batch = groups.First()->frames;
+        ASSERT_EQ(VCI_Transmit(kDevType, 0, 0, batch.data(), static_cast<uint32_t>(batch.size())),
+                  static_cast<int32_t>(batch.size()));
+        CanFrame received[100];
+        const int32_t n = VCI_Receive(kDevType, 0, 1, received, 100, 100);
+        replayed.insert(replayed.end(), received, received + std::max(n, 0));
+        remaining -= amount;
+    }
+    CanFrame late[100];
+    for (int32_t n; (n = VCI_Receive(kDevType, 0, 1, late, 100, 100)) > 0;) replayed.insert(replayed.end(), late, late + n);
+    VCI_CloseDevice(kDevType, 0);
+    ASSERT_EQ(replayed.size(), sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        ASSERT_TRUE(pellixtest::SameOnTheWire(replayed[i], sent[i])) << "frame " << i;
+}
+
+TEST_F(HostToolsTest, RecorderAnswersReachTheChannelFrame)
+{
+    CChildFrame* first = OpenRunningChannel(0);
+    CChildFrame* second = OpenRunningChannel(1);
+    shelltest::WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    first->OnCommand(ID_TOOL_RECORD);  // cancelled: nothing, and no message
+    EXPECT_EQ(first->m_bToolOpen[TOOL_RECORDER].load(), 0);
+
+    const std::string path = folder.file("shared.can");
+    SaveAs(path);
+    first->OnCommand(ID_TOOL_RECORD);
+    EXPECT_EQ(first->m_bToolOpen[TOOL_RECORDER].load(), 1);
+
+    // The second channel picks the file the first one writes and agrees to replace it.
+    std::string box;
+    WhenModal([path, &box](QWidget* modal) {
+        qobject_cast<QFileDialog*>(modal)->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path));
+        QMetaObject::invokeMethod(modal, "accept");
+        WhenModal([&box](QWidget* question) {
+            qobject_cast<QMessageBox*>(question)->button(QMessageBox::Yes)->click();
+            shelltest::AnswerMessageBox(box);
+        });
+    });
+    second->OnCommand(ID_TOOL_RECORD);
+    EXPECT_EQ(box, "指定文件正在使用中！");
+    EXPECT_EQ(second->m_bToolOpen[TOOL_RECORDER].load(), 0);
+    first->OnCommand(ID_TOOL_STOP_RECORD);
+}
+
+TEST_F(HostToolsTest, OstrelTellsTheFrameWhenTheUserClosesItOnly)
+{
+    CChildFrame* frame = OpenRunningChannel(0);
+    frame->OnCommand(ID_TOOL_OSTREL);
+    ASSERT_EQ(frame->m_bToolOpen[TOOL_OSTREL].load(), 1);
+    QWidget* window = TopLevelTitled("Ostrel 总线流量");
+    ASSERT_NE(window, nullptr);
+    window->close();
+    EXPECT_TRUE(testsupport::PumpUntil([frame] { return frame->m_bToolOpen[TOOL_OSTREL].load() == 0; }));
+    EXPECT_EQ(TopLevelTitled("Ostrel 总线流量"), nullptr);
+
+    // Opened again and closed with the channel window: the host closes it without a message.
+    frame->OnCommand(ID_TOOL_OSTREL);
+    ASSERT_NE(TopLevelTitled("Ostrel 总线流量"), nullptr);
+    CloseAllChannels();
+    testsupport::Pump();
+    EXPECT_EQ(TopLevelTitled("Ostrel 总线流量"), nullptr);
+}
+
+}  // namespace
