@@ -12,6 +12,7 @@
 #include <QComboBox>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -20,6 +21,7 @@ namespace {
 constexpr char kApplicationName[] = "SandrelDLL";
 constexpr char kNoticeCaption[] = "Notice";
 constexpr char kLoadedTitlePrefix[] = "Sandrel-";
+constexpr char kNoName[] = "--";
 constexpr UINT kIconId = 128;
 constexpr UINT kFirstToolImage = 137;
 constexpr int kToolButtonWidth = 31;
@@ -106,6 +108,7 @@ BOOL CSandrelDlg::OnInitDialog()
     m_allFrames.SetSize(kRingSize);
     m_classifiedFrames.SetSize(kRingSize);
     m_frameList.m_pBuffer = &m_classifiedFrames;
+    SetMessageDiscard(WM_ADD_FRAMES, CFrameInbox::FreeBatch);
     FillProtocolCombo();
     SetFrameColumns(true);
     SetSignalColumns();
@@ -326,6 +329,8 @@ void CSandrelDlg::OnCancel()
     const HWND self = GetSafeHwnd();
     ::SendMessage(m_hHostWnd, WM_DBC_CLOSED, 0, 0);
     if (!::IsWindow(self)) return;  // the host destroyed the window, and with it this object
+    // No more frames are handed to the window once it is forgotten.
+    if (m_pCloseListener) m_pCloseListener->OnClose(m_hHostWnd);
     DestroyWindow();
 }
 
@@ -354,9 +359,49 @@ BOOL CSandrelDlg::OnNotify(UINT id, UINT code)
 
 LRESULT CSandrelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message != WM_OPEN_PROTOCOL) return kit::CDialog::WindowProc(message, wParam, lParam);
-    OnOpenProtocol();
+    switch (message) {
+    case WM_ADD_FRAMES: return OnAddFrames(wParam);
+    case WM_OPEN_PROTOCOL: OnOpenProtocol(); return 0;
+    default: return kit::CDialog::WindowProc(message, wParam, lParam);
+    }
+}
+
+LRESULT CSandrelDlg::OnAddFrames(WPARAM batch)
+{
+    const std::unique_ptr<FrameBatch> frames(m_inbox.Take(batch));
+    for (size_t i = 0; i < frames->frames.size(); ++i) AddFrame(frames->frames[i], frames->directions[i]);
     return 0;
+}
+
+void CSandrelDlg::AddFrame(const CanFrame& frame, uint8_t direction)
+{
+    if (m_bPaused) return;
+    CFrameData record(frame);
+    record.direction = direction;
+    if (record.frame.isRemote) record.frame.dataLen = 0;
+    if (m_pModel)
+        m_pModel->GetMessageName(record.frame.id, record.frame.isExtended, record.name);
+    else
+        std::strcpy(record.name, kNoName);
+    m_allFrames.Push(record);
+    UpdateClassified(record);
+}
+
+void CSandrelDlg::UpdateClassified(CFrameData& record)
+{
+    const uint8_t* data = record.frame.data;
+    if (record.pgn == j1939::kPgnConnectionManagement && record.firstByte == j1939::kRequestToSend)
+        m_nLastAnnouncedId = static_cast<int32_t>((data[5] + (data[6] << 8) + (data[7] << 16)) << 8);
+    record.announcedId = m_nLastAnnouncedId;
+    uint32_t index = 0;
+    CFrameData* entry = nullptr;
+    if (!m_classifiedFrames.FindMatch(record, index, entry)) {
+        m_classifiedFrames.Push(record);
+        return;
+    }
+    m_classifiedFrames.Update(index, record);
+    if (entry->isTransportData) m_classifiedFrames.ClearHandled(index);
+    if (m_bClassified && m_nSelectedClassified == static_cast<int>(index)) DecodeSelection(m_nSelectedClassified);
 }
 
 void CSandrelDlg::OnTimer(UINT_PTR id)

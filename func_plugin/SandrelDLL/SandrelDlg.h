@@ -1,11 +1,13 @@
 // The frame analyser's window (template 102): a tool bar with five commands, the protocol
 // selector and the export button in its row, the frame list above the signal list. It names
 // frames with a DBC or .ccp protocol file, remembers the file in language/config.ini, exports
-// its current view, and lays its lists out on every size change. A modeless top-level window
-// that deletes itself once destroyed.
+// its current view, and lays its lists out on every size change. Frames arrive as batches from
+// its inbox; the rings, the lists and the selection live on the window's thread. A modeless
+// top-level window that deletes itself once destroyed.
 #pragma once
 
-#include "FrameBuffer.h"
+#include "ClassifiedRing.h"
+#include "FrameInbox.h"
 #include "FrameListCtrl.h"
 #include "ListsLayout.h"
 #include "ODManager.h"
@@ -29,6 +31,15 @@ inline constexpr UINT WM_OPEN_PROTOCOL = 0x602;
 
 class CSandrelDlg : public kit::CDialog {
 public:
+    // Told when the user closes the window, before the window goes.
+    class IOnCloseListener {
+    public:
+        virtual void OnClose(HWND host) = 0;
+
+    protected:
+        ~IOnCloseListener() = default;
+    };
+
     static constexpr UINT IDD = IDD_SANDREL;
     static constexpr UINT kRingSize = 5000;
     static constexpr UINT_PTR kRefreshTimer = 0;
@@ -53,6 +64,12 @@ public:
     void DecodeSelection(int row);
     // Empties both rings and both lists and forgets both selections.
     void ClearLists();
+    // A batch from the inbox (WM_ADD_FRAMES): its frames in order, then it is freed.
+    LRESULT OnAddFrames(WPARAM batch);
+    // One frame into both views; nothing while paused. direction: 0 received.
+    void AddFrame(const CanFrame& frame, uint8_t direction);
+    // The classified view's row of record's kind takes it, or it becomes a new row.
+    void UpdateClassified(CFrameData& record);
     void PressToolButton(UINT command, BOOL pressed);
     BOOL IsToolButtonPressed(UINT command) const;
 
@@ -72,7 +89,9 @@ public:
     QComboBox* m_protocolCombo = nullptr;
     kit::CToolBar m_toolBar;
     TFrameBuffer<CFrameData> m_allFrames;
-    TFrameBuffer<CFrameData> m_classifiedFrames;
+    CClassifiedRing m_classifiedFrames;
+    CFrameInbox m_inbox;
+    IOnCloseListener* m_pCloseListener = nullptr;
     CFrameListCtrl m_frameList;
     CSignalListCtrl m_signalList;
     std::unique_ptr<IODManager> m_pModel;
@@ -84,6 +103,8 @@ public:
     BYTE m_bClosing = 0;
     int m_nSelectedAll = -1;
     int m_nSelectedClassified = -1;
+    // The identifier announced by the last request to send, stamped on every classified frame.
+    int32_t m_nLastAnnouncedId = 0;
     int m_nLastClientHeight = -1;
     int m_nLastSizeType = 0;
 
