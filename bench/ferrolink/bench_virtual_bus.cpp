@@ -1,6 +1,7 @@
 // The virtual bus: unpaced throughput from one channel to another in batches of 100, the
-// frame rate of a paced 1 Mbit/s bus with 8-byte standard frames, and the time from a
-// transmission to the return of a receiver waiting in Receive.
+// frame rate of a paced 1 Mbit/s bus with 8-byte standard frames of several data patterns,
+// four senders offering twice that rate, and the time from a transmission to the return of a
+// receiver waiting in Receive.
 #include "TempDir.h"
 #include "library.h"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -80,23 +82,56 @@ void BM_UnpacedThroughput(benchmark::State& state)
 }
 BENCHMARK(BM_UnpacedThroughput)->UseRealTime();
 
+// Data of the 8-byte frames of the paced benchmarks: the stuff bits they need set the rate.
+enum DataPattern : int64_t { kZeros, kAlternating, kCounting, kRandom };
+
+std::vector<CanFrame> PatternFrames(DataPattern pattern, uint32_t id, uint32_t count)
+{
+    std::mt19937 random(1);
+    std::vector<CanFrame> frames(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        frames[i].id = id;
+        frames[i].dataLen = 8;
+        for (uint8_t b = 0; b < 8; ++b) {
+            frames[i].data[b] = pattern == kZeros         ? 0
+                                : pattern == kAlternating ? 0x55
+                                : pattern == kCounting    ? static_cast<uint8_t>(b + 1)
+                                                          : static_cast<uint8_t>(random());
+        }
+    }
+    return frames;
+}
+
+const char* PatternName(int64_t pattern)
+{
+    static const char* const names[] = {"zeros", "0x55", "01..08", "random"};
+    return names[pattern];
+}
+
+// A sender keeps the transmit queue full (VCI_Transmit waits for room); the receiver counts
+// what arrives in one second of wall time.
 void BM_Paced1MbitFrameRate(benchmark::State& state)
 {
+    const auto pattern = static_cast<DataPattern>(state.range(0));
+    state.SetLabel(PatternName(pattern));
     TwoChannels bus(true);
+    const std::vector<CanFrame> frames = PatternFrames(pattern, 0x123, kTransmitQueue);
+    std::atomic<bool> sending{true};
+    std::thread sender([&] {
+        while (sending) bus.library.Transmit(kType, 0, 0, frames.data(), kTransmitQueue);
+    });
     uint64_t received = 0;
     double seconds = 0;  // of all iterations
-    std::vector<CanFrame> frames(kBatch);
+    std::vector<CanFrame> batch(kBatch);
+    while (bus.Receive(batch.data(), 100) <= 0) {
+    }  // the bus is running
     for (auto _ : state) {
-        bus.Send(kTransmitQueue);
-        while (bus.Receive(frames.data(), 100) <= 0) {
-        }  // the bus is running
-        while (bus.Receive(frames.data(), 0) > 0) {
+        while (bus.Receive(batch.data(), 0) > 0) {
         }
         const Clock::time_point start = Clock::now();
         uint64_t count = 0;
         while (Clock::now() - start < std::chrono::seconds(1)) {
-            bus.Send(kTransmitQueue);  // keep the transmit queue full
-            const int32_t n = bus.Receive(frames.data(), 10);
+            const int32_t n = bus.Receive(batch.data(), 10);
             if (n > 0) count += n;
         }
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
@@ -104,9 +139,87 @@ void BM_Paced1MbitFrameRate(benchmark::State& state)
         received += count;
         state.SetIterationTime(elapsed);
     }
+    sending = false;
+    bus.library.ResetCAN(kType, 0, 0);  // ends the waiting transmission
+    sender.join();
     state.counters["frames_per_s"] = static_cast<double>(received) / seconds;
 }
-BENCHMARK(BM_Paced1MbitFrameRate)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paced1MbitFrameRate)
+    ->DenseRange(kZeros, kRandom)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+// Four senders offer twice what the 1 Mbit/s bus carries, in batches of 10 frames of random
+// data. Counters: the rate at which the receiver got them (wall time), how many frames
+// VCI_Transmit refused, and how many arrived missing or out of order for their sender.
+void BM_PacedFourSendersAtTwiceTheBusRate(benchmark::State& state)
+{
+    constexpr uint32_t kSenders = 4;
+    constexpr uint32_t kFramesEach = 4000;
+    constexpr uint32_t kSenderBatch = 10;
+    constexpr double kOfferedPerSecond = 2 * 9009.0;  // twice the fastest 8-byte frames
+    const auto batchPeriod = std::chrono::duration<double>(kSenderBatch * kSenders / kOfferedPerSecond);
+    uint64_t refused = 0;
+    uint64_t misordered = 0;
+    uint64_t received = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        testsupport::TempDir dir;
+        Library library(dir.write("ferrolink.ini", "[Virtual]\nPacing=1\n"));
+        const CanInitConfig config = Config1M();
+        library.OpenDevice(kType, 0, 0);
+        library.OpenDevice(kType, 1, 0);
+        for (uint32_t can = 0; can < kSenders; ++can) {
+            library.InitCAN(kType, 0, can, &config);
+            library.StartCAN(kType, 0, can);
+        }
+        library.InitCAN(kType, 1, 0, &config);
+        library.StartCAN(kType, 1, 0);
+
+        const Clock::time_point start = Clock::now();
+        std::vector<std::thread> senders;
+        std::atomic<uint64_t> taken{0};
+        for (uint32_t can = 0; can < kSenders; ++can) {
+            senders.emplace_back([&, can] {
+                std::vector<CanFrame> frames = PatternFrames(kRandom, can, kFramesEach);
+                for (uint32_t n = 0; n < kFramesEach; ++n) {
+                    frames[n].data[0] = static_cast<uint8_t>(n >> 8);
+                    frames[n].data[1] = static_cast<uint8_t>(n);
+                }
+                for (uint32_t sent = 0; sent < kFramesEach; sent += kSenderBatch) {
+                    std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                              batchPeriod * (sent / kSenderBatch)));
+                    taken += library.Transmit(kType, 0, can, frames.data() + sent, kSenderBatch);
+                }
+            });
+        }
+        std::vector<uint32_t> next(kSenders, 0);
+        std::vector<CanFrame> batch(kBatch);
+        uint64_t count = 0;
+        for (int idle = 0; count < kSenders * kFramesEach && idle < 20;) {
+            const int32_t n = library.Receive(kType, 1, 0, batch.data(), kBatch, 100);
+            idle = n > 0 ? 0 : idle + 1;
+            for (int32_t i = 0; i < n; ++i) {
+                const CanFrame& frame = batch[i];
+                const uint32_t number = uint32_t{frame.data[0]} << 8 | frame.data[1];
+                if (frame.id >= kSenders || number != next[frame.id]++) ++misordered;
+            }
+            count += n > 0 ? n : 0;
+        }
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        for (auto& sender : senders) sender.join();
+        refused += kSenders * kFramesEach - taken;
+        misordered += kSenders * kFramesEach - count;
+        received += count;
+        seconds += elapsed;
+        state.SetIterationTime(elapsed);
+    }
+    state.counters["frames_per_s"] = static_cast<double>(received) / seconds;
+    state.counters["refused"] = static_cast<double>(refused);
+    state.counters["lost_or_misordered"] = static_cast<double>(misordered);
+}
+BENCHMARK(BM_PacedFourSendersAtTwiceTheBusRate)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // A receiver keeps waiting in Receive; each iteration sends one frame after the receiver has
 // had time to wait again.

@@ -114,13 +114,19 @@ TEST(RangeFilterTest, AcceptsFramesInsideARangeOfTheirFormat)
 
 using FilterOnTheBusTest = BusFixture;
 
+// The single filter with standard identifier 0x123 alone.
+CanInitConfig Only123()
+{
+    CanInitConfig config = Config1M();
+    config.accCode = 0x24600000;
+    config.accMask = 0x001FFFFF;
+    return config;
+}
+
 TEST_F(FilterOnTheBusTest, InitConfigFiltersWhatTheChannelReceives)
 {
-    CanInitConfig only123 = Config1M();
-    only123.accCode = 0x24600000;
-    only123.accMask = 0x001FFFFF;
     StartChannel(0, 0);
-    StartChannel(0, 1, only123);
+    StartChannel(0, 1, Only123());
     StartChannel(0, 2);
     ASSERT_EQ(Send(0, 0, Frame(0x123)), 1);
     ASSERT_EQ(Send(0, 0, Frame(0x124)), 1);
@@ -130,33 +136,115 @@ TEST_F(FilterOnTheBusTest, InitConfigFiltersWhatTheChannelReceives)
     EXPECT_EQ(ReceiveAll(0, 2).size(), 2u);
 }
 
-TEST_F(FilterOnTheBusTest, PluginAcceptanceListAppliesPerChannelUntilCleared)
+// Device type 31 filters by ranges, as its plug-in drives it: bit rate by reference type 0,
+// a CanInitConfig whose code and mask are 0, and the list cleared, filled and applied.
+class RangeListTest : public BusFixture {
+protected:
+    static constexpr uint32_t kRangeType = 31;
+
+    void SetUp() override { MakeLibrary("[Virtual]\nPacing=0\n[Type31]\nFilter=ranges\n"); }
+
+    void OpenLikeThePlugin(uint32_t can)
+    {
+        lib().OpenDevice(kRangeType, 0, 0);
+        uint32_t baud = 1000000;
+        ASSERT_EQ(lib().SetReference(kRangeType, 0, can, 0, &baud), 1u);
+        const CanInitConfig init{};  // accCode and accMask 0
+        ASSERT_EQ(lib().InitCAN(kRangeType, 0, can, &init), 1u);
+        ASSERT_EQ(lib().StartCAN(kRangeType, 0, can), 1u);
+    }
+
+    // What the filter dialog's OK hands over from the window of channel `can`.
+    void ApplyList(uint32_t can, const std::vector<std::pair<uint32_t, CanFilterRecord>>& rows)
+    {
+        ASSERT_EQ(lib().SetReference(kRangeType, 0, can, 10, nullptr), 1u);
+        for (auto [rowChannel, range] : rows) ASSERT_EQ(lib().SetReference(kRangeType, 0, rowChannel, 7, &range), 1u);
+        ASSERT_EQ(lib().SetReference(kRangeType, 0, can, 8, nullptr), 1u);
+    }
+
+    std::vector<uint32_t> ReceivedIds(uint32_t can)
+    {
+        std::vector<CanFrame> frames(100);
+        const int32_t n = lib().Receive(kRangeType, 0, can, frames.data(), 100, 0);
+        std::vector<uint32_t> ids;
+        for (int32_t i = 0; i < n; ++i) ids.push_back(frames[i].id);
+        return ids;
+    }
+
+    void SendAll(const std::vector<CanFrame>& frames)
+    {
+        for (const CanFrame& frame : frames) ASSERT_EQ(Send(0, 0, frame), 1);
+    }
+};
+
+TEST_F(RangeListTest, ChannelWithNoRangesReceivesEverythingDespiteItsZeroMask)
 {
     StartChannel(0, 0);
-    StartChannel(0, 1);
-    StartChannel(0, 2);
-    CanFilterRecord standard{0, 0x100, 0x1FF};
-    CanFilterRecord extended{1, 0x18FF0000, 0x18FF0000};
-    ASSERT_EQ(lib().SetReference(kType, 0, 0, 10, nullptr), 1u);
-    ASSERT_EQ(lib().SetReference(kType, 0, 1, 7, &standard), 1u);
-    ASSERT_EQ(lib().SetReference(kType, 0, 1, 7, &extended), 1u);
-    // Collected ranges take effect only when applied.
-    ASSERT_EQ(Send(0, 0, Frame(0x300)), 1);
-    EXPECT_EQ(ReceiveAll(0, 1).size(), 1u);
-    ASSERT_EQ(lib().SetReference(kType, 0, 0, 8, nullptr), 1u);
+    OpenLikeThePlugin(0);
+    SendAll({Frame(0x0), Frame(0x123), Extended(0x18FF1234)});
+    EXPECT_EQ(ReceivedIds(0), (std::vector<uint32_t>{0x0, 0x123, 0x18FF1234}));
+}
 
-    for (const CanFrame& frame : {Frame(0x150), Frame(0x300), Extended(0x18FF0000), Extended(0x150)}) {
-        ASSERT_EQ(Send(0, 0, frame), 1);
-    }
-    const auto inRange = ReceiveAll(0, 1);
-    ASSERT_EQ(inRange.size(), 2u);
-    EXPECT_EQ(inRange[0].id, 0x150u);
-    EXPECT_EQ(inRange[1].id, 0x18FF0000u);
-    EXPECT_EQ(ReceiveAll(0, 2).size(), 5u);  // no ranges for channel 2: all five frames
+TEST_F(RangeListTest, AppliedRangesOfStandardAndExtendedIdentifiersFilterTheirChannel)
+{
+    StartChannel(0, 0);
+    OpenLikeThePlugin(0);
+    OpenLikeThePlugin(1);
+    OpenLikeThePlugin(2);
+    ApplyList(0, {{1, {0, 0x100, 0x1FF}}, {1, {1, 0x18FF0000, 0x18FF0000}}, {2, {0, 0x7FF, 0x7FF}}});
+    SendAll({Frame(0x100), Frame(0x1FF), Frame(0x200), Frame(0x7FF), Extended(0x150), Extended(0x18FF0000),
+             Extended(0x18FF0001)});
+    EXPECT_EQ(ReceivedIds(1), (std::vector<uint32_t>{0x100, 0x1FF, 0x18FF0000}));
+    EXPECT_EQ(ReceivedIds(2), (std::vector<uint32_t>{0x7FF}));
+    EXPECT_EQ(ReceivedIds(0).size(), 7u);  // no ranges for channel 0
+}
 
-    ASSERT_EQ(lib().SetReference(kType, 0, 0, 10, nullptr), 1u);
-    ASSERT_EQ(Send(0, 0, Frame(0x300)), 1);
-    EXPECT_EQ(ReceiveAll(0, 1).size(), 1u);
+TEST_F(RangeListTest, CollectedRangesWaitForTheApplyAndAClearOpensTheChannelAgain)
+{
+    StartChannel(0, 0);
+    OpenLikeThePlugin(1);
+    ASSERT_EQ(lib().SetReference(kRangeType, 0, 1, 10, nullptr), 1u);
+    CanFilterRecord only5{0, 0x5, 0x5};
+    ASSERT_EQ(lib().SetReference(kRangeType, 0, 1, 7, &only5), 1u);
+    SendAll({Frame(0x6)});
+    EXPECT_EQ(ReceivedIds(1), (std::vector<uint32_t>{0x6}));
+    ASSERT_EQ(lib().SetReference(kRangeType, 0, 1, 8, nullptr), 1u);
+    SendAll({Frame(0x6), Frame(0x5)});
+    EXPECT_EQ(ReceivedIds(1), (std::vector<uint32_t>{0x5}));
+
+    // Filtering switched off in the dialog: only the clear.
+    ASSERT_EQ(lib().SetReference(kRangeType, 0, 1, 10, nullptr), 1u);
+    SendAll({Frame(0x6)});
+    EXPECT_EQ(ReceivedIds(1), (std::vector<uint32_t>{0x6}));
+    // A new list replaces the old one.
+    ApplyList(1, {{1, {0, 0x7, 0x8}}});
+    SendAll({Frame(0x5), Frame(0x8)});
+    EXPECT_EQ(ReceivedIds(1), (std::vector<uint32_t>{0x8}));
+}
+
+TEST_F(RangeListTest, ShippedIniGivesTheMirralQxTheRangeList)
+{
+    library_ = std::make_unique<Library>(KORVANE_SOURCE_DIR "/dist/ferrolink.ini");
+    StartChannel(0, 0);
+    OpenLikeThePlugin(0);
+    ASSERT_EQ(Send(0, 0, Frame(0x123)), 1);
+    CanFrame frame{};
+    ASSERT_EQ(lib().Receive(kRangeType, 0, 0, &frame, 1, 2000), 1);  // the shipped bus is paced
+    EXPECT_EQ(frame.id, 0x123u);
+}
+
+TEST_F(FilterOnTheBusTest, CodeMaskChannelKeepsItsFilterWhateverRangesItIsGiven)
+{
+    StartChannel(0, 0);
+    StartChannel(0, 1, Only123());
+    CanFilterRecord only124{0, 0x124, 0x124};
+    ASSERT_EQ(lib().SetReference(kType, 0, 1, 7, &only124), 1u);
+    ASSERT_EQ(lib().SetReference(kType, 0, 1, 8, nullptr), 1u);
+    ASSERT_EQ(Send(0, 0, Frame(0x123)), 1);
+    ASSERT_EQ(Send(0, 0, Frame(0x124)), 1);
+    const auto got = ReceiveAll(0, 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].id, 0x123u);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include "bus_fixture.h"
 #include "error_state.h"
 
+#include <ostream>
+#include <random>
+
 namespace ferrolink::testing {
 namespace {
 
@@ -23,15 +26,57 @@ TEST(BitRateTest, Sja1000TimingAt16MHz)
     EXPECT_EQ(BitRateFromTiming(0xBF, 0xFF), 5000u);
 }
 
-TEST(FrameBitsTest, LengthWithWorstCaseStuffing)
+struct FrameBitsCase {
+    const char* name;
+    CanFrame frame;
+    uint32_t bits;  // counted bit by bit, CRC-15 included, with a separate reference
+};
+
+void PrintTo(const FrameBitsCase& c, std::ostream* os) { *os << c.name; }
+
+CanFrame Extended(CanFrame frame, uint8_t remote = 0)
 {
-    EXPECT_EQ(FrameBits(Frame(0x1, {1, 2, 3, 4, 5, 6, 7, 8})), 135u);
-    EXPECT_EQ(FrameBits(Frame(0x1)), 55u);
-    CanFrame extended = Frame(0x1, {1, 2, 3, 4, 5, 6, 7, 8});
-    extended.isExtended = 1;
-    EXPECT_EQ(FrameBits(extended), 160u);
-    extended.isRemote = 1;  // no data field
-    EXPECT_EQ(FrameBits(extended), 80u);
+    frame.isExtended = 1;
+    frame.isRemote = remote;
+    return frame;
+}
+
+class FrameBitsTest : public ::testing::TestWithParam<FrameBitsCase> {};
+
+TEST_P(FrameBitsTest, CountsTheStuffBitsTheFrameItselfNeeds)
+{
+    EXPECT_EQ(FrameBits(GetParam().frame), GetParam().bits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, FrameBitsTest,
+    ::testing::Values(FrameBitsCase{"standard_counting_data", Frame(0x1, {1, 2, 3, 4, 5, 6, 7, 8}), 124},
+                      FrameBitsCase{"standard_zero_data", Frame(0x123, {0, 0, 0, 0, 0, 0, 0, 0}), 125},
+                      FrameBitsCase{"standard_alternating_data", Frame(0x123, {0x55, 0x55, 0x55, 0x55, 0x55, 0x55,
+                                                                               0x55, 0x55}), 112},
+                      FrameBitsCase{"standard_ones", Frame(0x7FF, {255, 255, 255, 255, 255, 255, 255, 255}), 126},
+                      FrameBitsCase{"standard_all_dominant", Frame(0x0, {0, 0, 0, 0, 0, 0, 0, 0}), 127},
+                      FrameBitsCase{"standard_no_data", Frame(0x1), 50},
+                      FrameBitsCase{"standard_identifier_0_no_data", Frame(0x0), 53},
+                      FrameBitsCase{"extended", Extended(Frame(0x1, {1, 2, 3, 4, 5, 6, 7, 8})), 144},
+                      FrameBitsCase{"extended_alternating", Extended(Frame(0x18FF1234, {0xAA, 0xAA, 0xAA, 0xAA, 0xAA,
+                                                                                        0xAA, 0xAA, 0xAA})), 135},
+                      // A remote frame sends its length code but no data field.
+                      FrameBitsCase{"extended_remote", Extended(Frame(0x1, {1, 2, 3, 4, 5, 6, 7, 8}), 1), 73}));
+
+// At 1 Mbit/s an 8-byte standard frame lasts from 111 bit times (no stuff bit) to 135 (one
+// after every four bits): 9 009 to 7 407 frames a second.
+TEST(FrameBitsBoundsTest, EightByteStandardFramesStayWithinTheStuffingLimits)
+{
+    std::mt19937 random(7);
+    for (int i = 0; i < 10000; ++i) {
+        CanFrame frame = Frame(random() & 0x7FF);
+        frame.dataLen = 8;
+        for (uint8_t& byte : frame.data) byte = static_cast<uint8_t>(random());
+        const uint32_t bits = FrameBits(frame);
+        ASSERT_GE(bits, 111u) << i;
+        ASSERT_LE(bits, 135u) << i;
+    }
 }
 
 TEST_F(BusErrorsTest, ListenOnlyNodeReceivesButNeitherSendsNorAcknowledges)

@@ -1,45 +1,26 @@
 // The Qt SerialBus back-end on Qt's virtualcan plug-in: devices share a bus through a TCP
-// server on 127.0.0.1, started by the first device of the process.
+// server on 127.0.0.1, started by the first device of the process on the process's port.
 #include "bus_fixture.h"
 #include "error_state.h"
 #include "qt_canbus_device.h"
+#include "reserved_port.h"
 
 #include <QCanBusFrame>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace ferrolink::testing {
 namespace {
 
 constexpr uint32_t kQtType = 22;
 
-// A TCP port that nothing listens on, chosen once per process: the plug-in's server keeps the
-// port of the first device.
-uint16_t FreePort()
-{
-    static const uint16_t port = [] {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        close(fd);
-        return ntohs(address.sin_port);
-    }();
-    return port;
-}
-
 class QtCanBusTest : public BusFixture {
 protected:
     void SetUp() override
     {
-        const std::string url = "tcp://127.0.0.1:" + std::to_string(FreePort()) + "/can0";
+        const std::string url = "tcp://127.0.0.1:" + std::to_string(ReservedPort()) + "/can0";
         MakeLibrary("[Type22]\nBackend=qtcanbus\nPlugin=virtualcan\nChannels=2\n"
                     "Interface.0.0=" + url + "\nInterface.1.0=" + url + "\n"
+                    // TEST-NET-1: a connection that never completes
+                    "Interface.2.0=tcp://192.0.2.1:" + std::to_string(ReservedPort()) + "/can0\n"
                     "[Type23]\nBackend=qtcanbus\nPlugin=nosuchplugin\n");
     }
 
@@ -117,14 +98,31 @@ TEST_F(QtCanBusTest, ResetChannelStopsReceptionAndStartsAgain)
 {
     StartQt(0);
     StartQt(1);
-    ASSERT_EQ(lib().ResetCAN(kQtType, 1, 0), 1u);
-    CanFrame frame{};
-    EXPECT_EQ(lib().Receive(kQtType, 1, 0, &frame, 1, 50), 0);
-    ASSERT_EQ(lib().StartCAN(kQtType, 1, 0), 1u);
-    ASSERT_EQ(SendQt(0, Frame(0x55)), 1);
-    EXPECT_EQ(ReceiveQt(1, 1).size(), 1u);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(lib().ResetCAN(kQtType, 1, 0), 1u);
+        CanFrame frame{};
+        EXPECT_EQ(lib().Receive(kQtType, 1, 0, &frame, 1, 50), 0);
+        ASSERT_EQ(lib().StartCAN(kQtType, 1, 0), 1u);
+        // The start returned once the device had connected: its first frame goes out.
+        ASSERT_EQ(SendQt(1, Frame(0x66)), 1);
+        ASSERT_EQ(SendQt(0, Frame(0x55)), 1);
+        const auto restarted = ReceiveQt(1, 1);
+        ASSERT_EQ(restarted.size(), 1u);
+        EXPECT_EQ(restarted[0].id, 0x55u);
+        EXPECT_EQ(ReceiveQt(0, 1).size(), 1u);
+    }
     EXPECT_EQ(lib().CloseDevice(kQtType, 1), 1u);
     EXPECT_EQ(lib().CloseDevice(kQtType, 0), 1u);
+}
+
+TEST_F(QtCanBusTest, StartFailsWhenTheDeviceNeverConnects)
+{
+    ASSERT_EQ(lib().OpenDevice(kQtType, 2, 0), 1u);
+    const CanInitConfig config = Config1M();
+    ASSERT_EQ(lib().InitCAN(kQtType, 2, 0, &config), 1u);
+    EXPECT_EQ(lib().StartCAN(kQtType, 2, 0), 0u);  // after the connection time-out
+    const CanFrame frame = Frame(0x1);
+    EXPECT_EQ(lib().Transmit(kQtType, 2, 0, &frame, 1), 0);
 }
 
 TEST_F(QtCanBusTest, BoardInfoNamesThePluginAndTheInterfaces)

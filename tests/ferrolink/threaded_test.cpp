@@ -101,26 +101,76 @@ protected:
     std::vector<CanFrame> ReceiveCount(uint32_t index, uint32_t can, std::size_t count)
     {
         std::vector<CanFrame> frames;
-        for (int round = 0; round < 100 && frames.size() < count; ++round) {
+        for (int idle = 0; idle < 50 && frames.size() < count;) {
             const auto more = ReceiveAll(index, can, 100);
+            idle = more.empty() ? idle + 1 : 0;
             frames.insert(frames.end(), more.begin(), more.end());
         }
         return frames;
     }
+
+    // Starts a channel whose bit rate comes by reference type 0, as the device plug-in sets it.
+    void StartChannelAt(uint32_t index, uint32_t can, uint32_t bitRate)
+    {
+        lib().OpenDevice(kType, index, 0);
+        ASSERT_EQ(lib().SetReference(kType, index, can, 0, &bitRate), 1u);
+        StartChannel(index, can);
+    }
 };
 
-TEST_F(PacedBusTest, TransmitQueueTakesAThousandFrames)
+// 8-byte frames numbered in their first two data bytes.
+std::vector<CanFrame> Numbered(uint32_t id, uint32_t first, uint32_t count)
 {
-    CanInitConfig slow = Config1M();
-    slow.btr0 = 0xBF;  // 5 kbit/s: 27 ms per frame
-    slow.btr1 = 0xFF;
-    StartChannel(0, 0, slow);
-    StartChannel(0, 1, slow);
-    std::vector<CanFrame> frames(1500, Frame(0x1, {1, 2, 3, 4, 5, 6, 7, 8}));
-    EXPECT_EQ(lib().Transmit(kType, 0, 0, frames.data(), 1500), 1000);
-    ASSERT_EQ(lib().ResetCAN(kType, 0, 0), 1u);  // the waiting frames go with the reset
-    ASSERT_EQ(lib().StartCAN(kType, 0, 0), 1u);
-    EXPECT_EQ(lib().Transmit(kType, 0, 0, frames.data(), 1000), 1000);
+    std::vector<CanFrame> frames;
+    for (uint32_t n = first; n < first + count; ++n) {
+        frames.push_back(Frame(id, {static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n), 3, 4, 5, 6, 7,
+                                    static_cast<uint8_t>(n * 37)}));
+    }
+    return frames;
+}
+
+uint32_t NumberOf(const CanFrame& frame) { return uint32_t{frame.data[0]} << 8 | frame.data[1]; }
+
+TEST_F(PacedBusTest, TransmitWaitsForRoomInsteadOfTakingFewerFrames)
+{
+    StartChannel(0, 0);
+    StartChannel(0, 1);
+    const std::vector<CanFrame> frames = Numbered(0x1, 0, 1500);  // half again the transmit queue
+    EXPECT_EQ(lib().Transmit(kType, 0, 0, frames.data(), 1500), 1500);
+    const auto got = ReceiveCount(0, 1, 1500);
+    ASSERT_EQ(got.size(), 1500u);
+    for (uint32_t n = 0; n < 1500; ++n) ASSERT_EQ(NumberOf(got[n]), n);
+}
+
+// The channel stops sending while the transmission waits: it ends with the frames it took.
+TEST_F(PacedBusTest, WaitingTransmitEndsWhenTheChannelCannotSend)
+{
+    const std::vector<CanFrame> frames = Numbered(0x1, 0, 1500);
+    StartChannelAt(0, 0, 5000);  // 25 ms a frame
+    StartChannel(0, 1);
+    int32_t taken = -1;
+    std::thread sender([&] { taken = lib().Transmit(kType, 0, 0, frames.data(), 1500); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(lib().ResetCAN(kType, 0, 0), 1u);
+    sender.join();
+    EXPECT_GE(taken, 1000);
+    EXPECT_LT(taken, 1500);
+
+    // Nobody acknowledges: bus off after 32 frames, each of which made room for one more.
+    ASSERT_EQ(lib().CloseDevice(kType, 0), 1u);
+    StartChannel(1, 0);
+    const int32_t beforeBusOff = lib().Transmit(kType, 1, 0, frames.data(), 1500);
+    EXPECT_GE(beforeBusOff, 1000);
+    EXPECT_LE(beforeBusOff, 1032);
+    EXPECT_EQ(lib().Transmit(kType, 1, 0, frames.data(), 1), 0);
+}
+
+TEST_F(PacedBusTest, TransmitGivesUpAfterASecondWithoutRoom)
+{
+    StartChannelAt(0, 0, 10);  // a frame lasts over ten seconds
+    StartChannelAt(0, 1, 10);
+    const std::vector<CanFrame> frames = Numbered(0x1, 0, 1001);
+    EXPECT_EQ(lib().Transmit(kType, 0, 0, frames.data(), 1001), 1000);
 }
 
 TEST_F(PacedBusTest, FramesOfAllSendersShareTheBusInOrderAtItsBitRate)
@@ -137,8 +187,47 @@ TEST_F(PacedBusTest, FramesOfAllSendersShareTheBusInOrderAtItsBitRate)
     ASSERT_EQ(got.size(), 40u);
     EXPECT_EQ(got[19].id, 0x100u);
     EXPECT_EQ(got[20].id, 0x200u);
-    // 135 bit times of 1 us each between consecutive frames: 39 gaps take 5.265 ms.
-    EXPECT_GE(got[39].timestamp - got[0].timestamp, 52u);
+    // 122 and 121 bit times of 1 us: the 39 frames after the first take 4.738 ms.
+    EXPECT_GE(got[39].timestamp - got[0].timestamp, 47u);
+}
+
+// Four senders offer twice what a 1 Mbit/s bus carries: every transmission completes, and the
+// receiver gets every frame, each sender's in order, no faster than the bus allows.
+TEST_F(PacedBusTest, SendersAtTwiceTheBusRateAllCompleteInOrder)
+{
+    constexpr uint32_t kSenders = 4;
+    constexpr uint32_t kFramesEach = 3000;
+    constexpr uint32_t kBatch = 10;
+    constexpr uint32_t kOfferedPerSecond = 2 * 9009;  // twice the fastest 8-byte frames
+    constexpr auto kBatchPeriod = std::chrono::microseconds(kBatch * 1000000 * kSenders / kOfferedPerSecond);
+    for (uint32_t can = 0; can < kSenders; ++can) StartChannel(0, can);
+    StartChannel(1, 0);
+
+    std::vector<std::thread> senders;
+    std::vector<uint32_t> taken(kSenders, 0);
+    const auto start = std::chrono::steady_clock::now();
+    for (uint32_t can = 0; can < kSenders; ++can) {
+        senders.emplace_back([&, can] {
+            for (uint32_t sent = 0; sent < kFramesEach; sent += kBatch) {
+                std::this_thread::sleep_until(start + kBatchPeriod * (sent / kBatch));
+                const auto batch = Numbered(can, sent, kBatch);
+                taken[can] += static_cast<uint32_t>(lib().Transmit(kType, 0, can, batch.data(), kBatch));
+            }
+        });
+    }
+    const auto got = ReceiveCount(1, 0, kSenders * kFramesEach);
+    for (auto& sender : senders) sender.join();
+
+    EXPECT_EQ(taken, std::vector<uint32_t>(kSenders, kFramesEach));
+    ASSERT_EQ(got.size(), kSenders * kFramesEach);
+    std::vector<uint32_t> next(kSenders, 0);
+    for (const CanFrame& frame : got) {
+        ASSERT_LT(frame.id, kSenders);
+        ASSERT_EQ(NumberOf(frame), next[frame.id]++) << "sender " << frame.id;
+    }
+    // No 8-byte standard frame is shorter than 111 us at 1 Mbit/s; timestamps count 0.1 ms.
+    const uint64_t spanMicroseconds = uint64_t{got.back().timestamp - got.front().timestamp + 1} * 100;
+    EXPECT_GE(spanMicroseconds, uint64_t{got.size() - 1} * 111);
 }
 
 }  // namespace

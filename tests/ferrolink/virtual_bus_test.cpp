@@ -160,12 +160,12 @@ TEST_F(VirtualBusTest, NamedBusesAreSeparate)
 
 TEST_F(VirtualBusTest, ChannelCountComesFromTheIni)
 {
-    MakeLibrary("[Virtual]\nPacing=0\n[Type4]\nChannels=2\n[Type5]\nChannels=x\n");
+    MakeLibrary("[Virtual]\nPacing=0\n[Type4]\nChannels=2\n");
     ASSERT_EQ(lib().OpenDevice(kType, 0, 0), 1u);
     const CanInitConfig config = Config1M();
     EXPECT_EQ(lib().InitCAN(kType, 0, 1, &config), 1u);
     EXPECT_EQ(lib().InitCAN(kType, 0, 2, &config), 0u);
-    ASSERT_EQ(lib().OpenDevice(5, 0, 0), 1u);  // unreadable count: the default of 4
+    ASSERT_EQ(lib().OpenDevice(5, 0, 0), 1u);  // no section: the default of 4
     EXPECT_EQ(lib().InitCAN(5, 0, 3, &config), 1u);
     EXPECT_EQ(lib().InitCAN(5, 0, 4, &config), 0u);
 }

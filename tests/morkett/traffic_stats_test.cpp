@@ -55,7 +55,7 @@ struct LoadCase {
     CanFrame frame;
     uint32_t bitRate;
     int perSecond;
-    double load;  // frame bits with worst-case stuffing × rate / bit rate
+    double load;  // frame bits, each frame's own stuff bits counted, × rate / bit rate
 };
 
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
@@ -79,10 +79,10 @@ TEST_P(TrafficLoad, CountsAndLoadOfAKnownRate)
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, TrafficLoad,
-    testing::Values(LoadCase{"standard_8_bytes_500k", Frame(0x123, 8), 500000, 1000, 27.0},
-                    LoadCase{"standard_empty_125k", Frame(0x1, 0), 125000, 2000, 88.0},
-                    LoadCase{"extended_8_bytes_1M", Frame(0x1ABCDEF0, 8, true), 1000000, 6200, 99.2},
-                    LoadCase{"extended_remote_250k", Frame(0x1ABCDEF0, 8, true, true), 250000, 500, 16.0}),
+    testing::Values(LoadCase{"standard_8_bytes_500k", Frame(0x123, 8), 500000, 1000, 22.6},          // 113 bits
+                    LoadCase{"standard_empty_125k", Frame(0x1, 0), 125000, 2000, 80.0},             // 50 bits
+                    LoadCase{"extended_8_bytes_1M", Frame(0x1ABCDEF0, 8, true), 1000000, 6200, 84.32},  // 136 bits
+                    LoadCase{"extended_remote_250k", Frame(0x1ABCDEF0, 8, true, true), 250000, 500, 13.6}),  // 68 bits
     [](const auto& info) { return info.param.name; });
 
 TEST(TrafficStats, ReceivedAndTransmittedCountApartAndBothLoadTheBus)
@@ -94,17 +94,17 @@ TEST(TrafficStats, ReceivedAndTransmittedCountApartAndBothLoadTheBus)
     EXPECT_EQ(snapshot.transmitted, 2000u);
     EXPECT_EQ(snapshot.receivedPerSecond, 2000u);
     EXPECT_EQ(snapshot.transmittedPerSecond, 1000u);
-    EXPECT_NEAR(*snapshot.loadPercent, 3000 * 135 / 1e6 * 100, 1e-9);
+    EXPECT_NEAR(*snapshot.loadPercent, 3000 * 116 / 1e6 * 100, 1e-9);  // both frames 116 bits
 }
 
 TEST(TrafficStats, BurstOfLateFramesReadsAsAFullBusNotMore)
 {
     TrafficStats stats(500000, kOpened);
-    // A second's worth of a full bus (3704 frames of 135 bits) arrives within one tick.
-    const std::vector<CanFrame> burst(3704, Frame(0x10, 8));
+    // A second's worth of a full bus (4311 frames of 116 bits) arrives within one tick.
+    const std::vector<CanFrame> burst(4311, Frame(0x10, 8));
     stats.Add(burst.data(), static_cast<int>(burst.size()), 0, kOpened + 600ms);
     const TrafficSnapshot snapshot = stats.Snapshot(kOpened + 1500ms);
-    EXPECT_EQ(snapshot.receivedPerSecond, 3704u);
+    EXPECT_EQ(snapshot.receivedPerSecond, 4311u);
     EXPECT_EQ(*snapshot.loadPercent, 100.0);
     EXPECT_EQ(snapshot.loadHistory, (std::vector<double>{0, 100, 0}));
 }
@@ -130,7 +130,7 @@ TEST(TrafficStats, FiguresOfTheLastSecondFallToZeroInSilence)
     EXPECT_EQ(*later.loadPercent, 0.0);
     ASSERT_EQ(later.identifiers.size(), 1u);
     EXPECT_EQ(later.identifiers[0].perSecond, 0u);
-    EXPECT_EQ(later.loadHistory, (std::vector<double>{27, 27, 27, 27, 0, 0}));
+    EXPECT_EQ(later.loadHistory, (std::vector<double>{23.2, 23.2, 23.2, 23.2, 0, 0}));  // 116 bits
 }
 
 TEST(TrafficStats, HistoryKeepsTheLastMinute)

@@ -51,9 +51,14 @@ CanBoardInfo DescribeBoard(uint32_t channelCount, const std::string& serial, con
     return info;
 }
 
-ControllerChannel::ControllerChannel(std::mutex& guard, Clock::time_point deviceOpened)
-    : guard(guard), deviceOpened(deviceOpened)
+ControllerChannel::ControllerChannel(std::mutex& guard, Clock::time_point deviceOpened, FilterKind filterKind)
+    : guard(guard), deviceOpened(deviceOpened), filterKind(filterKind)
 {
+}
+
+bool ControllerChannel::AcceptsLocked(const CanFrame& frame) const
+{
+    return filterKind == FilterKind::Ranges ? appliedRanges.Accepts(frame) : filter.Accepts(frame);
 }
 
 void ControllerChannel::ReceiveLocked(const CanFrame* frames, uint32_t count, Clock::time_point at)
@@ -70,7 +75,7 @@ void ControllerChannel::ReceiveLocked(const CanFrame* frames, uint32_t count, Cl
         kept = 0;
     };
     for (uint32_t i = 0; i < count; ++i) {
-        if (!filter.Accepts(frames[i]) || !appliedRanges.Accepts(frames[i])) continue;
+        if (!AcceptsLocked(frames[i])) continue;
         CanFrame& frame = accepted[kept] = frames[i];
         frame.hasTimestamp = 1;
         frame.timestamp = timestamp;

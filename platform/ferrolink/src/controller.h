@@ -6,6 +6,7 @@
 #include "acceptance_filter.h"
 #include "device.h"
 #include "error_state.h"
+#include "ferrolink_config.h"
 #include "frame_queue.h"
 
 #include <chrono>
@@ -22,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 // channel's bus for virtual channels, a mutex of the channel's own otherwise. The queue and
 // the error state guard themselves.
 struct ControllerChannel {
-    ControllerChannel(std::mutex& guard, Clock::time_point deviceOpened);
+    ControllerChannel(std::mutex& guard, Clock::time_point deviceOpened, FilterKind filterKind);
     virtual ~ControllerChannel() = default;
 
     static constexpr std::size_t kReceiveCapacity = 100000;
@@ -32,14 +33,18 @@ struct ControllerChannel {
     // With guard held.
     void ReceiveLocked(const CanFrame* frames, uint32_t count, Clock::time_point at);
 
+    // Whether the filter of the channel's kind lets the frame pass. With guard held.
+    bool AcceptsLocked(const CanFrame& frame) const;
+
     std::mutex& guard;
     const Clock::time_point deviceOpened;  // received timestamps count from here
+    const FilterKind filterKind;
     bool initialized = false;              // guarded
     bool started = false;                  // guarded
     uint32_t referenceBitRate = 0;         // guarded; from reference type 0, 0 when none was given
     uint32_t bitRate = 0;                  // guarded
     bool listenOnly = false;               // guarded
-    AcceptanceFilter filter;               // guarded
+    AcceptanceFilter filter;               // guarded; code and mask from VCI_InitCAN
     RangeFilter collectedRanges;           // guarded; reference type 7 adds here
     RangeFilter appliedRanges;             // guarded; reference type 8 copies collectedRanges here
     FrameQueue received{kReceiveCapacity};

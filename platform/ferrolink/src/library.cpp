@@ -3,6 +3,7 @@
 #include "qt_canbus_device.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 namespace ferrolink {
@@ -20,6 +21,13 @@ int32_t AsResult(uint32_t count)
     return static_cast<int32_t>(std::min<uint32_t>(count, std::numeric_limits<int32_t>::max()));
 }
 
+std::string Joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text.empty() ? "none" : text;
+}
+
 }  // namespace
 
 Library::Library(std::string iniPath) : config_(std::move(iniPath)) {}
@@ -31,33 +39,57 @@ Library::~Library()
     open_.clear();
 }
 
-std::unique_ptr<Device> Library::CreateDevice(uint32_t devType, uint32_t devIndex)
+std::unique_ptr<Device> Library::CreateDevice(uint32_t devType, uint32_t devIndex, std::string& problem)
 {
-    const DeviceSettings settings = config_.Device(devType);
+    DeviceSettings settings = config_.Device(devType);
+    if (settings.backend == Backend::QtCanBus && !settings.plugin.empty()) CheckPluginInstalled(devType, settings);
+    problem = settings.problem;
+    if (!problem.empty()) return nullptr;
     if (settings.backend == Backend::QtCanBus) return CreateQtCanBusDevice(devType, devIndex, settings);
-    return CreateVirtualDevice(devType, devIndex, settings.channelCount);
+    return CreateVirtualDevice(devType, devIndex, settings);
 }
 
-std::unique_ptr<Device> Library::CreateVirtualDevice(uint32_t devType, uint32_t devIndex, uint32_t channelCount)
+void Library::CheckPluginInstalled(uint32_t devType, DeviceSettings& settings)
+{
+    const std::vector<std::string> installed =
+        QtThread::Instance().Run([] { return QtCanBusDevice::InstalledPlugins(); });
+    if (std::find(installed.begin(), installed.end(), settings.plugin) == installed.end()) {
+        AddProblem(settings, devType, "Plugin=" + settings.plugin,
+                   "no such Qt CAN bus plug-in (installed: " + Joined(installed) + ")");
+    }
+}
+
+std::unique_ptr<Device> Library::CreateVirtualDevice(uint32_t devType, uint32_t devIndex,
+                                                     const DeviceSettings& settings)
 {
     const bool paced = config_.Pacing();
     std::vector<VirtualBus*> channelBuses;
-    for (uint32_t canIndex = 0; canIndex < channelCount; ++canIndex) {
+    for (uint32_t canIndex = 0; canIndex < settings.channelCount; ++canIndex) {
         channelBuses.push_back(&buses_.Get(config_.BusName(devType, devIndex, canIndex), paced));
     }
-    return std::make_unique<VirtualDevice>(devType, devIndex, channelBuses);
+    return std::make_unique<VirtualDevice>(devType, devIndex, channelBuses, settings.filter);
 }
 
 std::unique_ptr<Device> Library::CreateQtCanBusDevice(uint32_t devType, uint32_t devIndex,
                                                       const DeviceSettings& settings)
 {
-    QtThread& qt = QtThread::Instance();
-    if (!qt.Run([&] { return QtCanBusDevice::PluginAvailable(settings.plugin); })) return nullptr;
     std::vector<std::string> interfaceNames;
     for (uint32_t canIndex = 0; canIndex < settings.channelCount; ++canIndex) {
         interfaceNames.push_back(config_.InterfaceName(devType, devIndex, canIndex));
     }
-    return std::make_unique<QtCanBusDevice>(qt, settings.plugin, devIndex, interfaceNames);
+    return std::make_unique<QtCanBusDevice>(QtThread::Instance(), settings.plugin, devIndex, interfaceNames,
+                                            settings.filter);
+}
+
+// Tells why a device did not open, once for each device and reason: callers retry opening.
+// With mutex_ held.
+void Library::ReportLocked(DeviceKey key, const std::string& problem)
+{
+    std::string& reported = reported_[key];
+    if (reported == problem) return;
+    reported = problem;
+    std::fprintf(stderr, "ferrolink: device type %u, index %u not opened: %s %s\n", key.first, key.second,
+                 config_.Path().c_str(), problem.c_str());
 }
 
 std::shared_ptr<Device> Library::Find(uint32_t devType, uint32_t devIndex)
@@ -78,8 +110,12 @@ uint32_t Library::OpenDevice(uint32_t devType, uint32_t devIndex, uint32_t)
     if (devIndex >= kDeviceIndexes) return 0;
     std::lock_guard lock(mutex_);
     if (open_.count({devType, devIndex})) return 0;
-    std::unique_ptr<Device> device = CreateDevice(devType, devIndex);
-    if (!device) return 0;
+    std::string problem;
+    std::unique_ptr<Device> device = CreateDevice(devType, devIndex, problem);
+    if (!device) {
+        ReportLocked({devType, devIndex}, problem);
+        return 0;
+    }
     open_.emplace(DeviceKey{devType, devIndex}, std::move(device));
     return 1;
 }

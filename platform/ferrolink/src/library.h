@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace ferrolink {
 
@@ -40,10 +41,13 @@ public:
 private:
     using DeviceKey = std::pair<uint32_t, uint32_t>;
 
-    std::unique_ptr<Device> CreateDevice(uint32_t devType, uint32_t devIndex);
-    std::unique_ptr<Device> CreateVirtualDevice(uint32_t devType, uint32_t devIndex, uint32_t channelCount);
+    // Null, with problem telling why, when the device's section of the ini cannot serve it.
+    std::unique_ptr<Device> CreateDevice(uint32_t devType, uint32_t devIndex, std::string& problem);
+    std::unique_ptr<Device> CreateVirtualDevice(uint32_t devType, uint32_t devIndex, const DeviceSettings& settings);
+    void CheckPluginInstalled(uint32_t devType, DeviceSettings& settings);
     std::unique_ptr<Device> CreateQtCanBusDevice(uint32_t devType, uint32_t devIndex,
                                                  const DeviceSettings& settings);
+    void ReportLocked(DeviceKey key, const std::string& problem);
     std::shared_ptr<Device> Find(uint32_t devType, uint32_t devIndex);
     // The open device that has channel canIndex; null otherwise.
     std::shared_ptr<Device> FindChannel(uint32_t devType, uint32_t devIndex, uint32_t canIndex);
@@ -52,6 +56,7 @@ private:
     VirtualBuses buses_;  // outlives the devices, whose channels sit on the buses
     std::mutex mutex_;
     std::map<DeviceKey, std::shared_ptr<Device>> open_;
+    std::map<DeviceKey, std::string> reported_;  // the last reason each device did not open
 };
 
 }  // namespace ferrolink

@@ -78,26 +78,29 @@ CanErrorInfo ErrorRecordFromErrorFrame(uint32_t errors, const QByteArray& payloa
     return record;
 }
 
-QtCanChannel::QtCanChannel(Clock::time_point deviceOpened, std::string interfaceName)
-    : ControllerChannel(settingsGuard, deviceOpened), interfaceName(std::move(interfaceName))
+QtCanChannel::QtCanChannel(Clock::time_point deviceOpened, std::string interfaceName, FilterKind filterKind)
+    : ControllerChannel(settingsGuard, deviceOpened, filterKind), interfaceName(std::move(interfaceName))
 {
 }
 
 namespace {
 
-std::vector<std::unique_ptr<ControllerChannel>> MakeChannels(const std::vector<std::string>& interfaceNames)
+std::vector<std::unique_ptr<ControllerChannel>> MakeChannels(const std::vector<std::string>& interfaceNames,
+                                                             FilterKind filterKind)
 {
     const Clock::time_point opened = Clock::now();
     std::vector<std::unique_ptr<ControllerChannel>> channels;
-    for (const std::string& name : interfaceNames) channels.push_back(std::make_unique<QtCanChannel>(opened, name));
+    for (const std::string& name : interfaceNames) {
+        channels.push_back(std::make_unique<QtCanChannel>(opened, name, filterKind));
+    }
     return channels;
 }
 
 }  // namespace
 
 QtCanBusDevice::QtCanBusDevice(QtThread& qt, std::string plugin, uint32_t devIndex,
-                               const std::vector<std::string>& interfaceNames)
-    : ControllerDevice(MakeChannels(interfaceNames)),
+                               const std::vector<std::string>& interfaceNames, FilterKind filterKind)
+    : ControllerDevice(MakeChannels(interfaceNames, filterKind)),
       qt_(qt),
       plugin_(QString::fromStdString(plugin)),
       devIndex_(devIndex)
@@ -106,9 +109,11 @@ QtCanBusDevice::QtCanBusDevice(QtThread& qt, std::string plugin, uint32_t devInd
 
 QtCanBusDevice::~QtCanBusDevice() { Close(); }
 
-bool QtCanBusDevice::PluginAvailable(const std::string& plugin)
+std::vector<std::string> QtCanBusDevice::InstalledPlugins()
 {
-    return QCanBus::instance()->plugins().contains(QString::fromStdString(plugin));
+    std::vector<std::string> names;
+    for (const QString& name : QCanBus::instance()->plugins()) names.push_back(name.toStdString());
+    return names;
 }
 
 QtCanChannel& QtCanBusDevice::Channel(uint32_t canIndex)
@@ -191,6 +196,7 @@ bool QtCanBusDevice::BeginConnect(QtCanChannel& channel, uint32_t bitRate)
     QCanBusDevice* device =
         QCanBus::instance()->createDevice(plugin_, QString::fromStdString(channel.interfaceName), &error);
     if (device) {
+        device->setParent(qt_.Owner());
         channel.device = device;
         // Plug-ins that cannot set the bit rate or filter error frames keep their own settings.
         device->setConfigurationParameter(QCanBusDevice::BitRateKey, QVariant(bitRate));

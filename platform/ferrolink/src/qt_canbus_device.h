@@ -18,7 +18,7 @@ class QCanBusDevice;
 namespace ferrolink {
 
 struct QtCanChannel : ControllerChannel {
-    QtCanChannel(Clock::time_point deviceOpened, std::string interfaceName);
+    QtCanChannel(Clock::time_point deviceOpened, std::string interfaceName, FilterKind filterKind);
 
     enum class Link { Connecting, Connected, Lost };
 
@@ -33,11 +33,11 @@ class QtCanBusDevice : public ControllerDevice {
 public:
     // interfaceNames gives the interface of each channel.
     QtCanBusDevice(QtThread& qt, std::string plugin, uint32_t devIndex,
-                   const std::vector<std::string>& interfaceNames);
+                   const std::vector<std::string>& interfaceNames, FilterKind filterKind);
     ~QtCanBusDevice() override;
 
     // On the Qt thread.
-    static bool PluginAvailable(const std::string& plugin);
+    static std::vector<std::string> InstalledPlugins();
 
     bool Init(uint32_t canIndex, const CanInitConfig& config) override;
     bool Start(uint32_t canIndex) override;

@@ -44,6 +44,7 @@ void QtThread::Stop()
         if (qt.stopped_) return;
         qt.stopped_ = true;
     }
+    qRemovePostRoutine(&QtThread::Stop);  // when the library is unloaded, the application outlives it
     qt.Wake();
     qt.thread_.join();
 }
@@ -57,15 +58,20 @@ void QtThread::Wake()
 void QtThread::Loop(std::promise<void>& ready)
 {
     std::unique_ptr<QCoreApplication> application;
-    if (!QCoreApplication::instance()) {
+    if (QCoreApplication::instance()) {
+        qAddPostRoutine(&QtThread::Stop);  // while the program's application object still delivers our wake-up
+    } else {
         application = std::make_unique<QCoreApplication>(applicationArgc, applicationArgv);
     }
+    QObject owner;
+    owner_ = &owner;
     QEventLoop loop;
     loop_ = &loop;
     QSocketNotifier wake(wakeFd_, QSocketNotifier::Read);
     QObject::connect(&wake, &QSocketNotifier::activated, [this] { RunPending(); });
     ready.set_value();
     loop.exec();
+    for (QObject* object : owner.children()) QObject::disconnect(object, nullptr, nullptr, nullptr);
 }
 
 void QtThread::RunBlocking(const std::function<void()>& work)

@@ -1,13 +1,18 @@
 // The thread with a Qt event loop on which the Qt SerialBus devices live. Callers hand it work
 // and wait for the result, so that the VCI_ calls stay synchronous. Work passes through a
 // queue of our own, woken through an eventfd, so that every hand-over between threads goes
-// through std::mutex. Qt's event loops need an application object: when the process has none
-// (a caller that is no Qt program), the thread makes one of its own. There is one such thread
-// per process, started at first use and running until the process exits, because the
-// plug-ins keep process-wide objects on it (the virtualcan plug-in its bus server). It must
-// stop before those objects are destroyed at exit: StopBeforeExit registers the stop with
-// atexit, and whoever creates plug-in objects calls it afterwards, so that the stop runs
-// before the destructors those objects registered.
+// through std::mutex. Qt delivers events, our wake-up included, only while an application
+// object exists: when the process has none (a caller that is no Qt program), the thread makes
+// one of its own. There is one such thread per process, started at first use, because the
+// plug-ins keep process-wide objects on it (the virtualcan plug-in its bus server). It stops
+// once, whichever comes first:
+// - when the program's application object is being destroyed (a Qt post routine, run while
+//   events are still delivered);
+// - at exit, before the plug-ins' process-wide objects are destroyed: StopBeforeExit registers
+//   the stop with atexit, and whoever creates plug-in objects calls it afterwards, so that the
+//   stop runs before the destructors those objects registered.
+// The stop runs the work handed over before it, ends the loop and deletes the objects left
+// under Owner(). Afterwards the thread runs no more work.
 #pragma once
 
 #include <condition_variable>
@@ -20,6 +25,7 @@
 #include <type_traits>
 
 class QEventLoop;
+class QObject;
 
 namespace ferrolink {
 
@@ -44,6 +50,9 @@ public:
 
     static void StopBeforeExit();
 
+    // On the Qt thread: the parent for plug-in objects that the stop deletes if nobody did.
+    QObject* Owner() const { return owner_; }
+
 private:
     struct Job {
         const std::function<void()>* work;
@@ -62,6 +71,7 @@ private:
     std::condition_variable finished_;
     std::deque<Job*> pending_;  // guarded by mutex_
     bool stopped_ = false;      // guarded by mutex_
+    QObject* owner_ = nullptr;    // Qt thread only
     QEventLoop* loop_ = nullptr;  // Qt thread only
     std::thread thread_;
 };

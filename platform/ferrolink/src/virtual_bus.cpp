@@ -6,6 +6,8 @@
 namespace ferrolink {
 namespace {
 
+constexpr auto kRoomWait = std::chrono::seconds(1);
+
 Clock::duration FrameDuration(const CanFrame& frame, uint32_t bitRate)
 {
     const auto nanoseconds = uint64_t{FrameBits(frame)} * 1000000000u / bitRate;
@@ -14,8 +16,8 @@ Clock::duration FrameDuration(const CanFrame& frame, uint32_t bitRate)
 
 }  // namespace
 
-VirtualChannel::VirtualChannel(VirtualBus& bus, Clock::time_point deviceOpened)
-    : ControllerChannel(bus.Mutex(), deviceOpened), bus(bus)
+VirtualChannel::VirtualChannel(VirtualBus& bus, Clock::time_point deviceOpened, FilterKind filterKind)
+    : ControllerChannel(bus.Mutex(), deviceOpened, filterKind), bus(bus)
 {
 }
 
@@ -41,21 +43,42 @@ void VirtualBus::LeaveLocked(VirtualChannel& channel)
     std::erase(members_, &channel);
     std::erase_if(waiting_, [&](const QueuedFrame& queued) { return queued.sender == &channel; });
     channel.framesOnWire = 0;
+    channel.transmitRoom.notify_all();  // a waiting transmission ends
+}
+
+bool VirtualBus::CanSendLocked(const VirtualChannel& sender)
+{
+    return sender.started && !sender.listenOnly && !sender.errors.BusOff();
 }
 
 uint32_t VirtualBus::Transmit(VirtualChannel& sender, const CanFrame* frames, uint32_t count)
 {
     std::unique_lock lock(mutex_);
-    if (!sender.started || sender.listenOnly) return 0;
-    if (sender.errors.BusOff()) return 0;
-    const Clock::time_point now = Clock::now();
-    if (!paced_) return DeliverLocked(sender, frames, count, now);
-    const uint32_t taken = std::min(count, kTransmitCapacity - sender.framesOnWire);
-    for (uint32_t i = 0; i < taken; ++i) waiting_.push_back({&sender, frames[i], now});
-    sender.framesOnWire += taken;
-    lock.unlock();
-    if (taken > 0) wireWork_.notify_one();
-    return taken;
+    if (!CanSendLocked(sender)) return 0;
+    if (!paced_) return DeliverLocked(sender, frames, count, Clock::now());
+    return QueueLocked(lock, sender, frames, count);
+}
+
+// As an adapter's driver does, waits for room in the sender's transmit queue while the bus
+// carries its earlier frames; gives up when the channel can no longer send or when no room
+// came for kRoomWait.
+uint32_t VirtualBus::QueueLocked(std::unique_lock<std::mutex>& lock, VirtualChannel& sender, const CanFrame* frames,
+                                 uint32_t count)
+{
+    uint32_t taken = 0;
+    for (;;) {
+        const uint32_t room = std::min(count - taken, kTransmitCapacity - sender.framesOnWire);
+        const Clock::time_point now = Clock::now();
+        for (uint32_t i = 0; i < room; ++i) waiting_.push_back({&sender, frames[taken + i], now});
+        sender.framesOnWire += room;
+        taken += room;
+        if (room > 0) wireWork_.notify_one();
+        if (taken == count) return taken;
+        const bool roomCame = sender.transmitRoom.wait_for(lock, kRoomWait, [&] {
+            return sender.framesOnWire < kTransmitCapacity || !CanSendLocked(sender);
+        });
+        if (!roomCame || !CanSendLocked(sender)) return taken;
+    }
 }
 
 // Frames reach the end of their transmission at time at, one after the other: the other
@@ -126,6 +149,7 @@ void VirtualBus::RunWire()
         --sender.framesOnWire;
         busyUntil_ = end;
         if (!sender.errors.BusOff()) DeliverLocked(sender, &frame, 1, end);
+        sender.transmitRoom.notify_all();
     }
 }
 
@@ -139,19 +163,22 @@ VirtualBus& VirtualBuses::Get(const std::string& name, bool paced)
 
 namespace {
 
-std::vector<std::unique_ptr<ControllerChannel>> MakeChannels(const std::vector<VirtualBus*>& channelBuses)
+std::vector<std::unique_ptr<ControllerChannel>> MakeChannels(const std::vector<VirtualBus*>& channelBuses,
+                                                             FilterKind filterKind)
 {
     const Clock::time_point opened = Clock::now();
     std::vector<std::unique_ptr<ControllerChannel>> channels;
-    for (VirtualBus* bus : channelBuses) channels.push_back(std::make_unique<VirtualChannel>(*bus, opened));
+    for (VirtualBus* bus : channelBuses) {
+        channels.push_back(std::make_unique<VirtualChannel>(*bus, opened, filterKind));
+    }
     return channels;
 }
 
 }  // namespace
 
-VirtualDevice::VirtualDevice(uint32_t devType, uint32_t devIndex,
-                             const std::vector<VirtualBus*>& channelBuses)
-    : ControllerDevice(MakeChannels(channelBuses)), devType_(devType), devIndex_(devIndex)
+VirtualDevice::VirtualDevice(uint32_t devType, uint32_t devIndex, const std::vector<VirtualBus*>& channelBuses,
+                             FilterKind filterKind)
+    : ControllerDevice(MakeChannels(channelBuses, filterKind)), devType_(devType), devIndex_(devIndex)
 {
 }
 

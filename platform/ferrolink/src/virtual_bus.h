@@ -21,10 +21,11 @@ class VirtualBus;
 
 // One controller of a virtual device, on its bus; guarded by the bus mutex.
 struct VirtualChannel : ControllerChannel {
-    VirtualChannel(VirtualBus& bus, Clock::time_point deviceOpened);
+    VirtualChannel(VirtualBus& bus, Clock::time_point deviceOpened, FilterKind filterKind);
 
     VirtualBus& bus;
     uint32_t framesOnWire = 0;  // guarded; frames waiting for the paced bus
+    std::condition_variable transmitRoom;  // with the bus mutex: a frame left, or the channel stopped
 };
 
 class VirtualBus {
@@ -41,10 +42,14 @@ public:
     // and loses the frames it had waiting for the bus.
     void JoinLocked(VirtualChannel& channel);
     void LeaveLocked(VirtualChannel& channel);
-    // Takes frames of a started channel; returns how many it took.
+    // Takes frames of a started channel; returns how many it took. On a paced bus it waits for
+    // room in the channel's transmit queue of kTransmitCapacity frames.
     uint32_t Transmit(VirtualChannel& sender, const CanFrame* frames, uint32_t count);
 
 private:
+    static bool CanSendLocked(const VirtualChannel& sender);
+    uint32_t QueueLocked(std::unique_lock<std::mutex>& lock, VirtualChannel& sender, const CanFrame* frames,
+                         uint32_t count);
     uint32_t DeliverLocked(VirtualChannel& sender, const CanFrame* frames, uint32_t count, Clock::time_point at);
     void RunWire();
 
@@ -77,7 +82,8 @@ private:
 class VirtualDevice : public ControllerDevice {
 public:
     // channelBuses gives the bus of each channel.
-    VirtualDevice(uint32_t devType, uint32_t devIndex, const std::vector<VirtualBus*>& channelBuses);
+    VirtualDevice(uint32_t devType, uint32_t devIndex, const std::vector<VirtualBus*>& channelBuses,
+                  FilterKind filterKind);
     ~VirtualDevice() override;
 
     bool Start(uint32_t canIndex) override;
