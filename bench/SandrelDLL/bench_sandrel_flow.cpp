@@ -1,19 +1,25 @@
-// The analyser's frame flow: DBC_AddFrame's work per call, four threads feeding one window
-// while it refreshes, and decoding the selected row into the signal list.
+// The analyser's frame flow: DBC_AddFrame's work per call, four senders feeding one window at
+// the rate of four full buses and unpaced while it refreshes, and decoding the selected row into
+// the signal list.
 #include "SandrelApp.h"
+#include "SandrelResources.h"
 
 #include "QtApp.h"
 #include "TempDir.h"
 #include "kit/profile.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -87,57 +93,98 @@ void BM_AddFrameCallOf100(benchmark::State& state)
 }
 BENCHMARK(BM_AddFrameCallOf100);
 
-// Four threads each add batches of 100 from 5000 kinds while the window refreshes every 50 ms;
-// counters: frames taken into the rings per second and the latest 50 ms tick.
-void BM_FourThreadsIntoTheRings(benchmark::State& state)
+// An analyser window that notes when its 50 ms refresh runs.
+class TimedAnalyser : public CSandrelDlg {
+public:
+    using CSandrelDlg::CSandrelDlg;
+
+    void OnTimer(UINT_PTR id) override
+    {
+        if (id == kRefreshTimer) {
+            const int64_t now = clock.elapsed();
+            if (lastTick >= 0) latestTick = std::max(latestTick, now - lastTick);
+            lastTick = now;
+        }
+        CSandrelDlg::OnTimer(id);
+    }
+
+    QElapsedTimer clock;
+    int64_t lastTick = -1;
+    int64_t latestTick = 0;
+};
+
+// Resident memory of the process in KiB.
+double ResidentKiB()
 {
-    OpenAnalyser analyser;
-    constexpr uint32_t kPerThread = 200000;
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+// Four senders each hand the window batches of 100 from 5000 kinds, as DBC_AddFrame does under
+// the application's lock, while the window refreshes every 50 ms; frames_per_s_each 0 sends
+// unpaced. Counters: frames taken into the rings per second, the latest refresh tick, and the
+// growth of resident memory from the end of the first second to the end.
+void FourSendersIntoTheRings(benchmark::State& state, double framesPerSecondEach, uint32_t framesEach)
+{
+    testsupport::App();
+    LoadSandrelResources();
+    Folder folder;
+    auto* window = new TimedAnalyser(folder.Path());
+    window->Create(CSandrelDlg::IDD);
+    const HWND handle = window->GetSafeHwnd();
+    std::mutex appLock;
     for (auto _ : state) {
-        std::vector<std::thread> threads;
+        window->clock.start();
+        std::vector<std::thread> senders;
         for (uint32_t t = 0; t < 4; ++t) {
-            threads.emplace_back([&analyser, t] {
-                for (uint32_t sent = 0; sent < kPerThread; sent += kBatch) {
-                    const std::vector<CanFrame> frames = Frames(t * kPerThread + sent);
-                    analyser.app.PostFrames(analyser.HostHandle(), frames.data(), kBatch, 0);
+            senders.emplace_back([&, t] {
+                const auto begin = std::chrono::steady_clock::now();
+                for (uint32_t sent = 0; sent < framesEach; sent += kBatch) {
+                    if (framesPerSecondEach > 0)
+                        std::this_thread::sleep_until(begin + std::chrono::duration<double>(sent / framesPerSecondEach));
+                    const std::vector<CanFrame> frames = Frames(t * framesEach + sent);
+                    std::lock_guard guard(appLock);
+                    window->m_inbox.Append(handle, frames.data(), kBatch, 0);
                 }
             });
         }
-        QElapsedTimer clock;
-        clock.start();
-        int64_t lastTick = 0;
-        int64_t latestTick = 0;
-        QTimer ticks;
-        QObject::connect(&ticks, &QTimer::timeout, [&] {
-            const int64_t now = clock.elapsed();
-            latestTick = std::max(latestTick, now - lastTick);
-            lastTick = now;
-        });
-        ticks.start(50);
         std::atomic<bool> done{false};
         std::thread joiner([&] {
-            for (std::thread& thread : threads) thread.join();
+            for (std::thread& sender : senders) sender.join();
             done = true;
         });
+        testsupport::PumpUntil([&] { return window->clock.elapsed() >= 1000 || done.load(); }, 600000);
+        const double residentAfterFirstSecond = ResidentKiB();
         testsupport::PumpUntil([&] { return done.load(); }, 600000);
         joiner.join();
-        // A last frame of its own marks the end of what the threads sent.
+        // A last frame of its own marks the end of what the senders sent.
         CanFrame last{};
         last.id = 0x7FF;
-        analyser.app.PostFrames(analyser.HostHandle(), &last, 1, 1);
+        window->m_inbox.Append(handle, &last, 1, 1);
         testsupport::PumpUntil([&] {
             CFrameData row;
-            const uint32_t count = analyser.window->m_allFrames.count();
-            return count > 0 && analyser.window->m_allFrames.GetAt(count - 1, row) && row.frame.id == 0x7FF;
+            const uint32_t count = window->m_allFrames.count();
+            return count > 0 && window->m_allFrames.GetAt(count - 1, row) && row.frame.id == 0x7FF;
         }, 600000);
-        const double seconds = clock.elapsed() / 1000.0;
+        const double seconds = window->clock.elapsed() / 1000.0;
         state.SetIterationTime(seconds);
-        state.counters["frames_per_s"] = 4.0 * kPerThread / seconds;
-        state.counters["latest_tick_ms"] = static_cast<double>(latestTick);
-        state.counters["classified_rows"] = analyser.window->m_classifiedFrames.count();
+        state.counters["frames_per_s"] = 4.0 * framesEach / seconds;
+        state.counters["latest_tick_ms"] = static_cast<double>(window->latestTick);
+        state.counters["rss_growth_kib"] = ResidentKiB() - residentAfterFirstSecond;
+        state.counters["classified_rows"] = window->m_classifiedFrames.count();
     }
+    window->DestroyWindow();
 }
-BENCHMARK(BM_FourThreadsIntoTheRings)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Four 1 Mbit/s buses at full load: about 85 000 frames per second in all, for 10 s.
+void BM_FourSendersAtBusRate(benchmark::State& state) { FourSendersIntoTheRings(state, 85000.0 / 4, 212500); }
+BENCHMARK(BM_FourSendersAtBusRate)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FourSendersUnpaced(benchmark::State& state) { FourSendersIntoTheRings(state, 0, 500000); }
+BENCHMARK(BM_FourSendersUnpaced)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeSelectedRowOf8Signals(benchmark::State& state)
 {
