@@ -96,6 +96,14 @@ protected:
         receiver = OpenRunningChannel(1);
     }
 
+    // The channel windows close their analysers; the main window's close would leave them to
+    // the plug-in's unloading at the end of the process.
+    void TearDown() override
+    {
+        CloseAllChannels();
+        ShellTest::TearDown();
+    }
+
     static std::filesystem::path ExecutableFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
     CChildFrame* OpenRunningChannel(int canIndex)
