@@ -1,6 +1,7 @@
 #include "KorvaneView.h"
 
 #include "ChannelMessages.h"
+#include "DlgCANFilter.h"
 #include "DlgGoto.h"
 #include "FrameFiles.h"
 #include "RowNumbers.h"
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -22,6 +24,8 @@ constexpr unsigned kTitleFormatId = 61453;
 constexpr unsigned kSendFailedId = 61516;
 constexpr unsigned kSaveFailedId = 61509;
 constexpr unsigned kNoBoardInfoId = 61528;
+// Plug-in devices whose filter is set in the channel window before they open.
+constexpr int kFilteredPluginTypes[] = {20, 21};
 constexpr const char* kSaveFilter = "CSV File(*.csv)|*.csv |TXT File(*.txt)|*.txt ||";
 // The file dialog adds this to a name without an extension.
 constexpr const char* kSaveDefaultExtension = "txt";
@@ -114,6 +118,8 @@ int CKorvaneView::DisplayCount() const
 void CKorvaneView::StartChannel()
 {
     if (IsRunning()) return;
+    if (!IsDirect() && std::ranges::find(kFilteredPluginTypes, m_channel.channel.devType) != std::end(kFilteredPluginTypes))
+        SetPluginFilter();
     if (const unsigned failure = StartDevice()) {
         ShowError(failure);
         return;
@@ -124,6 +130,36 @@ void CKorvaneView::StartChannel()
         for (int i = 0; i < IChannelFrame::kSendDialogCount; ++i) m_sendDialogs.push_back(m_pFrame->GetSendDialog(i));
     }
     NotifySendDialogs(WM_CHANNEL_RUNNING, 1, 0);
+}
+
+void CKorvaneView::SetPluginFilter()
+{
+    EditFilterState();
+    // A plug-in may leave a channel without a state; there is nothing to write into then.
+    if (PluginChannelState* state = m_channel.channel.state) m_filterState.WriteInto(state->init);
+}
+
+BOOL CKorvaneView::EditFilterState()
+{
+    CDlgCANFilter dialog;
+    dialog.SetFilterState(m_filterState);
+    if (dialog.DoModal() != IDOK) return FALSE;
+    m_filterState = dialog.GetFilterState();
+    return TRUE;
+}
+
+void CKorvaneView::OnFilter()
+{
+    if (!IsDirect()) {
+        if (m_channel.device->PLUGIN_Filter) m_channel.device->PLUGIN_Filter(&m_channel.channel);
+        return;
+    }
+    if (!EditFilterState()) return;
+    const bool wasRunning = IsRunning();
+    if (wasRunning) StopChannel();
+    m_filterState.WriteInto(m_channel.init);
+    // The start hands the set-up to VCI_InitCAN, which brings the new filter to the controller.
+    if (wasRunning) StartChannel();
 }
 
 void CKorvaneView::StopChannel()
@@ -306,6 +342,9 @@ void CKorvaneView::ForwardSendFinished()
 BOOL CKorvaneView::OnCommand(UINT id)
 {
     switch (id) {
+    case ID_CHANNEL_FILTER:
+        OnFilter();
+        return TRUE;
     case ID_CHANNEL_START:
         StartChannel();
         return TRUE;

@@ -6,6 +6,7 @@
 #include "CANGlobal.h"
 #include "ChannelEngine.h"
 #include "ChannelWindowLinks.h"
+#include "FilterState.h"
 #include "ListCtrlDataView.h"
 #include "SendThread.h"
 #include "kit/window.h"
@@ -28,6 +29,10 @@ public:
     void StopChannel();
     void CloseChannel();
     void ShowDeviceInfo();
+    // The acceptance filter: a plug-in device's own dialog, else the filter dialog on
+    // m_filterState, whose OK puts the filter into the channel's set-up (restarting a running
+    // channel so that it takes effect).
+    void OnFilter();
     // Sends the message to each send dialog in order; the last answer, 0 when there is none.
     LRESULT NotifySendDialogs(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -52,12 +57,18 @@ public:
 
     CListCtrlDataView m_list;
     std::vector<HWND> m_sendDialogs;
+    FilterState m_filterState;
     IChannelFrame* m_pFrame;
 
 private:
     void OnInitialUpdate();
     void ShowDisplayedBuffer();
     void ShowError(unsigned stringId);
+    // Runs the filter dialog on m_filterState; TRUE, with the dialog's state taken, on OK.
+    BOOL EditFilterState();
+    // Device types 20 and 21 take the channel window's filter into the plug-in's state before
+    // they open, whether or not the dialog ended with OK.
+    void SetPluginFilter();
     // A send dialog's request: the job built around a copy of it, every send dialog told who
     // sends, the send worker started.
     void OnSendRequest(const SendRequest& request, HWND requester);

@@ -265,6 +265,15 @@ TEST_F(WindowTest, ParentIsDestroyedBeforeItsChildWindows)
     EXPECT_EQ(child.GetWidget(), nullptr);
 }
 
+TEST_F(WindowTest, AWidgetLeadsToTheWindowMadeOnIt)
+{
+    ProbeWindow window;
+    QWidget plain(window.GetWidget());
+    EXPECT_EQ(kit::CWnd::FromWidget(window.GetWidget()), &window);
+    EXPECT_EQ(kit::CWnd::FromWidget(&plain), nullptr);
+    EXPECT_EQ(kit::CWnd::FromWidget(nullptr), nullptr);
+}
+
 TEST_F(WindowTest, WidgetDeletedByQtTakesItsWindowAlong)
 {
     auto* owner = new QWidget;

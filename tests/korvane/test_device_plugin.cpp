@@ -1,9 +1,19 @@
 // A device plug-in for the binding tests. Built with all eight exports, or with
 // PARTIAL_PLUGIN with only PLUGIN_PrepareChannel, PLUGIN_DevInfo and PLUGIN_SetLanguage.
-// Each export answers with a value that shows which one was reached.
-#include "name_share/PluginChannel.h"
+// Each export answers with a value that shows which one was reached; TestPlugin_Log tells what
+// the channel exports were given.
+#include "TestDevicePlugin.h"
 
 #define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+TestPluginLog g_log;
+}
+
+PLUGIN_EXPORT TestPluginLog* TestPlugin_Log()
+{
+    return &g_log;
+}
 
 PLUGIN_EXPORT int32_t PLUGIN_PrepareChannel(int32_t devType, PluginChannel* channels, int32_t* startFlag, void*)
 {
@@ -22,6 +32,9 @@ PLUGIN_EXPORT void PLUGIN_SetLanguage(const char*) {}
 #if !defined(PARTIAL_PLUGIN)
 PLUGIN_EXPORT int32_t PLUGIN_OpenChannel(PluginChannel* channel)
 {
+    ++g_log.opened;
+    g_log.openedWithState = channel->state != nullptr;
+    if (channel->state) g_log.openedInit = channel->state->init;
     return 100 + channel->canIndex;
 }
 
@@ -35,7 +48,10 @@ PLUGIN_EXPORT int32_t PLUGIN_DeleteChannel(PluginChannel*)
     return 1;
 }
 
-PLUGIN_EXPORT void PLUGIN_Filter(PluginChannel*) {}
+PLUGIN_EXPORT void PLUGIN_Filter(PluginChannel*)
+{
+    ++g_log.filterCalls;
+}
 
 PLUGIN_EXPORT void PLUGIN_Reference(PluginChannel*) {}
 #endif

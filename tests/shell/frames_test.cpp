@@ -4,6 +4,8 @@
 
 #include "ChannelMessages.h"
 #include "CommandBars.h"
+#include "FilterDialogDriver.h"
+#include "KorvaneView.h"
 #include "SendListTable.h"
 
 #include <QComboBox>
@@ -14,6 +16,8 @@
 #include <QToolButton>
 
 #include <dlfcn.h>
+
+#include <set>
 
 namespace {
 
@@ -382,6 +386,29 @@ TEST_F(ShellTest, APluginDeviceOpensTheChannelsItsDialogPrepared)
     }
     EXPECT_EQ(InUse(9, 0), 0u);
     EXPECT_EQ(global->Type, 9);
+}
+
+// Both channels the plug-in prepares start on their own; device type 20 asks for each one's
+// filter before the plug-in opens it (a second dialog may open over the first), and each window
+// keeps what its own dialog set.
+TEST_F(ShellTest, APluginDeviceOfTypeTwentyAsksEachAutoStartedChannelForItsFilter)
+{
+    std::filesystem::create_directories(folder.path() / "plugin");
+    std::filesystem::copy_file(DEVICE_PLUGIN_FILE, folder.file("plugin/plugdev.so"));
+    Start("[DEVICEINFO]\r\nCOUNT=1\r\n1=Plug|20|4|plugdev.so\r\n");
+    const char* identifiers[] = {"123", "456"};
+    int answered = 0;
+    filtertest::FilterDialogAnswer answer([&](CDlgCANFilter& dialog) {
+        filtertest::SubmitId(dialog, 1, identifiers[answered++ % 2]);
+    });
+    MainFrame().OnDeviceCommand(0);
+    ASSERT_EQ(global->m_documents.size(), 2u);
+    const auto view = [&](std::size_t i) { return global->m_documents[i]->GetFrame()->GetActiveView(); };
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return view(0)->IsRunning() && view(1)->IsRunning(); }));
+    EXPECT_EQ(answer.shown, 2);
+    const std::set<int32_t> kept{view(0)->m_filterState.singleId, view(1)->m_filterState.singleId};
+    EXPECT_EQ(kept, (std::set<int32_t>{0x123, 0x456}));
+    for (std::size_t i = 0; i < 2; ++i) view(i)->StopChannel();
 }
 
 }  // namespace

@@ -28,13 +28,13 @@ inline void EnsureApplication()
     LoadBuiltInResources();
 }
 
-// Runs the UI thread's events until done() holds or two seconds pass.
-inline bool PumpUntil(const std::function<bool()>& done)
+// Runs the UI thread's events until done() holds or the time limit passes.
+inline bool PumpUntil(const std::function<bool()>& done, int limitMs = 2000)
 {
     QElapsedTimer elapsed;
     elapsed.start();
     while (!done()) {
-        if (elapsed.elapsed() > 2000) return false;
+        if (elapsed.elapsed() > limitMs) return false;
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;

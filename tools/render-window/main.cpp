@@ -1,6 +1,7 @@
 // Preview of the program for the team: starts korvane's main window offscreen on a copy of the
 // program folder's device registry, opens two channels of the first device, puts traffic on the
-// virtual bus and renders the main window, the channel set-up and the About box to PNGs; then
+// virtual bus and renders the main window, the channel set-up, the About box and the
+// acceptance-filter dialog (two filters with data bits, and one submitted identifier) to PNGs; then
 // records the second channel and opens its Ostrel window through the program folder's host,
 // fills the bus for a few seconds and renders the host's two windows.
 //
@@ -9,6 +10,7 @@
 // Exit codes: 0 done, 1 wrong arguments, 2 the program or a window could not be made.
 #include "AboutDlg.h"
 #include "CANGlobal.h"
+#include "DlgCANFilter.h"
 #include "ChildFrame.h"
 #include "DlgPrepareChannel.h"
 #include "KorvaneApp.h"
@@ -98,6 +100,17 @@ void SaveRecordingAs(const QString& path)
     });
 }
 
+// The filter dialog opened on state and taken through steps, saved to path.
+bool SaveFilterDialog(const FilterState& state, const std::function<void(CDlgCANFilter&)>& steps, const QString& path)
+{
+    CDlgCANFilter filter;
+    filter.SetFilterState(state);
+    if (!filter.Create(CDlgCANFilter::IDD)) return false;
+    steps(filter);
+    PumpFor(100);
+    return Save(filter.GetWidget(), path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -135,6 +148,23 @@ int main(int argc, char** argv)
         if (!about.Create(CAboutDlg::IDD)) return 2;
         PumpFor(100);
         Save(about.GetWidget(), out + "/about-box.png");
+    }
+    {
+        // Mode 6: filter 1 takes 0x123 with data byte 0 of 0x5A, filter 2 the identifiers
+        // 0x450-0x45F as remote frames.
+        FilterState twoFilters;
+        twoFilters.mode = 6;
+        twoFilters.filterType = FilterState::kDualFilter;
+        twoFilters.accCode = 0x123u << 21 | 0x5u << 16 | 0x450u << 5 | 1u << 4 | 0xA;
+        twoFilters.accMask = 0x001001E0;  // RTR of filter 1 and ID.03-ID.00 of filter 2 open
+        if (!SaveFilterDialog(twoFilters, [](CDlgCANFilter&) {}, out + "/filter-dialog-mode6.png")) return 2;
+        FilterState oneId;
+        oneId.mode = 1;
+        const auto submit = [](CDlgCANFilter& filter) {
+            filter.SetDlgItemText(IDC_FILTER_ID, "123");
+            filter.OnSubmitId();
+        };
+        if (!SaveFilterDialog(oneId, submit, out + "/filter-dialog-mode1.png")) return 2;
     }
 
     CanInitConfig init = DefaultInitConfig();

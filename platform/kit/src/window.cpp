@@ -270,6 +270,11 @@ CWnd* CWnd::FromHandle(HWND hWnd)
     return entry ? entry->window : nullptr;
 }
 
+CWnd* CWnd::FromWidget(const QWidget* widget)
+{
+    return widget ? reinterpret_cast<CWnd*>(widget->property(kWindowProperty).value<quintptr>()) : nullptr;
+}
+
 void CWnd::CreateHandle(QWidget* widget, bool ownsWidget)
 {
     m_ownsWidget = ownsWidget;

@@ -120,6 +120,9 @@ public:
     QWidget* GetWidget() const { return m_widget; }
     // The kit window a handle belongs to, on the window's thread; nullptr when it is gone.
     static CWnd* FromHandle(HWND hWnd);
+    // The kit window made on widget (a modal dialog found as the active modal widget, say);
+    // nullptr for any other widget. Window's thread.
+    static CWnd* FromWidget(const QWidget* widget);
 
     // WM_DESTROY to WindowProc (the widget still exists), then the windows of the child
     // widgets, then the handle and the widget go; queued messages are dropped (those with a

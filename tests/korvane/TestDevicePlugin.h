@@ -1,0 +1,14 @@
+// What the test device plug-in (test_device_plugin.cpp) tells through its export TestPlugin_Log.
+#pragma once
+
+#include "name_share/PluginChannel.h"
+
+// The channel state's set-up as the last PLUGIN_OpenChannel found it, and the filter calls.
+struct TestPluginLog {
+    int32_t opened = 0;
+    int32_t openedWithState = 0;
+    CanInitConfig openedInit{};
+    int32_t filterCalls = 0;
+};
+
+using TestPlugin_LogFn = TestPluginLog*();
