@@ -199,9 +199,19 @@ CCANGlobal::~CCANGlobal()
     SaveLanguageSel();
 }
 
+std::string CCANGlobal::LanguageConfigFile() const
+{
+    return m_programFolder + "language/config.ini";
+}
+
 int CCANGlobal::GetDeviceCount() const
 {
     return static_cast<int>(m_devices.size());
+}
+
+korvane::DisplaySettings CCANGlobal::GetDisplaySettings() const
+{
+    return {ShowOriginalTime, ShowIDFmt.load(), ShowIDType};
 }
 
 DeviceRecord* CCANGlobal::GetDevice(int index)

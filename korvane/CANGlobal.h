@@ -3,6 +3,7 @@
 // channel bookkeeping, the run-time display flags and the host binding.
 #pragma once
 
+#include "FrameCellFormatter.h"
 #include "HostLibrary.h"
 #include "TimedFrame.h"
 #include "ferrolink.h"
@@ -83,6 +84,8 @@ public:
     CCANGlobal& operator=(const CCANGlobal&) = delete;
 
     int GetDeviceCount() const;
+    // How frames are shown now, by ShowOriginalTime, ShowIDFmt and ShowIDType.
+    korvane::DisplaySettings GetDisplaySettings() const;
     DeviceRecord* GetDevice(int index);
     // TRUE unless the device has a loaded plug-in with PLUGIN_OpenChannel.
     static BOOL IsDirectDevice(const DeviceRecord* device);
@@ -119,6 +122,8 @@ public:
     void FreeChannelBitmaps();
 
     const std::string& ProgramFolder() const { return m_programFolder; }
+    // language/config.ini of the program folder.
+    std::string LanguageConfigFile() const override;
 
     std::atomic<int> ShowIDFmt{0};  // read by the send thread
     int ShowIDType = 2;

@@ -1,6 +1,8 @@
 #include "ChannelEngine.h"
 
 #include "BitRates.h"
+#include "ChannelAddress.h"
+#include "FrameTools.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,11 +10,6 @@
 namespace {
 
 using std::chrono::milliseconds;
-
-uint32_t Unsigned(int32_t value)
-{
-    return static_cast<uint32_t>(value);
-}
 
 }  // namespace
 
@@ -41,16 +38,17 @@ unsigned CChannelEngine::StartPlugin()
 unsigned CChannelEngine::StartDirect()
 {
     const PluginChannel& c = m_channel.channel;
+    const std::optional<ChannelAddress> address = ChannelAddress::Of(c);
     // A device outside the table of start counts could not be counted, so it is not opened.
-    if (!CCANGlobal::HasOpenCountSlot(c.devType, c.devIndex)) return kStartDeviceFailed;
+    if (!address || !CCANGlobal::HasOpenCountSlot(c.devType, c.devIndex)) return kStartDeviceFailed;
     BYTE& count = m_global.OpenCount(c.devType, c.devIndex);
-    if (count == 0 && !VCI_OpenDevice(Unsigned(c.devType), Unsigned(c.devIndex), 0)) return kStartDeviceFailed;
+    if (count == 0 && !VCI_OpenDevice(address->devType, address->devIndex, 0)) return kStartDeviceFailed;
     ++count;
-    if (!VCI_InitCAN(Unsigned(c.devType), Unsigned(c.devIndex), Unsigned(c.canIndex), &m_channel.init)) {
+    if (!VCI_InitCAN(address->devType, address->devIndex, address->canIndex, &m_channel.init)) {
         ReleaseDirectDevice();
         return kInitCanFailed;
     }
-    if (!VCI_StartCAN(Unsigned(c.devType), Unsigned(c.devIndex), Unsigned(c.canIndex))) {
+    if (!VCI_StartCAN(address->devType, address->devIndex, address->canIndex)) {
         ReleaseDirectDevice();
         return kStartCanFailed;
     }
@@ -63,7 +61,8 @@ void CChannelEngine::ReleaseDirectDevice()
     const PluginChannel& c = m_channel.channel;
     BYTE& count = m_global.OpenCount(c.devType, c.devIndex);
     if (count > 0) --count;
-    if (count == 0) VCI_CloseDevice(Unsigned(c.devType), Unsigned(c.devIndex));
+    const std::optional<ChannelAddress> address = ChannelAddress::Of(c);
+    if (count == 0 && address) VCI_CloseDevice(address->devType, address->devIndex);
 }
 
 void CChannelEngine::StartReceiving()
@@ -91,9 +90,10 @@ void CChannelEngine::StopDevice()
         device->PLUGIN_CloseChannel(&m_channel.channel);
         return;
     }
-    const PluginChannel& c = m_channel.channel;
-    VCI_ResetCAN(Unsigned(c.devType), Unsigned(c.devIndex), Unsigned(c.canIndex));
-    if (CCANGlobal::HasOpenCountSlot(c.devType, c.devIndex)) ReleaseDirectDevice();
+    const std::optional<ChannelAddress> address = ChannelAddress::Of(m_channel.channel);
+    if (!address) return;  // never started
+    VCI_ResetCAN(address->devType, address->devIndex, address->canIndex);
+    if (CCANGlobal::HasOpenCountSlot(m_channel.channel.devType, m_channel.channel.devIndex)) ReleaseDirectDevice();
 }
 
 void CChannelEngine::ReceiveThread(CChannelEngine* engine)
@@ -103,11 +103,11 @@ void CChannelEngine::ReceiveThread(CChannelEngine* engine)
 
 void CChannelEngine::ReceiveLoop()
 {
-    const PluginChannel& c = m_channel.channel;
-    const uint32_t devType = Unsigned(c.devType), devIndex = Unsigned(c.devIndex), canIndex = Unsigned(c.canIndex);
+    const std::optional<ChannelAddress> address = ChannelAddress::Of(m_channel.channel);
     CanFrame frames[kBatchSize];
-    while (m_bRunning.load()) {
-        if (c.devType != kReceiveOnlyDeviceType &&
+    while (address && m_bRunning.load()) {
+        const auto [devType, devIndex, canIndex] = *address;
+        if (m_channel.channel.devType != kReceiveOnlyDeviceType &&
             static_cast<int32_t>(VCI_GetReceiveNum(devType, devIndex, canIndex)) <= 0) {
             std::this_thread::sleep_for(milliseconds(1));
             continue;
@@ -128,14 +128,8 @@ void CChannelEngine::StoreReceived(CanFrame* frames, int n)
         CCANGlobal::MakeTimedFrame(frames[i], m_batch[i]);
     }
     m_allFrames.Append(m_batch, n);
-    if (ConsumerToolOpen()) m_global.m_host.AddFrame(m_frame.window, frames, n, 0);
+    if (FrameTakingToolOpen(m_frame.toolOpen)) m_global.m_host.AddFrame(m_frame.window, frames, n, 0);
     if (!m_global.m_bShowSent.load()) m_receivedFrames.Append(m_batch, n);
-}
-
-bool CChannelEngine::ConsumerToolOpen() const
-{
-    // The frame analyser, the real-time recorder and the Ostrel window take frames.
-    return m_frame.toolOpen && (m_frame.toolOpen[0].load() || m_frame.toolOpen[1].load() || m_frame.toolOpen[2].load());
 }
 
 CCycleBuffer<_TM_OBJ>& CChannelEngine::GetDisplayedBuffer()
@@ -166,16 +160,16 @@ void CChannelEngine::ClearFrames()
     m_channel.ResetCounters();
 }
 
-BOOL CChannelEngine::SetBitRateFromTiming(CanInitConfig init)
+void CChannelEngine::SetBitRateFromTiming(CanInitConfig init)
 {
-    return korvane::BitRateFromTiming(init, m_bitRate) ? TRUE : FALSE;
+    korvane::BitRateFromTiming(init, m_bitRate);
 }
 
-BOOL CChannelEngine::SetBitRateFromPlugin(const PluginChannelState* state)
+void CChannelEngine::SetBitRateFromPlugin(const PluginChannelState* state)
 {
     if (!state) {
         m_bitRate = korvane::kFallbackBitRate;
-        return FALSE;
+        return;
     }
-    return korvane::BitRateFromPluginBaud(state->baud, m_bitRate) ? TRUE : FALSE;
+    korvane::BitRateFromPluginBaud(state->baud, m_bitRate);
 }

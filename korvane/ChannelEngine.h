@@ -70,8 +70,8 @@ public:
 
     // The bus timing, or the plug-in state's baud field (a rate key or a rate in bit/s), to
     // m_bitRate; FALSE, with 1000000, when the table has neither.
-    BOOL SetBitRateFromTiming(CanInitConfig init);
-    BOOL SetBitRateFromPlugin(const PluginChannelState* state);
+    void SetBitRateFromTiming(CanInitConfig init);
+    void SetBitRateFromPlugin(const PluginChannelState* state);
 
     CCycleBuffer<_TM_OBJ> m_allFrames;
     CCycleBuffer<_TM_OBJ> m_receivedFrames;
@@ -88,7 +88,6 @@ protected:
 private:
     static void ReceiveThread(CChannelEngine* engine);
     void ReceiveLoop();
-    bool ConsumerToolOpen() const;
     unsigned StartDirect();
     unsigned StartPlugin();
     // Takes one started channel back from the device's count and closes it at 0.

@@ -3,7 +3,9 @@
 #include "FrameWindow.h"
 #include "KorvaneApp.h"
 #include "KorvaneDoc.h"
+#include "LangManager.h"
 #include "MainFrame.h"
+#include "korvaneIds.h"
 #include "name_share/Helpers.h"
 
 #include <QDockWidget>
@@ -19,8 +21,6 @@ namespace {
 
 constexpr int kChannelIconSize = 16;
 constexpr int kPaneSize = 200;
-constexpr const char* kRecordingRuns = "实时保存正在进行";
-constexpr const char* kFileInUse = "指定文件正在使用中！";
 
 // A pane's content: the dialog filling the pane, scrolled only when the pane is smaller than the
 // dialog's controls; the pane opens kPaneSize high.
@@ -142,7 +142,7 @@ BOOL CChildFrame::Create(QMdiArea* area)
     if (!m_dlgSendBase.Create(CDlgSendBase::IDD, this) || !m_dlgSendAdv.Create(CDlgSendAdv::IDD, this)) return FALSE;
     AttachToPane(*m_panes[0], m_dlgSendBase);
     AttachToPane(*m_panes[1], m_dlgSendAdv, m_dlgSendAdv.GetDlgItem(CDlgSendAdv::kTableId));
-    SetTimer(kBindSendDialogsTimer, 100);
+    SetTimer(kBindSendDialogsTimer, kBindSendDialogsDelayMs);
     return TRUE;
 }
 
@@ -157,10 +157,10 @@ BOOL CChildFrame::CreateToolBars()
         }
         return request;
     };
-    if (!m_toolBar.Load(kToolBarId, name_share::LoadResString(61454), this, m_inner, kChannelIconSize, factory))
+    if (!m_toolBar.Load(kToolBarId, name_share::LoadResString(kToolBarTitle), this, m_inner, kChannelIconSize, factory))
         return FALSE;
     m_toolBar.GetToolBar()->setMovable(true);
-    if (!m_viewBar.Load(kViewBarId, name_share::LoadResString(61498), this, m_inner, kChannelIconSize, factory))
+    if (!m_viewBar.Load(kViewBarId, name_share::LoadResString(kViewBarTitle), this, m_inner, kChannelIconSize, factory))
         return FALSE;
     new ToolBarRowKeeper(m_inner, m_toolBar.GetToolBar(), m_viewBar.GetToolBar());
     return TRUE;
@@ -183,8 +183,8 @@ BOOL CChildFrame::CreatePanes()
 
 void CChildFrame::TitlePanes()
 {
-    m_panes[0]->setWindowTitle(QString::fromStdString(name_share::LoadResString(kBasicPaneId)));
-    m_panes[1]->setWindowTitle(QString::fromStdString(name_share::LoadResString(kAdvancedPaneId)));
+    m_panes[0]->setWindowTitle(name_share::LoadResText(kBasicPaneId));
+    m_panes[1]->setWindowTitle(name_share::LoadResText(kAdvancedPaneId));
 }
 
 void CChildFrame::InitialUpdateFrame()
@@ -264,14 +264,14 @@ void CChildFrame::OpenTool(int kind, void* parameter)
 void CChildFrame::StartRecording()
 {
     if (m_bToolOpen[TOOL_RECORDER]) {
-        ShowAppMessage(this, kRecordingRuns);
+        ShowAppMessage(this, name_share::LoadResString(IDS_RECORDING_RUNS));
         return;
     }
     const char result = m_global.m_host.Open(GetSafeHwnd(), TOOL_RECORDER, nullptr);
     if (result == CI_OPEN_STARTED) {
         m_bToolOpen[TOOL_RECORDER] = 1;
     } else if (result == CI_OPEN_FILE_IN_USE) {
-        ShowAppMessage(this, kFileInUse);
+        ShowAppMessage(this, name_share::LoadResString(IDS_FILE_IN_USE));
     }
 }
 
@@ -305,6 +305,9 @@ void CChildFrame::OnLanguageChanged()
 {
     m_toolBar.Relabel();
     m_viewBar.Relabel();
+    CLangManager manager;
+    manager.Retranslate(m_global, m_dlgSendBase, CDlgSendBase::IDD);
+    manager.Retranslate(m_global, m_dlgSendAdv, CDlgSendAdv::IDD);
     m_dlgSendBase.RelabelControls();
     m_dlgSendAdv.RelabelControls();
     TitlePanes();

@@ -42,8 +42,11 @@ inline constexpr UINT ID_CHANNEL_TIME_MENU = 144;
 class CChildFrame : public kit::CWnd, public IChannelFrame {
 public:
     static constexpr UINT_PTR kBindSendDialogsTimer = 12;
+    static constexpr UINT kBindSendDialogsDelayMs = 100;
     static constexpr UINT kToolBarId = 138;
+    static constexpr UINT kToolBarTitle = 61454;
     static constexpr UINT kViewBarId = 141;
+    static constexpr UINT kViewBarTitle = 61498;
     static constexpr UINT kBasicPaneId = 61510;
     static constexpr UINT kAdvancedPaneId = 61511;
 

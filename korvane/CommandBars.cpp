@@ -35,6 +35,19 @@ void ApplyState(QAction* action, kit::CWnd* owner)
     action->setChecked(state.m_nCheck != 0);
 }
 
+// The items of a drop-down's menu take their captions from menu id of the installed language;
+// items the frame adds itself (device and language lists) are left to it.
+void RelabelDropDownMenu(QMenu* popup, UINT id)
+{
+    kit::CMenu menu;
+    if (!kit::XTPResourceManager()->LoadMenu(&menu, id) || !menu.GetSubMenu(0)) return;
+    for (const kit::CMenu::Item& item : menu.GetSubMenu(0)->GetItems()) {
+        if (item.id == 0) continue;
+        for (QAction* action : popup->actions())
+            if (action->data().toUInt() == item.id) action->setText(QString::fromStdString(item.caption));
+    }
+}
+
 Qt::ToolButtonStyle QtStyle(ButtonStyle style)
 {
     switch (style) {
@@ -108,9 +121,14 @@ BOOL CCommandBar::Load(UINT id, const std::string& title, kit::CWnd* owner, QMai
         action->setProperty(kCommandProperty, command);
     }
     Relabel();
-    QObject::connect(QAbstractEventDispatcher::instance(m_toolBar->thread()), &QAbstractEventDispatcher::aboutToBlock,
-                     m_toolBar, [this] { UpdateCommands(); });
+    m_updatePass = QObject::connect(QAbstractEventDispatcher::instance(m_toolBar->thread()),
+                                    &QAbstractEventDispatcher::aboutToBlock, m_toolBar, [this] { UpdateCommands(); });
     return TRUE;
+}
+
+CCommandBar::~CCommandBar()
+{
+    QObject::disconnect(m_updatePass);
 }
 
 QAction* CCommandBar::FindAction(UINT id) const
@@ -129,6 +147,7 @@ void CCommandBar::Relabel()
         if (id == 0) continue;
         if (auto* dropDown = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(action)); dropDown && dropDown->menu()) {
             dropDown->setText(QString::fromStdString(DropDownCaption(id)));
+            RelabelDropDownMenu(dropDown->menu(), id);
             continue;
         }
         std::string text, description, caption;

@@ -40,6 +40,13 @@ std::string CommandCaption(UINT id);
 
 class CCommandBar {
 public:
+    CCommandBar() = default;
+    // The bar's widget may outlive the object (a window destroyed from inside one of its own
+    // handlers is deleted later): the update pass stops here.
+    ~CCommandBar();
+    CCommandBar(const CCommandBar&) = delete;
+    CCommandBar& operator=(const CCommandBar&) = delete;
+
     // Builds toolbar resource id titled title on frame's top dock area; commands go to owner.
     // FALSE when the resource does not exist.
     BOOL Load(UINT id, const std::string& title, kit::CWnd* owner, QMainWindow* frame, int iconSize,
@@ -54,6 +61,7 @@ public:
 private:
     QPointer<QToolBar> m_toolBar;
     kit::CWnd* m_owner = nullptr;
+    QMetaObject::Connection m_updatePass;
 };
 
 // A drop-down button whose caption is the title of the first popup of menu id (through the

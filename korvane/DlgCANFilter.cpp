@@ -132,13 +132,13 @@ BOOL CDlgCANFilter::OnInitDialog()
     QComboBox* frameTypes = List(IDC_FILTER_FRAME_TYPE);
     if (modes) {
         for (unsigned id = kFirstModeText; id < kFirstModeText + kModeCount; ++id)
-            modes->addItem(QString::fromStdString(name_share::LoadResString(id)));
+            modes->addItem(name_share::LoadResText(id));
     }
     if (filterTypes) {
-        for (unsigned id : {kDualFilterText, kSingleFilterText}) filterTypes->addItem(QString::fromStdString(name_share::LoadResString(id)));
+        for (unsigned id : {kDualFilterText, kSingleFilterText}) filterTypes->addItem(name_share::LoadResText(id));
     }
     if (frameTypes) {
-        for (unsigned id : {kStandardText, kExtendedText}) frameTypes->addItem(QString::fromStdString(name_share::LoadResString(id)));
+        for (unsigned id : {kStandardText, kExtendedText}) frameTypes->addItem(name_share::LoadResText(id));
     }
     Select(IDC_FILTER_MODE, m_state.mode);
     Select(IDC_FILTER_TYPE, m_state.filterType);

@@ -59,7 +59,7 @@ BOOL CDlgPrepareChannel::OnInitDialog()
     SetDlgItemText(kBtr1Edit, Hex2(init.btr1));
 
     QComboBox* modes = List(kModeList);
-    for (unsigned id : kModeTexts) modes->addItem(QString::fromStdString(name_share::LoadResString(id)));
+    for (unsigned id : kModeTexts) modes->addItem(name_share::LoadResText(id));
     modes->setCurrentIndex(init.mode < modes->count() ? init.mode : -1);
 
     QComboBox* bauds = List(kBaudList);

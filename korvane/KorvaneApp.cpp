@@ -4,15 +4,19 @@
 #include "ChildFrame.h"
 #include "KorvaneDoc.h"
 #include "MainFrame.h"
+#include "QtTranslations.h"
 #include "Resources.h"
 #include "TerminationSignals.h"
 #include "kit/msgbox.h"
 #include "kit/resources.h"
 #include "name_share/Helpers.h"
+#include "name_share/XTPResourceManagerXMLEx.h"
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QSettings>
+
+#include <clocale>
 
 namespace {
 
@@ -24,8 +28,7 @@ constexpr const char* kDocumentName = "Korvan";
 
 std::unique_ptr<QSettings> OpenAppProfile()
 {
-    return std::make_unique<QSettings>(QString::fromUtf8(kProfileKey),
-                                       QString::fromStdString(name_share::LoadResString(kAppTitle)));
+    return std::make_unique<QSettings>(QString::fromUtf8(kProfileKey), name_share::LoadResText(kAppTitle));
 }
 
 void ShowAppMessage(kit::CWnd* owner, const std::string& text)
@@ -66,6 +69,7 @@ BOOL CKorvaneApp::InitInstance()
     m_pTemplate = std::make_unique<CMultiDocTemplateEx>(m_global, *m_pMainWnd);
     if (!m_pMainWnd->LoadFrame()) return FALSE;
     m_global.BindHost();
+    InitLanguage();
     m_pMainWnd->GetMainWindow()->show();
     return TRUE;
 }
@@ -92,6 +96,42 @@ void CKorvaneApp::OpenChannelDocument(ChannelDescriptor* channel, BOOL autoStart
     document->SetAutoStart(autoStart);
     m_global.m_documents.push_back(document);
     m_pMainWnd->UpdateTitle();
+}
+
+BOOL CKorvaneApp::SelectLanguage(int index, const std::string& locale, const std::string& xmlFile)
+{
+    if (!name_share::IsPlainFileName(xmlFile)) return FALSE;
+    const std::string path = m_global.ProgramFolder() + "language/" + xmlFile;
+    if (!kit::SetResourceManager(new CXTPResourceManagerXMLEx(path))) return FALSE;
+    m_global.m_nLanguageSel = index;
+    m_nLanguageInForce = index;
+    std::setlocale(LC_ALL, locale.c_str());
+    // Ini values, saves, exports, protocol files and send fields are read and written with
+    // the C runtime's number functions: they keep the "C" form whatever the language.
+    std::setlocale(LC_NUMERIC, "C");
+    korvane::InstallQtTranslations(locale);
+    if (m_pMainWnd && m_pMainWnd->GetSafeHwnd()) m_pMainWnd->PostMessage(WM_LANG_CHANGED, static_cast<WPARAM>(index), 0);
+    for (int i = 0; i < m_global.GetDeviceCount(); ++i) {
+        const DeviceRecord* device = m_global.GetDevice(i);
+        if (device->module && device->PLUGIN_SetLanguage) device->PLUGIN_SetLanguage(xmlFile.c_str());
+    }
+    m_global.m_host.SetLanguage(index == kEnglishIndex ? kLangEnglish : kLangChinese);
+    return TRUE;
+}
+
+void CKorvaneApp::InitLanguage()
+{
+    const int saved = m_global.m_nLanguageSel;
+    if (saved < 0 || saved >= static_cast<int>(m_global.m_languages.size())) return;
+    const name_share::LanguageRecord& record = m_global.m_languages[static_cast<std::size_t>(saved)];
+    SelectLanguage(saved, record.locale, record.xmlFile);
+}
+
+void CKorvaneApp::OnLanguageCommand(int index)
+{
+    if (index == m_nLanguageInForce || index < 0 || index >= static_cast<int>(m_global.m_languages.size())) return;
+    const name_share::LanguageRecord& record = m_global.m_languages[static_cast<std::size_t>(index)];
+    SelectLanguage(index, record.locale, record.xmlFile);
 }
 
 int RunKorvane(int argc, char** argv, const std::function<void(CKorvaneApp&)>& started)

@@ -31,6 +31,10 @@ private:
 class CKorvaneApp {
 public:
     static constexpr UINT ID_APP_ABOUT = 57664;
+    // The host's language codes: index 1 of the language list is English, every other Chinese.
+    static constexpr int kLangChinese = 4;
+    static constexpr int kLangEnglish = 9;
+    static constexpr int kEnglishIndex = 1;
 
     explicit CKorvaneApp(CCANGlobal& global);
     ~CKorvaneApp();
@@ -43,12 +47,25 @@ public:
     // Opens the channel window of channel and appends its document to the open documents.
     void OpenChannelDocument(ChannelDescriptor* channel, BOOL autoStart);
 
+    // Installs language/<xmlFile> of the program folder, sets the C runtime's locale (numbers
+    // stay in the "C" form) and Qt's own translations, posts WM_LANG_CHANGED to the main
+    // window and tells the device plug-ins and the host. FALSE, with nothing changed, when the
+    // file does not load or is not a plain file name.
+    BOOL SelectLanguage(int index, const std::string& locale, const std::string& xmlFile);
+    // Applies the saved selection when it is a position of the language list.
+    void InitLanguage();
+    // The language command of list position index: nothing for the language in force.
+    void OnLanguageCommand(int index);
+    // The list position whose file is installed; -1 while the built-in texts are in force.
+    int GetLanguageInForce() const { return m_nLanguageInForce; }
+
     CMainFrame* GetMainFrame() const { return m_pMainWnd.get(); }
 
 private:
     CCANGlobal& m_global;
     std::unique_ptr<CMainFrame> m_pMainWnd;
     std::unique_ptr<CMultiDocTemplateEx> m_pTemplate;
+    int m_nLanguageInForce = -1;
 };
 
 // The application's per-user profile: recent files and the toolbar layout ("CommandBars").

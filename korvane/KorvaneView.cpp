@@ -1,5 +1,6 @@
 #include "KorvaneView.h"
 
+#include "ChannelAddress.h"
 #include "ChannelMessages.h"
 #include "DlgCANFilter.h"
 #include "DlgGoto.h"
@@ -7,6 +8,7 @@
 #include "RowNumbers.h"
 #include "kit/module_strings.h"
 #include "kit/msgbox.h"
+#include "morkett.h"
 #include "name_share/BoardInfo.h"
 #include "name_share/Helpers.h"
 
@@ -57,13 +59,6 @@ std::string FormatTitle(const std::string& format, const std::string& name, int 
     return title;
 }
 
-std::string BuiltInString(unsigned id)
-{
-    std::string text;
-    kit::FindModuleString(id, text);
-    return text;
-}
-
 ChannelFrameLink FrameLink(const IChannelFrame& frame)
 {
     return ChannelFrameLink{frame.ToolOpenFlags(), frame.GetFrameWindow()};
@@ -96,17 +91,22 @@ void CKorvaneView::Create(QWidget* parent)
     OnInitialUpdate();
 }
 
-void CKorvaneView::OnInitialUpdate()
+void CKorvaneView::TitleDocument()
 {
     const PluginChannel& c = m_channel.channel;
     m_document.SetTitle(FormatTitle(name_share::LoadResString(kTitleFormatId), m_channel.device->name, c.devIndex,
                                     c.canIndex));
+}
+
+void CKorvaneView::OnInitialUpdate()
+{
+    TitleDocument();
     m_list.SetItemCount(DisplayCount());
     m_list.EnsureVisible(0);
     m_list.SetHeaderTheme();
     ResetBuffers(DisplayCount());
     m_list.m_pBuffer = &GetDisplayedBuffer();
-    SetTimer(kAutoStartTimer, 200);
+    SetTimer(kAutoStartTimer, kAutoStartDelayMs);
     OnActualTime();
 }
 
@@ -124,7 +124,7 @@ void CKorvaneView::StartChannel()
         ShowError(failure);
         return;
     }
-    SetTimer(kRepaintTimer, 100);
+    SetTimer(kRepaintTimer, kRepaintPeriodMs);
     StartReceiving();
     if (m_sendDialogs.empty()) {
         for (int i = 0; i < IChannelFrame::kSendDialogCount; ++i) m_sendDialogs.push_back(m_pFrame->GetSendDialog(i));
@@ -200,10 +200,10 @@ void CKorvaneView::ShowDeviceInfo()
         if (device->PLUGIN_DevInfo) device->PLUGIN_DevInfo(&m_channel.channel);
         return;
     }
-    const PluginChannel& c = m_channel.channel;
+    const std::optional<ChannelAddress> address = ChannelAddress::Of(m_channel.channel);
     CanBoardInfo info{};
-    const std::string text = VCI_ReadBoardInfo(static_cast<uint32_t>(c.devType), static_cast<uint32_t>(c.devIndex), &info)
-                                 ? name_share::BoardInfoText(info, BuiltInString)
+    const std::string text = address && VCI_ReadBoardInfo(address->devType, address->devIndex, &info)
+                                 ? name_share::BoardInfoText(info, name_share::LoadResString)
                                  : name_share::LoadResString(kNoBoardInfoId);
     m_global.ShowMessageBox(this, text.c_str(), kLevelInformation, 0);
 }
@@ -264,8 +264,7 @@ void CKorvaneView::SaveFrames()
 void CKorvaneView::SaveFramesTo(const std::string& path)
 {
     const korvane::FrameTexts gbk = korvane::ToGbk(korvane::CachedFrameTexts(m_global.m_nLanguageSel));
-    const korvane::FrameCellFormatter formatter(
-        gbk, korvane::DisplaySettings{m_global.ShowOriginalTime, m_global.ShowIDFmt.load(), m_global.ShowIDType});
+    const korvane::FrameCellFormatter formatter(gbk, m_global.GetDisplaySettings());
     if (!korvane::WriteFrameFile(path, GetDisplayedBuffer(), formatter)) ShowError(kSaveFailedId);
 }
 
@@ -324,9 +323,9 @@ void CKorvaneView::OnSendRequest(const SendRequest& request, HWND requester)
     job->buffer = &m_allFrames;
     job->viewWindow = GetSafeHwnd();
     job->request = request;
-    job->analyserOpen = toolOpen[0].load() ? 1 : 0;
-    job->recorderOpen = toolOpen[1].load() ? 1 : 0;
-    job->ostrelOpen = toolOpen[2].load() ? 1 : 0;
+    job->analyserOpen = toolOpen[TOOL_ANALYSER].load() ? 1 : 0;
+    job->recorderOpen = toolOpen[TOOL_RECORDER].load() ? 1 : 0;
+    job->ostrelOpen = toolOpen[TOOL_OSTREL].load() ? 1 : 0;
     job->frameWindow = m_pFrame->GetFrameWindow();
     for (HWND dialog : m_sendDialogs)
         ::PostMessage(dialog, WM_SEND_REQUEST, reinterpret_cast<WPARAM>(m_hRequester), 0);

@@ -16,8 +16,10 @@
 
 class CKorvaneView : public kit::CWnd, public CChannelEngine {
 public:
-    static constexpr UINT_PTR kRepaintTimer = 11;  // every 100 ms while running
-    static constexpr UINT_PTR kAutoStartTimer = 12;  // once, 200 ms after the initial update
+    static constexpr UINT_PTR kRepaintTimer = 11;  // every kRepaintPeriodMs while running
+    static constexpr UINT kRepaintPeriodMs = 100;
+    static constexpr UINT_PTR kAutoStartTimer = 12;  // once, kAutoStartDelayMs after the initial update
+    static constexpr UINT kAutoStartDelayMs = 200;
 
     CKorvaneView(CCANGlobal& global, IChannelDocument& document, IChannelFrame& frame);
     ~CKorvaneView() override;
@@ -37,6 +39,8 @@ public:
     LRESULT NotifySendDialogs(UINT message, WPARAM wParam, LPARAM lParam);
 
     void RelabelColumns();
+    // The document's title from string 61453 with the device name and the channel's indexes.
+    void TitleDocument();
     void OnHideSent();
     void OnShowSent();
     void OnRawTime();

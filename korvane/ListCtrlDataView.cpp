@@ -108,8 +108,7 @@ std::string CListCtrlDataView::OnGetDispInfo(int row, int column)
     _TM_OBJ item;
     if (!m_pBuffer || !m_pBuffer->Get(item, row)) return {};
     const korvane::FrameTexts& texts = korvane::CachedFrameTexts(m_global.m_nLanguageSel);
-    const korvane::DisplaySettings settings{m_global.ShowOriginalTime, m_global.ShowIDFmt.load(), m_global.ShowIDType};
-    return korvane::FrameCellFormatter(texts, settings).CellText(row, column, item);
+    return korvane::FrameCellFormatter(texts, m_global.GetDisplaySettings()).CellText(row, column, item);
 }
 
 void CListCtrlDataView::SetHeaderTheme()

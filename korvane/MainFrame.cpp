@@ -7,6 +7,7 @@
 #include "FrameWindow.h"
 #include "KorvaneApp.h"
 #include "KorvaneDoc.h"
+#include "korvaneIds.h"
 #include "name_share/Helpers.h"
 
 #include <QComboBox>
@@ -38,9 +39,10 @@ constexpr unsigned kFrameTitle = 128;
 constexpr unsigned kDeviceMenuCaption = 61553;
 constexpr unsigned kPausedText = 61526;
 constexpr unsigned kNoScrollText = 61527;
+// The plug-in's prepare export writes a text into it that nobody reads.
+constexpr std::size_t kPrepareTextSize = 200;
 constexpr const char* kStandardToolBar = "Standard";
 constexpr const char* kCommandBarsKey = "CommandBars";
-constexpr const char* kUpdateUnavailable = "在线更新暂时无法使用，请到官网下载最新安装包";
 
 // Status-bar panes: string id (0 for the stretching separator) and width (0: from the text).
 struct PaneSpec {
@@ -50,6 +52,9 @@ struct PaneSpec {
 constexpr PaneSpec kPanes[CMainFrame::kStatusPaneCount] = {
     {61517, 250}, {0, 0}, {61518, 0}, {61519, 100}, {61523, 0}, {61524, 100}, {61520, 0}, {61521, 100}, {61522, 0},
 };
+// The entries of the radix (32776) and identifier-layout (32773) combos.
+constexpr std::initializer_list<unsigned> kRadixTexts = {61446, 61447, 61448};
+constexpr std::initializer_list<unsigned> kLayoutTexts = {61449, 61450};
 constexpr int kPauseScrollPane = 0;
 constexpr int kStretchPane = 1;
 constexpr int kSendTimePane = 3;
@@ -75,11 +80,6 @@ private:
     QLabel* m_pane;
 };
 
-QString Text(unsigned id)
-{
-    return QString::fromStdString(name_share::LoadResString(id));
-}
-
 bool IsDeviceButton(const QAction* action)
 {
     const UINT id = action->data().toUInt();
@@ -93,7 +93,55 @@ QAction* FindPlaceholder(QMenu* popup, UINT id)
     return nullptr;
 }
 
+void InsertAfter(QMenu* popup, QAction* placeholder, const QList<QAction*>& buttons)
+{
+    const QList<QAction*> all = popup->actions();
+    const qsizetype next = all.indexOf(placeholder) + 1;
+    popup->insertActions(next < all.size() ? all[next] : nullptr, buttons);
+}
+
+// Marks the buttons of a language-list expansion, the disabled ones beyond the 50th included.
+constexpr const char* kLanguageButtonProperty = "korvaneLanguageButton";
+
+// A menu caption showing text as it stands ("&" is no mnemonic).
+QString PlainCaption(const std::string& text)
+{
+    return QString::fromStdString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QAction* MakeLanguageButton(QMenu* popup, const std::string& displayName, int index, kit::CWnd* owner)
+{
+    auto* button = new QAction(PlainCaption(displayName), popup);
+    button->setProperty(kLanguageButtonProperty, true);
+    button->setCheckable(true);
+    const UINT id = ID_LANGUAGE_FIRST + static_cast<UINT>(index);
+    if (id > ID_LANGUAGE_LAST) {
+        button->setEnabled(false);
+        return button;
+    }
+    button->setData(id);
+    const kit::CCmdUI state = owner->QueryCommandState(id);
+    button->setEnabled(state.m_bEnabled != FALSE);
+    button->setChecked(state.m_nCheck != 0);
+    QObject::connect(button, &QAction::triggered, popup,
+                     [owner, id] { owner->PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED)); });
+    return button;
+}
+
 }  // namespace
+
+void CXTPControlLangList::ExpandLanguages(QMenu* popup, CCANGlobal& global, kit::CWnd* owner)
+{
+    QAction* placeholder = FindPlaceholder(popup, ID_LANGUAGE_LIST);
+    if (!placeholder) return;
+    for (QAction* action : popup->actions())
+        if (action->property(kLanguageButtonProperty).toBool()) delete action;
+    placeholder->setVisible(false);
+    QList<QAction*> buttons;
+    for (std::size_t i = 0; i < global.m_languages.size(); ++i)
+        buttons.push_back(MakeLanguageButton(popup, global.m_languages[i].displayName, static_cast<int>(i), owner));
+    InsertAfter(popup, placeholder, buttons);
+}
 
 void CXTPControlDevList::ExpandDeviceList(QMenu* popup, CCANGlobal& global, kit::CWnd* owner)
 {
@@ -112,9 +160,7 @@ void CXTPControlDevList::ExpandDeviceList(QMenu* popup, CCANGlobal& global, kit:
                          [owner, id] { owner->PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED)); });
         buttons.push_back(button);
     }
-    const QList<QAction*> all = popup->actions();
-    const qsizetype next = all.indexOf(placeholder) + 1;
-    popup->insertActions(next < all.size() ? all[next] : nullptr, buttons);
+    InsertAfter(popup, placeholder, buttons);
 }
 
 CMainFrame::CMainFrame(CKorvaneApp& app, CCANGlobal& global) : m_app(app), m_global(global) {}
@@ -140,17 +186,18 @@ BOOL CMainFrame::LoadFrame()
     const QSize needed = kDefaultSize + kFrameAllowance;
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen && needed.boundedTo(screen->availableSize()) != needed) window->setWindowState(Qt::WindowMaximized);
-    if (!CreateStatusBar() || !CreateToolBar()) return FALSE;
+    CreateStatusBar();
+    if (!CreateToolBar()) return FALSE;
     CreateTabs();
     const std::unique_ptr<QSettings> profile = OpenAppProfile();
     window->restoreState(profile->value(kCommandBarsKey).toByteArray());
     UpdateTitle();
-    SetTimer(kReopenTimer, 100);
-    SetTimer(kStatusTimer, 200);
+    SetTimer(kReopenTimer, kReopenPeriodMs);
+    SetTimer(kStatusTimer, kStatusPeriodMs);
     return TRUE;
 }
 
-BOOL CMainFrame::CreateStatusBar()
+void CMainFrame::CreateStatusBar()
 {
     QStatusBar* bar = GetMainWindow()->statusBar();
     for (int i = 0; i < kStatusPaneCount; ++i) {
@@ -178,7 +225,6 @@ BOOL CMainFrame::CreateStatusBar()
     auto* tips = static_cast<QLabel*>(m_panes[kStretchPane].data());
     tips->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long tip never widens the bar
     new StatusTipPane(GetMainWindow(), tips);
-    return TRUE;
 }
 
 void CMainFrame::SetPaneText(int index, const std::string& text)
@@ -200,7 +246,7 @@ QComboBox* CMainFrame::CreateCombo(UINT id, std::initializer_list<unsigned> text
     auto* combo = new QComboBox(parent);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    for (unsigned text : texts) combo->addItem(Text(text));
+    for (unsigned text : texts) combo->addItem(name_share::LoadResText(text));
     combo->setCurrentIndex(selection >= 0 && selection < combo->count() ? selection : -1);
     QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this, id](int index) { OnComboPicked(id, index); });
     return combo;
@@ -208,7 +254,7 @@ QComboBox* CMainFrame::CreateCombo(UINT id, std::initializer_list<unsigned> text
 
 QComboBox* CMainFrame::CreateFormatCombo(QWidget* parent)
 {
-    QComboBox* combo = CreateCombo(ID_SHOW_ID_FORMAT, {61449, 61450}, m_global.ShowIDFmt.load(), parent);
+    QComboBox* combo = CreateCombo(ID_SHOW_ID_FORMAT, kLayoutTexts, m_global.ShowIDFmt.load(), parent);
     // At least 200 pixels, wider where its longest entry needs it.
     combo->setMinimumWidth(kFormatComboWidth);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -228,18 +274,19 @@ BOOL CMainFrame::CreateToolBar()
             if (id == ID_DEVICE_MENU) {
                 QObject::connect(popup, &QMenu::aboutToShow, popup,
                                  [this, popup] { CXTPControlDevList::ExpandDeviceList(popup, m_global, this); });
-            } else if (QAction* placeholder = FindPlaceholder(popup, ID_LANGUAGE_LIST)) {
-                placeholder->setVisible(false);
+            } else {
+                QObject::connect(popup, &QMenu::aboutToShow, popup,
+                                 [this, popup] { CXTPControlLangList::ExpandLanguages(popup, m_global, this); });
             }
             request.widget = dropDown;
             break;
         }
-        case 32774:
-        case 32775:
+        case ID_SHOW_ID_FORMAT_LABEL:
+        case ID_SHOW_ID_TYPE_LABEL:
             request.widget = new QLabel(QString::fromStdString(korvane::CommandCaption(id)), bar);
             break;
         case ID_SHOW_ID_TYPE:
-            request.widget = CreateCombo(id, {61446, 61447, 61448}, m_global.ShowIDType, bar);
+            request.widget = CreateCombo(id, kRadixTexts, m_global.ShowIDType, bar);
             break;
         case ID_SHOW_ID_FORMAT:
             request.widget = CreateFormatCombo(bar);
@@ -345,6 +392,10 @@ BOOL CMainFrame::OnCommand(UINT id)
         OnDeviceCommand(static_cast<int>(id - ID_DEVICE_FIRST));
         return TRUE;
     }
+    if (id >= ID_LANGUAGE_FIRST && id <= ID_LANGUAGE_LAST) {
+        m_app.OnLanguageCommand(static_cast<int>(id - ID_LANGUAGE_FIRST));
+        return TRUE;
+    }
     switch (id) {
     case ID_DISPLAY_CONTINUE: m_global.m_bPause = 0; return TRUE;
     case ID_DISPLAY_PAUSE: m_global.m_bPause = 1; return TRUE;
@@ -356,7 +407,7 @@ BOOL CMainFrame::OnCommand(UINT id)
     }
     case ID_APP_ABOUT_BUTTON:
     case CKorvaneApp::ID_APP_ABOUT: m_app.OnAppAbout(); return TRUE;
-    case ID_SOFTWARE_UPDATE: ShowAppMessage(this, kUpdateUnavailable); return TRUE;
+    case ID_SOFTWARE_UPDATE: ShowAppMessage(this, name_share::LoadResString(IDS_UPDATE_UNAVAILABLE)); return TRUE;
     case ID_CLEAR_COUNTERS:
         if (CChildFrame* child = GetActiveChildFrame()) child->GetDocument().GetChannel().ResetCounters();
         return TRUE;
@@ -366,6 +417,11 @@ BOOL CMainFrame::OnCommand(UINT id)
 
 void CMainFrame::OnUpdateCommand(kit::CCmdUI* cmdUI)
 {
+    if (cmdUI->m_nID >= ID_LANGUAGE_FIRST && cmdUI->m_nID <= ID_LANGUAGE_LAST) {
+        cmdUI->Enable(TRUE);
+        cmdUI->SetCheck(cmdUI->m_nID == ID_LANGUAGE_FIRST + static_cast<UINT>(m_app.GetLanguageInForce()));
+        return;
+    }
     switch (cmdUI->m_nID) {
     case ID_DISPLAY_CONTINUE: cmdUI->SetCheck(m_global.m_bPause.load() == 0); break;
     case ID_DISPLAY_PAUSE: cmdUI->SetCheck(m_global.m_bPause.load() == 1); break;
@@ -439,7 +495,7 @@ void CMainFrame::OpenPluginChannels(DeviceRecord& device)
     PluginChannel records[kPluginRecords]{};
     for (PluginChannel& record : records) record.devType = device.devType;
     int32_t autoStart = 0;
-    char ignored[200] = {};
+    char ignored[kPrepareTextSize] = {};
     const int n = std::min(device.PLUGIN_PrepareChannel ? device.PLUGIN_PrepareChannel(device.devType, records, &autoStart, ignored) : 0,
                            kPluginRecords);
     for (int k = 0; k < n; ++k) {
@@ -454,6 +510,15 @@ void CMainFrame::OpenPluginChannels(DeviceRecord& device)
     }
 }
 
+void CMainFrame::RelabelCombo(UINT id, std::initializer_list<unsigned> texts)
+{
+    QAction* action = m_toolBar.FindAction(id);
+    auto* combo = action ? qobject_cast<QComboBox*>(m_toolBar.GetToolBar()->widgetForAction(action)) : nullptr;
+    if (!combo) return;
+    int index = 0;
+    for (unsigned text : texts) combo->setItemText(index++, name_share::LoadResText(text));
+}
+
 void CMainFrame::LabelStatusBar()
 {
     for (int pane : kLabelPanes) SetPaneText(pane, name_share::LoadResString(kPanes[pane].id));
@@ -464,13 +529,16 @@ void CMainFrame::OnLanguageChanged()
     m_toolBar.Relabel();
     if (QAction* devices = m_toolBar.FindAction(ID_DEVICE_MENU))
         if (auto* dropDown = qobject_cast<QToolButton*>(m_toolBar.GetToolBar()->widgetForAction(devices)))
-            dropDown->setText(Text(kDeviceMenuCaption));
+            dropDown->setText(name_share::LoadResText(kDeviceMenuCaption));
+    RelabelCombo(ID_SHOW_ID_TYPE, kRadixTexts);
+    RelabelCombo(ID_SHOW_ID_FORMAT, kLayoutTexts);
     LabelStatusBar();
     QList<QMdiSubWindow*> tabs = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
     const std::size_t count = std::min(static_cast<std::size_t>(tabs.size()), m_global.m_documents.size());
     for (std::size_t i = 0; i < count; ++i) {
         CChildFrame* frame = m_global.m_documents[i]->GetFrame();
         frame->OnLanguageChanged();
+        frame->GetActiveView()->TitleDocument();
         frame->GetActiveView()->RelabelColumns();
     }
     UpdateTitle();

@@ -20,6 +20,8 @@ class QMenu;
 
 inline constexpr UINT WM_LANG_CHANGED = 1184;    // posted by the language switch
 inline constexpr UINT ID_SHOW_ID_FORMAT = 32773;  // combo: identifier layout (ShowIDFmt)
+inline constexpr UINT ID_SHOW_ID_FORMAT_LABEL = 32774;
+inline constexpr UINT ID_SHOW_ID_TYPE_LABEL = 32775;
 inline constexpr UINT ID_SHOW_ID_TYPE = 32776;    // combo: radix (ShowIDType)
 inline constexpr UINT ID_DISPLAY_CONTINUE = 32777;
 inline constexpr UINT ID_DISPLAY_PAUSE = 32778;
@@ -34,6 +36,16 @@ inline constexpr UINT ID_DEVICE_LIST = 32886;
 inline constexpr UINT ID_LANGUAGE_LIST = 32903;
 inline constexpr UINT ID_DEVICE_FIRST = 32785;
 inline constexpr UINT ID_DEVICE_LAST = 32885;
+inline constexpr UINT ID_LANGUAGE_FIRST = 40000;
+inline constexpr UINT ID_LANGUAGE_LAST = 40049;
+
+// The placeholder of the language drop-down: expands, at every opening, into one button per
+// language of the list (command 40000 + index), the previous expansion's buttons removed. Only
+// the first 50 can be chosen: the others show disabled.
+class CXTPControlLangList {
+public:
+    static void ExpandLanguages(QMenu* popup, CCANGlobal& global, kit::CWnd* owner);
+};
 
 // The placeholder of the device drop-down: expands into one button per registered device
 // (commands 32785 onward, at most 100).
@@ -46,7 +58,9 @@ public:
 class CMainFrame : public kit::CWnd {
 public:
     static constexpr UINT_PTR kReopenTimer = 11;
+    static constexpr UINT kReopenPeriodMs = 100;
     static constexpr UINT_PTR kStatusTimer = 12;
+    static constexpr UINT kStatusPeriodMs = 200;
     static constexpr int kStatusPaneCount = 9;
 
     CMainFrame(CKorvaneApp& app, CCANGlobal& global);
@@ -83,7 +97,7 @@ public:
     const korvane::CCommandBar& GetToolBar() const { return m_toolBar; }
 
 private:
-    BOOL CreateStatusBar();
+    void CreateStatusBar();
     BOOL CreateToolBar();
     void CreateTabs();
     QComboBox* CreateCombo(UINT id, std::initializer_list<unsigned> texts, int selection, QWidget* parent);
@@ -91,6 +105,8 @@ private:
     QComboBox* CreateFormatCombo(QWidget* parent);
     void OnComboPicked(UINT id, int index);
     void SetPaneText(int index, const std::string& text);
+    // The entries of combo id from the string table, the selection kept.
+    void RelabelCombo(UINT id, std::initializer_list<unsigned> texts);
     void LabelStatusBar();
     void ShowCloseButtonOnSelectedTab();
     void OpenPreparedChannels(DeviceRecord& device);

@@ -20,7 +20,7 @@ void FillList(QComboBox* list, std::initializer_list<unsigned> ids, int selectio
 {
     if (!list) return;
     list->clear();
-    for (const unsigned id : ids) list->addItem(QString::fromStdString(name_share::LoadResString(id)));
+    for (const unsigned id : ids) list->addItem(name_share::LoadResText(id));
     list->setCurrentIndex(selection);
 }
 

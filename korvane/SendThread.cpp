@@ -1,6 +1,8 @@
 #include "SendThread.h"
 
+#include "ChannelAddress.h"
 #include "ChannelMessages.h"
+#include "FrameTools.h"
 #include "kit/window.h"
 
 #include <algorithm>
@@ -109,10 +111,9 @@ void CSendThread::Run()
 
 bool CSendThread::SendCycle(int n, CanFrame* frames)
 {
-    const PluginChannel& c = job->channel->channel;
-    const auto devType = static_cast<uint32_t>(c.devType);
-    const auto devIndex = static_cast<uint32_t>(c.devIndex);
-    const auto canIndex = static_cast<uint32_t>(c.canIndex);
+    const std::optional<ChannelAddress> address = ChannelAddress::Of(job->channel->channel);
+    if (!address) return ReportFailure();
+    const auto [devType, devIndex, canIndex] = *address;
     if (n >= 2 && job->request.frameInterval > 0) {
         for (int i = 0; i < n; ++i) {
             Record(frames + i, 1);
@@ -140,7 +141,7 @@ void CSendThread::Record(const CanFrame* frames, int n)
     if (m_global.m_bPause) return;
     for (int i = 0; i < n; ++i) CCANGlobal::MakeTimedFrame(frames[i], m_stored[static_cast<std::size_t>(i)]);
     job->buffer->Append(m_stored.get(), n);
-    if (job->analyserOpen || job->recorderOpen || job->ostrelOpen)
+    if (FrameTakingToolOpen(job->analyserOpen != 0, job->recorderOpen != 0, job->ostrelOpen != 0))
         m_global.m_host.AddFrame(job->frameWindow, frames, n, 1);
 }
 

@@ -101,10 +101,15 @@ void CGenGlobal::OpenAppFile(const char* fileName)
     kit::OpenWithDesktop(GetAppFolder() + (fileName ? fileName : ""));
 }
 
+std::string CGenGlobal::LanguageConfigFile() const
+{
+    return LanguageConfigPath();
+}
+
 void CGenGlobal::LoadLanguages()
 {
     CControlIni ini;
-    ini.SetFile(LanguageConfigPath());
+    ini.SetFile(LanguageConfigFile());
     int count = 0;
     ini.ReadInt("LANGUAGES", "Count", &count, FALSE, 0);
     // Keys are read until Count; keys missing from the file give empty records, so a Count
@@ -121,7 +126,7 @@ void CGenGlobal::LoadLanguages()
 void CGenGlobal::SaveLanguageSel()
 {
     CControlIni ini;
-    ini.SetFile(LanguageConfigPath());
+    ini.SetFile(LanguageConfigFile());
     ini.WriteInt("LAST", "Sel", m_nLanguageSel, FALSE);
 }
 

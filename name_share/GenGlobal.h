@@ -48,10 +48,13 @@ public:
     // ShowMessageBox with the text of a string id.
     int ShowMessage(kit::CWnd* parent, unsigned stringId, int level, unsigned type);
 
-    // Reads language/config.ini of the program folder into m_languages and m_nLanguageSel.
+    // Reads the language configuration file into m_languages and m_nLanguageSel.
     void LoadLanguages();
     // Writes m_nLanguageSel as [LAST] Sel of the same file.
     void SaveLanguageSel();
+    // The language configuration file: LanguageConfigPath unless the object knows its program
+    // folder otherwise.
+    virtual std::string LanguageConfigFile() const;
 
     std::vector<LanguageRecord> m_languages;
     int m_nLanguageSel = 0;

@@ -51,6 +51,11 @@ std::string LoadResString(unsigned id)
     return {};
 }
 
+QString LoadResText(unsigned id)
+{
+    return QString::fromStdString(LoadResString(id));
+}
+
 std::string GetModuleFilePath()
 {
     ModuleSearch search{reinterpret_cast<const void*>(&GetModuleFilePath), {}};

@@ -3,6 +3,8 @@
 
 #include "kit/wintypes.h"
 
+#include <QString>
+
 #include <string>
 
 namespace name_share {
@@ -10,6 +12,8 @@ namespace name_share {
 // The string of id from the installed resource manager, else from the module's own table,
 // else the empty text.
 std::string LoadResString(unsigned id);
+// LoadResString as a widget's text.
+QString LoadResText(unsigned id);
 
 // Path of the module file that holds this code (the program, or the plug-in it is compiled into).
 std::string GetModuleFilePath();

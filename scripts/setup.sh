@@ -8,8 +8,9 @@ packages=(
   qt6-base-dev qt6-serialbus-dev libqt6svg6 libgl-dev
   libboost-dev libtinyxml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format
   xvfb xauth openbox fonts-wqy-microhei
+  qt6-translations-l10n
 )
 
 missing=()

@@ -7,41 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "PellixBench.h"
 #include "InputFile.h"
 #include "InputKind.h"
 #include "Pellix.h"
-#include "TempDir.h"
 #include "kit/codec.h"
 
 namespace {
 
-constexpr uint64_t kFileBytes = 100ull << 20;
+using namespace pellixbench;
+
 constexpr uint32_t kPerBatch = 100;
-constexpr uint32_t kDeviceType = 4;
-constexpr uint32_t kSender = 0;
-constexpr uint32_t kReceiver = 1;
-
-const testsupport::TempDir& Folder()
-{
-    static const testsupport::TempDir folder;
-    return folder;
-}
-
-std::string WriteCanFile()
-{
-    const std::string path = Folder().file("frames.can");
-    std::ofstream out(path, std::ios::binary);
-    out.write("Quintra CAN Data\0\0\0\0", kOrbicaHeaderSize);
-    for (uint64_t written = kOrbicaHeaderSize; written + kOrbicaRecordSize <= kFileBytes;
-         written += kOrbicaRecordSize) {
-        CanFrame frame{};
-        frame.id = static_cast<uint32_t>(written & 0x7FF);
-        frame.dataLen = 8;
-        for (uint8_t& byte : frame.data) byte = static_cast<uint8_t>(written >> 3);
-        out.write(reinterpret_cast<const char*>(&frame), sizeof frame);
-    }
-    return path;
-}
 
 std::string WriteTextSave()
 {
@@ -72,26 +48,13 @@ public:
     {
         lastOk = ok;
         lastAmount = amount;
-        if (ok && amount > 0) remaining -= std::min(static_cast<uint32_t>(amount), remaining);
+        if (ok && amount > 0) remaining -= std::min<uint64_t>(static_cast<uint64_t>(amount), remaining);
     }
 
-    uint32_t remaining = 0;
+    uint64_t remaining = 0;
     bool lastOk = false;
     int32_t lastAmount = 0;
 };
-
-void StartChannels()
-{
-    VCI_OpenDevice(kDeviceType, 0, 0);
-    CanInitConfig config{};
-    config.accMask = 0xFFFFFFFF;
-    config.filterMode = 1;
-    config.btr1 = 0x14;
-    for (uint32_t canIndex : {kSender, kReceiver}) {
-        VCI_InitCAN(kDeviceType, 0, canIndex, &config);
-        VCI_StartCAN(kDeviceType, 0, canIndex);
-    }
-}
 
 // Sends the whole file; gives the number of frames the receiver got.
 uint64_t ReplayFile(const std::string& path, FileKind kind)
@@ -128,7 +91,7 @@ void Replay(benchmark::State& state, FileKind kind, const std::string& path, con
 
 void BM_ReplayCanFile(benchmark::State& state)
 {
-    static const std::string path = WriteCanFile();
+    static const std::string path = WriteCanFile(Folder().file("frames.can"));
     Replay(state, OrbicaCanFile, path, "records/s");
 }
 

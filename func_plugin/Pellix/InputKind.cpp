@@ -1,7 +1,5 @@
 #include "InputKind.h"
 
-#include <algorithm>
-#include <limits>
 #include <string>
 
 #include "InputFile.h"
@@ -9,11 +7,6 @@
 namespace {
 
 constexpr std::string_view kOrbicaHeaderText = "Quintra CAN Data";
-
-uint32_t ClampCount(uint64_t count)
-{
-    return static_cast<uint32_t>(std::min<uint64_t>(count, std::numeric_limits<uint32_t>::max()));
-}
 
 // The header's text runs to its first NUL, so the NUL must follow the text at once.
 bool HasOrbicaHeader(CInputFile& file)
@@ -26,21 +19,21 @@ bool HasOrbicaHeader(CInputFile& file)
 
 }  // namespace
 
-std::optional<uint32_t> CountToSend(CInputFile& file, FileKind kind, std::string_view path)
+std::optional<uint64_t> CountToSend(CInputFile& file, FileKind kind, std::string_view path)
 {
     const uint64_t length = file.GetLength();
     switch (kind) {
     case CommonFile:
-        return ClampCount(length);
+        return length;
     case OrbicaCanFile:
         if (!HasOrbicaHeader(file)) return std::nullopt;
-        return ClampCount((length - kOrbicaHeaderSize) / kOrbicaRecordSize);
+        return length > kOrbicaHeaderSize ? (length - kOrbicaHeaderSize) / kOrbicaRecordSize : 0;
     case FrameTextFile: {
         if (path.find(".txt") == std::string_view::npos) return std::nullopt;
         std::string title;
         if (!file.ReadLine(title)) return 0;
         const uint64_t titleBytes = title.size() + 1;
-        return ClampCount(length > titleBytes ? length - titleBytes : 0);
+        return length > titleBytes ? length - titleBytes : 0;
     }
     }
     return std::nullopt;

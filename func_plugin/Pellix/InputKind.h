@@ -21,4 +21,4 @@ inline constexpr std::size_t kOrbicaRecordSize = 24;
 // The remaining count at the start of a send, or nothing when the file is not of the kind.
 // Reads the header of a .can file and the title line of a text save; the file is left after
 // the title line.
-std::optional<uint32_t> CountToSend(CInputFile& file, FileKind kind, std::string_view path);
+std::optional<uint64_t> CountToSend(CInputFile& file, FileKind kind, std::string_view path);

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-
-void CPellix::SendBatch(uint32_t remaining, uint32_t deviceType, uint32_t deviceIndex,
+void CPellix::SendBatch(uint64_t remaining, uint32_t deviceType, uint32_t deviceIndex,
                         uint32_t canIndex)
 {
     if (remaining == 0) {
@@ -17,8 +16,14 @@ void CPellix::SendBatch(uint32_t remaining, uint32_t deviceType, uint32_t device
         return;
     }
     const uint32_t amount = ReadBatch(remaining);
+    // The file ended before its counted end (it shrank during the send): what was counted was
+    // not sent.
+    if (amount == 0) {
+        Report(false, 0);
+        return;
+    }
     const std::vector<CanFrame>& frames = group->frames;
-    // An empty batch (the end of the file, or lines without frames) leaves the library nothing.
+    // A batch of lines without frames leaves the library nothing.
     const bool accepted =
         frames.empty() || VCI_Transmit(deviceType, deviceIndex, canIndex, frames.data(),
                                        static_cast<uint32_t>(frames.size())) ==
@@ -26,7 +31,7 @@ void CPellix::SendBatch(uint32_t remaining, uint32_t deviceType, uint32_t device
     Report(accepted, accepted ? amount : 0);
 }
 
-uint32_t CPellix::ReadBatch(uint32_t remaining)
+uint32_t CPellix::ReadBatch(uint64_t remaining)
 {
     switch (m_fileKind) {
     case CommonFile: return ReadCommon(remaining);

@@ -17,7 +17,7 @@ public:
     public:
         // ok with amount 0: nothing was left; ok with an amount: a batch of that amount, in
         // the unit of the remaining count, was transmitted; not ok: the library did not take
-        // the whole batch.
+        // the whole batch, or the file ended before its counted end.
         virtual void OnSendResult(bool ok, int32_t amount) = 0;
 
     protected:
@@ -30,12 +30,14 @@ public:
     void SetFileKind(FileKind kind) { m_fileKind = kind; }
     void SetListener(IOnSendResultListener* listener) { m_listener = listener; }
 
-    void SendBatch(uint32_t remaining, uint32_t deviceType, uint32_t deviceIndex, uint32_t canIndex);
+    // remaining: what is still to be sent, in the unit of the file kind; 64 bits, so that files
+    // of 4 GiB and more are sent whole.
+    void SendBatch(uint64_t remaining, uint32_t deviceType, uint32_t deviceIndex, uint32_t canIndex);
 
     // Each builds the batch in the first group and gives the amount read: bytes, records, or
     // bytes of the lines read.
-    uint32_t ReadCommon(uint32_t remainingBytes);
-    uint32_t ReadCan(uint32_t remainingRecords);
+    uint32_t ReadCommon(uint64_t remainingBytes);
+    uint32_t ReadCan(uint64_t remainingRecords);
     uint32_t ReadTxt();
 
     // Cuts a text-save line at every blank; empty pieces are dropped. Gives the token count.
@@ -46,7 +48,7 @@ public:
 private:
     // The group the batch is built in; none while the engine has no file or group.
     SendGroup* ReadyGroup() const { return m_groups && m_file ? m_groups->First() : nullptr; }
-    uint32_t ReadBatch(uint32_t remaining);
+    uint32_t ReadBatch(uint64_t remaining);
     void Report(bool ok, uint32_t amount);
 
     SendGroupList* m_groups;

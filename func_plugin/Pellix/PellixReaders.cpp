@@ -60,14 +60,13 @@ std::size_t DataTokenCount(const std::vector<std::string_view>& tokens)
 
 }  // namespace
 
-uint32_t CPellix::ReadCommon(uint32_t remainingBytes)
+uint32_t CPellix::ReadCommon(uint64_t remainingBytes)
 {
     SendGroup* group = ReadyGroup();
     if (!group) return 0;
     const uint64_t perSend = group->framesPerSend;
-    const uint64_t frameCount = remainingBytes < kMaxDataLength * perSend
-                                    ? (uint64_t{remainingBytes} + kMaxDataLength - 1) / kMaxDataLength
-                                    : perSend;
+    const uint64_t frameCount =
+        remainingBytes < kMaxDataLength * perSend ? (remainingBytes + kMaxDataLength - 1) / kMaxDataLength : perSend;
     group->frames.clear();
     uint32_t amount = 0;
     for (uint64_t i = 0; i < frameCount; ++i) {
@@ -81,7 +80,7 @@ uint32_t CPellix::ReadCommon(uint32_t remainingBytes)
     return amount;
 }
 
-uint32_t CPellix::ReadCan(uint32_t remainingRecords)
+uint32_t CPellix::ReadCan(uint64_t remainingRecords)
 {
     static_assert(std::endian::native == std::endian::little,
                   "records are stored little-endian and read as they stand");
@@ -91,10 +90,11 @@ uint32_t CPellix::ReadCan(uint32_t remainingRecords)
     group->frames.clear();
     // Batches are located from the end of the file: surplus bytes after the header are never sent.
     const uint64_t length = m_file->GetLength();
-    const uint64_t recordBytes = uint64_t{remainingRecords} * kOrbicaRecordSize;
-    if (recordBytes > length || !m_file->Seek(length - recordBytes)) return 0;
+    if (remainingRecords > length / kOrbicaRecordSize) return 0;
+    const uint64_t recordBytes = remainingRecords * kOrbicaRecordSize;
+    if (!m_file->Seek(length - recordBytes)) return 0;
 
-    group->frames.resize(std::min(group->framesPerSend, remainingRecords));
+    group->frames.resize(std::min<uint64_t>(group->framesPerSend, remainingRecords));
     const std::size_t read = m_file->Read(group->frames.data(), group->frames.size() * kOrbicaRecordSize);
     group->frames.resize(read / kOrbicaRecordSize);
     for (CanFrame& frame : group->frames) {

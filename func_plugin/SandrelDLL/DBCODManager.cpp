@@ -2,6 +2,7 @@
 #include "DBCODManager.h"
 
 #include "FileBytes.h"
+#include "FrameData.h"
 #include "NumberText.h"
 #include "QuorvelLog.h"
 #include "kit/codec.h"
@@ -101,8 +102,10 @@ bool CDBCODManager::IsFormatSupported(bool) const { return true; }
 void CDBCODManager::AdjustId(uint32_t& id, bool extended) const
 {
     if (!extended) return;
-    const uint32_t pf = (id >> 16) & 0xFF;
-    id &= pf >= 240 ? 0x3FFFF00u : 0x3FF0000u;
+    // The PGN's bits where they stand in the identifier: priority and source address go, and
+    // the destination address of a PDU1 format too.
+    constexpr uint32_t kPdu1PgnBits = 0x3FF0000u, kPdu2PgnBits = 0x3FFFF00u;
+    id &= j1939::IsPdu1(id) ? kPdu1PgnBits : kPdu2PgnBits;
 }
 
 void CDBCODManager::ParseMessage(const std::string& line)
@@ -242,20 +245,16 @@ void CDBCODManager::CombineDescription(std::string& token, size_t index, const s
                                        size_t& joined)
 {
     joined = 0;
-    try {
-        if (tokens.empty() || index >= tokens.size() - 1) return;
-        const bool quoted = !token.empty() && token.front() == '"';
-        if (!quoted || (token.size() > 1 && token.back() == '"')) return;
-        for (size_t j = index + 1; j + 1 < tokens.size(); ++j) {
-            token += ' ';
-            token += tokens[j];
-            if (tokens[j].back() == '"') {
-                joined = j - index;
-                return;
-            }
+    if (tokens.empty() || index >= tokens.size() - 1) return;
+    const bool quoted = !token.empty() && token.front() == '"';
+    if (!quoted || (token.size() > 1 && token.back() == '"')) return;
+    for (size_t j = index + 1; j + 1 < tokens.size(); ++j) {
+        token += ' ';
+        token += tokens[j];
+        if (!tokens[j].empty() && tokens[j].back() == '"') {
+            joined = j - index;
+            return;
         }
-    } catch (const std::exception&) {
-        LogFailure("CombineDescription " + token + kFailed);
     }
 }
 

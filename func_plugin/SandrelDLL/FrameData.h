@@ -16,11 +16,18 @@ constexpr uint8_t kEndOfMessageAck = 19;
 constexpr uint8_t kAbort = 255;
 constexpr int kPacketPayload = 7;
 
-// PGN of an identifier: the destination byte is cleared for PDU1 formats (PF < 240).
+// PDU formats from 240 on (PDU2) carry a group extension instead of a destination address.
+constexpr uint32_t kFirstPdu2Format = 240;
+
+constexpr bool IsPdu1(uint32_t id)
+{
+    return ((id >> 16) & 0xFF) < kFirstPdu2Format;
+}
+
+// PGN of an identifier: the destination byte is cleared for PDU1 formats.
 constexpr int32_t Pgn(uint32_t id)
 {
-    const uint32_t pf = (id >> 16) & 0xFF;
-    return static_cast<int32_t>((id >> 8) & (pf < 240 ? 0x3FF00u : 0x3FFFFu));
+    return static_cast<int32_t>((id >> 8) & (IsPdu1(id) ? 0x3FF00u : 0x3FFFFu));
 }
 
 }  // namespace j1939

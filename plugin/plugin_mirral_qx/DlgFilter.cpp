@@ -95,7 +95,7 @@ BOOL CDlgFilter::OnInitDialog()
     QComboBox* channels = List(IDC_FILTER_CHANNEL);
     for (int i = 0; i < m_channel->state->channelCount; ++i) channels->addItem(QString::number(i));
     QComboBox* formats = List(IDC_FILTER_FORMAT);
-    for (unsigned id : kFormatTexts) formats->addItem(QString::fromStdString(name_share::LoadResString(id)));
+    for (unsigned id : kFormatTexts) formats->addItem(name_share::LoadResText(id));
     formats->view()->setMinimumWidth(kFormatListWidth);
     formats->setCurrentIndex(0);
     OnFormatChanged();

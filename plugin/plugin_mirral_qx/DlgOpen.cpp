@@ -94,7 +94,7 @@ BOOL CDlgOpen::OnInitDialog()
     EnableBaudControls();
 
     QComboBox* modes = List(IDC_WORK_MODE);
-    for (unsigned id : kModeTexts) modes->addItem(QString::fromStdString(name_share::LoadResString(id)));
+    for (unsigned id : kModeTexts) modes->addItem(name_share::LoadResText(id));
     modes->setCurrentIndex(m_mode);
     CheckDlgButton(IDC_CUSTOM_BAUD, m_customBaud ? BST_CHECKED : BST_UNCHECKED);
     return TRUE;

@@ -22,16 +22,16 @@ struct Batch {
 class ReaderReplay {
 public:
     // The remaining count, or nothing when the kind refuses the file.
-    std::optional<uint32_t> Open(FileKind kind, const std::string& bytes, uint32_t framesPerSend,
+    std::optional<uint64_t> Open(FileKind kind, const std::string& bytes, uint32_t framesPerSend,
                                  const CanFrame& frameTemplate = {}, const char* name = "input.txt")
     {
-        const std::string path = dir_.write(name, bytes);
-        EXPECT_TRUE(file_.Open(path));
+        path_ = dir_.write(name, bytes);
+        EXPECT_TRUE(file_.Open(path_));
         kind_ = kind;
         engine_.SetFileKind(kind);
         groups_.Clear();
         groups_.Add(std::make_unique<SendGroup>(SendGroup{frameTemplate, framesPerSend, {}}));
-        const std::optional<uint32_t> count = CountToSend(file_, kind, path);
+        const std::optional<uint64_t> count = CountToSend(file_, kind, path_);
         remaining_ = count.value_or(0);
         return count;
     }
@@ -48,7 +48,7 @@ public:
             const uint32_t amount = ReadBatch();
             batches.push_back({amount, groups_.First()->frames});
             if (amount == 0) break;
-            remaining_ -= std::min(amount, remaining_);
+            remaining_ -= std::min<uint64_t>(amount, remaining_);
         }
         return batches;
     }
@@ -63,17 +63,19 @@ public:
         return 0;
     }
 
-    uint32_t remaining() const { return remaining_; }
+    uint64_t remaining() const { return remaining_; }
+    const std::string& path() const { return path_; }
     CPellix& engine() { return engine_; }
     SendGroupList& groups() { return groups_; }
 
 private:
     testsupport::TempDir dir_;
+    std::string path_;
     CInputFile file_;
     SendGroupList groups_;
     CPellix engine_{&groups_, &file_};
     FileKind kind_ = CommonFile;
-    uint32_t remaining_ = 0;
+    uint64_t remaining_ = 0;
 };
 
 }  // namespace pellixtest

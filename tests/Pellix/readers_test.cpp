@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "PellixFiles.h"
 #include "ReaderReplay.h"
 
@@ -160,7 +163,7 @@ struct CountCase {
     FileKind kind;
     std::string bytes;
     const char* fileName;
-    std::optional<uint32_t> count;
+    std::optional<uint64_t> count;
 };
 
 void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
@@ -293,14 +296,88 @@ TEST(FrameTextLines, LongAndBinaryLinesEndTheSendAtTheEndOfTheFile)
     bytes += '\n';
     for (int i = 0; i < 4096; ++i) bytes += static_cast<char>(i * 37);
     ReaderReplay replay;
-    const uint32_t count = replay.Open(FrameTextFile, bytes, 3).value_or(0);
-    uint32_t consumed = 0;
+    const uint64_t count = replay.Open(FrameTextFile, bytes, 3).value_or(0);
+    uint64_t consumed = 0;
     for (const Batch& batch : replay.ReadAll()) {
         consumed += batch.amount;
         for (const CanFrame& frame : batch.frames) EXPECT_LE(frame.dataLen, 8);
     }
     EXPECT_GE(consumed, count);
     EXPECT_EQ(replay.remaining(), 0u);
+}
+
+// ---- Files of 4 GiB and more: counts beyond 32 bits, and the batches where they put them
+
+// A sparse file of length bytes holding the given pieces at their offsets; empty when the
+// file system cannot hold a file that long.
+std::string SparseFile(const testsupport::TempDir& dir, uint64_t length,
+                       const std::vector<std::pair<uint64_t, std::string>>& pieces)
+{
+    const std::string path = dir.file("large");
+    std::error_code error;
+    std::ofstream(path, std::ios::binary).flush();
+    std::filesystem::resize_file(path, length, error);
+    if (error) return {};
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    for (const auto& [offset, bytes] : pieces) out.seekp(static_cast<std::streamoff>(offset)).write(bytes.data(), bytes.size());
+    return out ? path : std::string();
+}
+
+struct LargeFile {
+    CInputFile file;
+    SendGroupList groups;
+    CPellix engine{&groups, &file};
+
+    LargeFile(const std::string& path, FileKind kind)
+    {
+        EXPECT_TRUE(file.Open(path));
+        engine.SetFileKind(kind);
+        groups.Add(std::make_unique<SendGroup>(SendGroup{Template(0x55, false), 10, {}}));
+    }
+    const std::vector<CanFrame>& Frames() const { return groups.First()->frames; }
+};
+
+TEST(LargeFiles, CommonFileOfMoreThanFourGiBIsCountedWholeAndReadToItsLastByte)
+{
+    constexpr uint64_t kLength = (uint64_t{1} << 32) + 12;
+    testsupport::TempDir dir;
+    const std::string path = SparseFile(dir, kLength, {{0, "head...."}, {kLength - 12, "tail of 12 b"}});
+    if (path.empty()) GTEST_SKIP() << "no sparse file of 4 GiB here";
+    LargeFile large(path, CommonFile);
+    ASSERT_EQ(CountToSend(large.file, CommonFile, path), kLength);
+
+    EXPECT_EQ(large.engine.ReadCommon(kLength), 80u);
+    ASSERT_EQ(large.Frames().size(), 10u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(large.Frames()[0].data), 8), "head....");
+    // The send has come to the last 12 bytes.
+    ASSERT_TRUE(large.file.Seek(kLength - 12));
+    EXPECT_EQ(large.engine.ReadCommon(12), 12u);
+    ASSERT_EQ(large.Frames().size(), 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(large.Frames()[1].data), large.Frames()[1].dataLen), "12 b");
+}
+
+TEST(LargeFiles, CanFileOfMoreThanTwoToTheThirtyTwoRecordsIsLocatedFromItsEnd)
+{
+    constexpr uint64_t kRecords = (uint64_t{1} << 32) + 3;
+    constexpr uint64_t kSurplus = 5;
+    constexpr uint64_t kLength = kOrbicaHeaderSize + kSurplus + kRecords * kOrbicaRecordSize;
+    const uint64_t firstRecord = kOrbicaHeaderSize + kSurplus;
+    const uint64_t lastThree = kLength - 3 * kOrbicaRecordSize;
+    testsupport::TempDir dir;
+    const std::string path = SparseFile(dir, kLength, {{0, kOrbicaHeader}, {firstRecord, RecordBytes(OrbicaRecord(7))},
+                                                       {lastThree, RecordBytes(OrbicaRecord(0)) + RecordBytes(OrbicaRecord(1)) +
+                                                                       RecordBytes(OrbicaRecord(2))}});
+    if (path.empty()) GTEST_SKIP() << "no sparse file of 100 GiB here";
+    LargeFile large(path, OrbicaCanFile);
+    ASSERT_EQ(CountToSend(large.file, OrbicaCanFile, path), kRecords);
+
+    EXPECT_EQ(large.engine.ReadCan(kRecords), 10u);
+    ASSERT_EQ(large.Frames().size(), 10u);
+    EXPECT_EQ(large.Frames()[0], WithSendType(OrbicaRecord(7), kSendType));
+    EXPECT_EQ(large.engine.ReadCan(3), 3u);
+    EXPECT_EQ(large.Frames(), std::vector<CanFrame>({WithSendType(OrbicaRecord(0), kSendType),
+                                                      WithSendType(OrbicaRecord(1), kSendType),
+                                                      WithSendType(OrbicaRecord(2), kSendType)}));
 }
 
 // ---- Lines to tokens

@@ -1,17 +1,16 @@
 // The engine transmitting onto the virtual bus, where a second channel receives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "PellixBus.h"
 #include "PellixFiles.h"
 #include "ReaderReplay.h"
 
 using namespace pellixtest;
 
 namespace {
-
-constexpr uint32_t kDeviceType = 4;
-constexpr uint32_t kDeviceIndex = 0;
-constexpr uint32_t kSender = 0;
-constexpr uint32_t kReceiver = 1;
 
 struct Result {
     bool ok;
@@ -27,29 +26,15 @@ public:
     void OnSendResult(bool ok, int32_t amount) override
     {
         results.push_back({ok, amount});
-        if (ok && amount > 0) remaining -= std::min(static_cast<uint32_t>(amount), remaining);
+        if (ok && amount > 0) remaining -= std::min<uint64_t>(static_cast<uint64_t>(amount), remaining);
     }
 
-    uint32_t remaining = 0;
+    uint64_t remaining = 0;
     std::vector<Result> results;
 };
 
 class SendBatchOnBus : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(VCI_OpenDevice(kDeviceType, kDeviceIndex, 0), 1u); }
-    void TearDown() override { VCI_CloseDevice(kDeviceType, kDeviceIndex); }
-
-    static void StartChannel(uint32_t canIndex, uint8_t mode)
-    {
-        CanInitConfig config{};
-        config.accMask = 0xFFFFFFFF;
-        config.filterMode = 1;
-        config.btr1 = 0x14;  // 1 Mbit/s
-        config.mode = mode;
-        ASSERT_EQ(VCI_InitCAN(kDeviceType, kDeviceIndex, canIndex, &config), 1u);
-        ASSERT_EQ(VCI_StartCAN(kDeviceType, kDeviceIndex, canIndex), 1u);
-    }
-
     void StartBoth(uint8_t senderMode = 0)
     {
         StartChannel(kSender, senderMode);
@@ -77,25 +62,7 @@ protected:
         return read;
     }
 
-    static std::vector<CanFrame> Received()
-    {
-        std::vector<CanFrame> frames(100000);
-        const int32_t n = VCI_Receive(kDeviceType, kDeviceIndex, kReceiver, frames.data(),
-                                      static_cast<uint32_t>(frames.size()), 0);
-        frames.resize(n > 0 ? n : 0);
-        return frames;
-    }
-
-    static void ExpectSameOnTheWire(const std::vector<CanFrame>& received, const std::vector<CanFrame>& sent)
-    {
-        ASSERT_EQ(received.size(), sent.size());
-        for (std::size_t i = 0; i < sent.size(); ++i) {
-            EXPECT_TRUE(SameOnTheWire(received[i], sent[i]))
-                << "frame " << i << ": received " << testing::PrintToString(received[i]) << ", sent "
-                << testing::PrintToString(sent[i]);
-        }
-    }
-
+    OpenDevice device_;
     ReaderReplay replay_;
     ResultWindow window_;
 };
@@ -189,6 +156,34 @@ TEST_F(SendBatchOnBus, LibraryTakingPartOfTheBatchEndsTheSendAsFailed)
     Open(CommonFile, Bytes(8 * 100), 100, "raw.bin");
     SendAll();
     EXPECT_EQ(window_.results, std::vector<Result>({{false, 0}}));
+}
+
+// The file is cut short after the first batch: what the reader still gets from its buffer is
+// sent, then the send ends as failed, never as complete with the counted bytes unsent.
+TEST_F(SendBatchOnBus, FileThatShrinksDuringTheSendEndsItAsFailed)
+{
+    constexpr std::size_t kFileBytes = 64 * 1024;
+    StartBoth();
+    Open(CommonFile, Bytes(kFileBytes), 100, "raw.bin");
+    replay_.engine().SendBatch(window_.remaining, kDeviceType, kDeviceIndex, kSender);
+    ASSERT_EQ(window_.results, std::vector<Result>({{true, 800}}));
+    std::filesystem::resize_file(replay_.path(), 1000);
+
+    const std::vector<CanFrame> read = SendAll();
+    EXPECT_EQ(window_.results.back(), (Result{false, 0}));
+    EXPECT_GT(window_.remaining, 0u);
+    EXPECT_EQ(std::count(window_.results.begin(), window_.results.end(), Result{true, 0}), 0);
+    EXPECT_EQ(Received().size(), 100 + read.size());
+}
+
+TEST_F(SendBatchOnBus, FileEmptiedBeforeTheFirstBatchEndsTheSendAsFailed)
+{
+    StartBoth();
+    Open(OrbicaCanFile, OrbicaFile(30), 10, "data.can");
+    std::filesystem::resize_file(replay_.path(), 0);
+    SendAll();
+    EXPECT_EQ(window_.results, std::vector<Result>({{false, 0}}));
+    EXPECT_TRUE(Received().empty());
 }
 
 TEST_F(SendBatchOnBus, NothingLeftReadsAndSendsNothing)

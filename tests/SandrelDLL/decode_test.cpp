@@ -68,6 +68,53 @@ INSTANTIATE_TEST_SUITE_P(
                     ExtractCase{"negative_length", true, 8, -5, kEight, 0}),
     [](const auto& info) { return info.param.name; });
 
+// Signals inside eight bytes read as plain integers: an Intel signal is a run of bits of the
+// data taken as one little-endian number; a Motorola signal, whose start bit is its least
+// significant bit, is a run of bits of the data taken as one big-endian number.
+uint64_t LittleEndian(const std::vector<uint8_t>& data)
+{
+    uint64_t value = 0;
+    for (size_t i = 0; i < data.size(); ++i) value |= uint64_t{data[i]} << (8 * i);
+    return value;
+}
+
+uint64_t BigEndian(const std::vector<uint8_t>& data)
+{
+    uint64_t value = 0;
+    for (uint8_t byte : data) value = (value << 8) | byte;
+    return value;
+}
+
+uint32_t LowBits(uint64_t value, int length)
+{
+    return static_cast<uint32_t>(value & ((uint64_t{1} << length) - 1));
+}
+
+TEST(ExtractionOfRandomData, AgreesWithTheDataReadAsOneNumberForEveryStartAndLength)
+{
+    std::mt19937 random(20261214);
+    std::uniform_int_distribution<int> byteValue(0, 255);
+    for (int round = 0; round < 16; ++round) {
+        std::vector<uint8_t> data(8);
+        for (uint8_t& byte : data) byte = static_cast<uint8_t>(byteValue(random));
+        for (int start = 0; start < 64; ++start) {
+            const int bigEndianShift = (7 - start / 8) * 8 + start % 8;
+            for (int length = 1; length <= 32; ++length) {
+                SCOPED_TRACE(testing::Message() << "start " << start << ", length " << length);
+                uint32_t raw = 0;
+                if (start + length <= 64) {
+                    IODManager::ExtractIntel(start, length, data.data(), 8, raw);
+                    EXPECT_EQ(raw, LowBits(LittleEndian(data) >> start, length));
+                }
+                if (bigEndianShift + length <= 64) {
+                    IODManager::ExtractMotorola(start, length, data.data(), 8, raw);
+                    EXPECT_EQ(raw, LowBits(BigEndian(data) >> bigEndianShift, length));
+                }
+            }
+        }
+    }
+}
+
 // A model filled by hand, keyed like the DBC reader keys it.
 class Model : public testing::Test {
 protected:

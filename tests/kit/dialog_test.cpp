@@ -153,6 +153,22 @@ TEST_F(DialogTest, ControlsAreFoundByIdFirstOneWinning)
     EXPECT_EQ(dialog.GetControls()[1].item.caption, "second");
 }
 
+// A relabelled dialog sets each control's text by id, group boxes and labels included.
+TEST_F(DialogTest, TextsOfEveryKindOfControlAreSetAndRead)
+{
+    const auto t = Template({Control("BUTTON", 10, 7, "Group"), Control("STATIC", 11, 0, "Label"),
+                             Control("BUTTON", 12, 0, "Push"), Control("EDIT", 13, 0, "Edit")},
+                            kChild);
+    ProbeDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(t));
+    for (const int id : {10, 11, 12, 13}) {
+        const std::string text = "text " + std::to_string(id);
+        dialog.SetDlgItemText(id, text);
+        EXPECT_EQ(dialog.GetDlgItemText(id), text);
+    }
+    EXPECT_EQ(dialog.GetDlgItemAs<QGroupBox>(10)->title(), "text 10");
+}
+
 TEST_F(DialogTest, StylesOfControlsAreHonoured)
 {
     auto hidden = Control("EDIT", 1, 0);
@@ -212,6 +228,29 @@ TEST_F(DialogTest, EnterSendsTheDefaultButtonsCommand)
     EXPECT_EQ(dialog.DoModal(), 42);
     EXPECT_EQ(dialog.commands, std::vector<UINT>{5});
     EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);
+}
+
+// A dialog on which Enter does nothing, whatever has the focus.
+class EnterIgnoringDialog : public ProbeDialog {
+protected:
+    void OnEnterKey() override { ++enterKeys; }
+
+public:
+    int enterKeys = 0;
+};
+
+TEST_F(DialogTest, OverriddenEnterKeySendsNoCommand)
+{
+    const auto t = Template({Control("EDIT", 20, WS_TABSTOP), Control("BUTTON", 5, WS_TABSTOP, "Apply")});
+    EnterIgnoringDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(t));
+    dialog.ShowWindow(TRUE);
+    for (const int focus : {20, 5}) {
+        dialog.GetDlgItem(focus)->setFocus();
+        QTest::keyClick(dialog.GetDlgItem(focus), Qt::Key_Return);
+    }
+    EXPECT_EQ(dialog.enterKeys, 2);
+    EXPECT_TRUE(dialog.commands.empty());
 }
 
 struct KeyCase {

@@ -27,7 +27,10 @@ PLUGIN_EXPORT int32_t PLUGIN_DevInfo(PluginChannel* channel)
     return 1000 + channel->canIndex;
 }
 
-PLUGIN_EXPORT void PLUGIN_SetLanguage(const char*) {}
+PLUGIN_EXPORT void PLUGIN_SetLanguage(const char* xmlFile)
+{
+    g_log.languageFiles += (g_log.languageFiles.empty() ? "" : " ") + std::string(xmlFile);
+}
 
 #if !defined(PARTIAL_PLUGIN)
 PLUGIN_EXPORT int32_t PLUGIN_OpenChannel(PluginChannel* channel)

@@ -21,7 +21,7 @@
 #include <functional>
 
 using namespace morkett;
-using sendtest::MessageProbe;
+using testsupport::MessageProbe;
 
 namespace {
 

@@ -80,7 +80,7 @@ protected:
     CCANGlobal global;
     ChannelDescriptor channel;
     CCycleBuffer<_TM_OBJ> ring;
-    MessageProbe view;
+    testsupport::MessageProbe view;
     HWND frameWindow = reinterpret_cast<HWND>(&frameWindow);
     CSendThread sender{global};
 };

@@ -2,6 +2,7 @@
 // through the messages, the requests they post, the table and its file.
 #include "DlgSendAdv.h"
 #include "DlgSendBase.h"
+#include "MessageBoxCatcher.h"
 #include "MessageProbe.h"
 #include "QtApp.h"
 #include "Resources.h"
@@ -11,11 +12,9 @@
 #include "TempDir.h"
 
 #include <QComboBox>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -25,24 +24,7 @@
 
 namespace {
 
-// Closes every message box that opens while it lives and notes its text.
-class MessageBoxCatcher {
-public:
-    MessageBoxCatcher()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts.push_back(box->text().toStdString());
-                box->done(QMessageBox::Ok);
-            }
-        });
-        m_timer.start(10);
-    }
-    std::vector<std::string> texts;
-
-private:
-    QTimer m_timer;
-};
+using testsupport::MessageBoxCatcher;
 
 class SendDialogsTest : public testing::Test {
 protected:
@@ -95,7 +77,7 @@ protected:
 
     testsupport::TempDir dir;
     CCANGlobal global;
-    sendtest::MessageProbe view;
+    testsupport::MessageProbe view;
     CDlgSendBase base{global};
     CDlgSendAdv advanced{global};
 };

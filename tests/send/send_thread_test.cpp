@@ -136,6 +136,22 @@ TEST_F(SendFixture, NegativeResultIsAFailure)
     EXPECT_EQ(view.Count(WM_SEND_FAILED), 1);
 }
 
+TEST_F(SendFixture, AChannelWithANegativeNumberSendsNothingAndFails)
+{
+    for (int32_t PluginChannel::*field :
+         {&PluginChannel::devType, &PluginChannel::devIndex, &PluginChannel::canIndex}) {
+        transmit_seam::Reset();
+        view.messages.clear();
+        channel.channel = {kDevType, 2, 1};
+        channel.channel.*field = -1;
+        ASSERT_TRUE(SendToEnd(Job(Request({kA}, 3))));
+        EXPECT_EQ(transmit_seam::CallCount(), 0);
+        EXPECT_EQ(ring.GetCount(), 0);
+        testsupport::Pump();
+        EXPECT_EQ(view.Count(WM_SEND_FAILED), 1);
+    }
+}
+
 TEST_F(SendFixture, PausedDisplayCountsAndTransmitsButRecordsNothing)
 {
     global.m_bPause = 1;

@@ -1,5 +1,5 @@
-// A stand-in analysis host for the shell tests: it records every CI_Open and CI_Close as
-// "O<kind>" and "C<kind>" and answers CI_Open with a result the test chooses. Built with
+// A stand-in analysis host for the shell tests: it records every CI_Open, CI_Close and
+// CI_SetLanguage as "O<kind>", "C<kind>" and "L<language>" and answers CI_Open with a result the test chooses. Built with
 // NO_CI_OPEN it lacks CI_Open.
 #include "ferrolink.h"
 
@@ -31,7 +31,10 @@ HOST_EXPORT void CI_Close(int kind, void* frame)
 }
 
 HOST_EXPORT void CI_AddFrame(void*, const CanFrame*, int, int) {}
-HOST_EXPORT void CI_SetLanguage(int) {}
+HOST_EXPORT void CI_SetLanguage(int language)
+{
+    calls += (calls.empty() ? "L" : " L") + std::to_string(language);
+}
 
 // For the tests: the calls so far (then forgotten), the frame and parameter of the last one.
 HOST_EXPORT const char* ToolHost_TakeCalls(void** frame, void** parameter)

@@ -129,15 +129,16 @@ TEST_F(ChannelEngineTest, AFailedInitOfTheOnlyChannelClosesTheDevice)
     VCI_CloseDevice(kDevType, 1);
 }
 
-TEST_F(ChannelEngineTest, DevicesOutsideTheCountTableAreRefusedWithoutCounting)
+TEST_F(ChannelEngineTest, DevicesOutsideTheCountTableAndNegativeChannelsAreRefusedWithoutCounting)
 {
     const struct {
         int devType;
         int devIndex;
-    } outside[] = {{kDevType, 8}, {kDevType, -1}, {50, 0}, {-1, 0}, {1000000, 7}};
+        int canIndex;
+    } outside[] = {{kDevType, 8, 0}, {kDevType, -1, 0}, {50, 0, 0}, {-1, 0, 0}, {1000000, 7, 0}, {kDevType, 0, -1}};
     for (const auto& c : outside) {
-        SCOPED_TRACE(testing::Message() << c.devType << "/" << c.devIndex);
-        CChannelEngine& engine = Engine(NewChannel(c.devIndex, 0, c.devType), frameA);
+        SCOPED_TRACE(testing::Message() << c.devType << "/" << c.devIndex << "/" << c.canIndex);
+        CChannelEngine& engine = Engine(NewChannel(c.devIndex, c.canIndex, c.devType), frameA);
         EXPECT_EQ(engine.StartDevice(), CChannelEngine::kStartDeviceFailed);
         EXPECT_FALSE(engine.IsRunning());
     }
@@ -275,13 +276,13 @@ TEST_F(ChannelEngineTest, PluginRateKeysAndListedRatesInBitsPerSecondGiveTheirRa
     CChannelEngine& engine = Engine(NewChannel(0, 0), frameA);
     PluginChannelState state{};
     state.baud = 0x1C0008;
-    EXPECT_TRUE(engine.SetBitRateFromPlugin(&state));
+    engine.SetBitRateFromPlugin(&state);
     EXPECT_EQ(engine.m_bitRate, 250000);
     state.baud = 500000;  // a plug-in that keeps bit/s
-    EXPECT_TRUE(engine.SetBitRateFromPlugin(&state));
+    engine.SetBitRateFromPlugin(&state);
     EXPECT_EQ(engine.m_bitRate, 500000);
     state.baud = 33300;  // a custom rate
-    EXPECT_FALSE(engine.SetBitRateFromPlugin(&state));
+    engine.SetBitRateFromPlugin(&state);
     EXPECT_EQ(engine.m_bitRate, 1000000);
 }
 

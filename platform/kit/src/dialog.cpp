@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -307,6 +308,7 @@ void CDialog::SetDlgItemText(int id, const std::string& text)
     else if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setText(value);
     else if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->isEditable()) combo->setEditText(value);
     else if (auto* label = qobject_cast<QLabel*>(control)) label->setText(LabelText(text));
+    else if (auto* group = qobject_cast<QGroupBox*>(control)) group->setTitle(LabelText(text));
     else if (control) control->setWindowTitle(value);
 }
 
@@ -318,6 +320,7 @@ std::string CDialog::GetDlgItemText(int id) const
     if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text().toStdString();
     if (auto* combo = qobject_cast<QComboBox*>(control)) return combo->currentText().toStdString();
     if (auto* label = qobject_cast<QLabel*>(control)) return label->text().toStdString();
+    if (auto* group = qobject_cast<QGroupBox*>(control)) return group->title().toStdString();
     return control ? control->windowTitle().toStdString() : std::string();
 }
 

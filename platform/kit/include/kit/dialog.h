@@ -155,13 +155,16 @@ public:
     UINT m_nIDTemplate;
 
 protected:
+    // Enter, as the Keys rule above says; a dialog on which Enter must do nothing overrides it.
+    // A focused default push button takes Enter itself, before the dialog sees it.
+    virtual void OnEnterKey();
+
     const DLGTEMPLATEINFO* m_lpDialogTemplate = nullptr;
 
 private:
     friend class DialogWidget;
     BOOL Build(const DLGTEMPLATEINFO& dialogTemplate, CWnd* parent);
     QWidget* BuildControl(const DLGITEMTEMPLATEINFO& item, QWidget* parent, QWidget* previous) const;
-    void OnEnterKey();
 
     std::map<std::string, ControlFactory> m_classFactories;  // upper-case class names
     std::map<UINT, ControlFactory> m_idFactories;

@@ -1,4 +1,5 @@
-// A window standing in for a channel window: it notes every private message it receives.
+// A window standing in for a channel window or a channel frame: it notes every private message
+// it receives.
 #pragma once
 
 #include "kit/window.h"
@@ -7,7 +8,7 @@
 
 #include <vector>
 
-namespace sendtest {
+namespace testsupport {
 
 class MessageProbe : public kit::CWnd {
 public:
@@ -37,4 +38,4 @@ public:
     std::vector<Message> messages;
 };
 
-}  // namespace sendtest
+}  // namespace testsupport

@@ -1,0 +1,126 @@
+// The file sender's window (template 1000): a modeless top-level window on one channel. The
+// user picks a file and its kind, the frame settings, the frames per send and the pause; Send
+// starts a send thread that replays the file through the engine while a 100 ms timer moves the
+// progress bar; the same button cancels.
+//
+// Threads: everything runs on the window's thread except SendThread and OnSendResult, which
+// run on the send thread. The send thread uses the engine, the file and the group list, which
+// the window leaves alone until it has waited for the thread; the two threads share only the
+// running flag and the remaining count, and the send thread reaches the window only by posting,
+// so the window's waits cannot block it.
+//
+// Closing (close box, Escape, FSH_CloseWnd, unloading, or the window going with its widget):
+// the close listener and the host learn of it once, the send thread ends, and the window
+// deletes itself.
+#pragma once
+
+#include "InputFile.h"
+#include "InputKind.h"
+#include "Pellix.h"
+#include "PellixIds.h"
+#include "PellixTexts.h"
+#include "SendGroup.h"
+#include "kit/dialog.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+// Posted to the channel frame whenever the window closes.
+inline constexpr UINT WM_SENDFILE_CLOSED = 0x4A4;
+
+class CDlgFileSend : public kit::CDialog, public CPellix::IOnSendResultListener {
+public:
+    class IOnCloseListener {
+    public:
+        virtual void OnClose(HWND host) = 0;
+
+    protected:
+        ~IOnCloseListener() = default;
+    };
+
+    static constexpr UINT IDD = IDD_FILE_SEND;
+    static constexpr UINT_PTR kProgressTimer = 1;
+    static constexpr UINT kProgressPeriodMs = 100;
+    static constexpr int kProgressRange = 30000;
+    static constexpr int kMaxFramesPerSend = 100;
+
+    // The window of host's channel; language as FSH_SetLanguage last chose it.
+    CDlgFileSend(HWND host, uint32_t deviceType, uint32_t deviceIndex, uint32_t canIndex, int32_t language,
+                 IOnCloseListener* closeListener);
+    ~CDlgFileSend() override;
+
+    // Builds the window from template 1000 on the desktop and shows it; FALSE when it could
+    // not be built (the object is then still the caller's).
+    BOOL Create();
+    // Closes the window as its close box does; the object is gone afterwards.
+    void Close();
+    // Texts, caption and lists in the language; resets the lists and the edits, never the send.
+    void SetLanguage(int32_t language);
+    bool IsSending() const { return m_bSending; }
+
+    // Send thread: counts a transmitted batch down, or ends the send and posts its outcome.
+    void OnSendResult(bool ok, int32_t amount) override;
+
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(UINT id) override;
+    BOOL OnNotify(UINT id, UINT code) override;
+    void OnTimer(UINT_PTR id) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Escape and the close box close the window.
+    void OnCancel() override;
+    void OnDestroy() override;
+    void PostNcDestroy() override;
+
+protected:
+    // Enter starts and cancels nothing.
+    void OnEnterKey() override {}
+
+private:
+    void OnSend();
+    void ReadParameters();
+    void StartSend(uint64_t count);
+    void Stop();
+    void SendThread();
+    // Waits the pause after a batch; ends at once when the send is stopped.
+    void PauseAfterBatch();
+    // Clears the running flag, wakes the send thread and waits until it has ended.
+    void EndSendThread();
+    // A send's outcome, posted by its thread; outcomes of earlier sends are dropped.
+    void OnSendEnded(bool done, uint64_t serial);
+    void OnBrowse();
+    void OnFileKindChange();
+    void OnChangeFrameCount();
+    void ShowSendState();
+    void FillList(UINT id, const PellixText* items, int count, int selected);
+    int Selection(UINT id) const;
+    // A message box with the window as owner; false when the window went meanwhile.
+    bool ShowMessage(const std::string& text);
+
+    bool m_bSending = false;
+    SendGroup m_template;
+    uint32_t m_pauseMs = 1;
+    SendGroupList m_groups;
+    CInputFile m_file;
+    CPellix m_engine{&m_groups, &m_file};
+    std::atomic<uint64_t> m_remaining{0};
+    uint64_t m_total = 0;
+    FileKind m_fileKind = OrbicaCanFile;
+    // Numbers the sends; the send thread reads it, the window changes it only while no send
+    // thread runs.
+    uint64_t m_sendSerial = 0;
+    const HWND m_host;
+
+    std::atomic<bool> m_running{false};
+    std::mutex m_pauseLock;
+    std::condition_variable m_pauseWake;
+    std::thread m_sendThread;
+
+    const uint32_t m_deviceType;
+    const uint32_t m_deviceIndex;
+    const uint32_t m_canIndex;
+    int32_t m_language;
+    IOnCloseListener* m_closeListener;
+};

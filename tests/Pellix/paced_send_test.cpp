@@ -1,0 +1,61 @@
+// The file-sender window on the virtual device as the program folder ships it: a bus paced at
+// its bit rate whose transmit waits for room in the channel's transmit queue. A file offered
+// faster than the bus carries it still arrives whole.
+#include "FileSendFixture.h"
+
+using namespace pellixtest;
+
+namespace {
+
+// 8-byte standard frames with identifier 0 and mostly zero data need the most stuff bits, so the
+// bus carries fewer of them than the window's defaults offer (ten a millisecond or so) and the
+// transmit queue fills. Frame i carries i in its first two bytes.
+std::vector<CanFrame> SlowFrames(uint32_t count)
+{
+    std::vector<CanFrame> frames;
+    for (uint32_t i = 0; i < count; ++i) {
+        frames.push_back(DataFrame(0, false, {uint8_t(i >> 8), uint8_t(i), 0, 0, 0, 0, 0, 0}));
+    }
+    return frames;
+}
+
+std::string CanFileOf(const std::vector<CanFrame>& frames)
+{
+    std::string bytes = kOrbicaHeader;
+    for (const CanFrame& frame : frames) bytes += RecordBytes(frame);
+    return bytes;
+}
+
+struct PacedCase {
+    const char* name;
+    const char* framesPerSend;  // with the pause; nullptr: as the window starts
+    const char* pause;
+};
+
+void PrintTo(const PacedCase& c, std::ostream* os) { *os << c.name; }
+
+class PacedBus : public FileSendTest, public testing::WithParamInterface<PacedCase> {};
+
+TEST_P(PacedBus, FileOfferedFasterThanTheBusCarriesArrivesWhole)
+{
+    const PacedCase& c = GetParam();
+    const std::vector<CanFrame> frames = SlowFrames(15000);
+    Type(window, IDC_FILE_PATH, File("slow.can", CanFileOf(frames)));
+    if (c.framesPerSend) {
+        Type(window, IDC_FRAMES_PER_SEND, c.framesPerSend);
+        Type(window, IDC_PAUSE, c.pause);
+    }
+    Click(window, IDC_SEND);
+    ASSERT_TRUE(window->IsSending());
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"发送完成"});
+    ExpectSameOnTheWire(Receive(frames.size()), frames);
+    EXPECT_TRUE(Received().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, PacedBus,
+                         testing::Values(PacedCase{"defaults", nullptr, nullptr},
+                                         PacedCase{"hundred_without_pause", "100", "0"}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
