@@ -2,17 +2,20 @@
 
 #include <vector>
 
-namespace {
-
 bool IsTransportFrame(const CFrameData& frame)
 {
     const int32_t pgn = frame.pgnValid ? frame.pgn : j1939::Pgn(frame.frame.id);
     return frame.isTransportData || pgn == j1939::kPgnConnectionManagement;
 }
 
+namespace {
+
+// A TP.DT packet numbered 16, 19 or 255 is no TP.CM row with that control byte.
 bool Matches(const CFrameData& entry, const CFrameData& frame, bool transport)
 {
-    if (transport) return entry.firstByte == frame.firstByte && entry.announcedId == frame.announcedId;
+    if (transport)
+        return entry.isTransportData == frame.isTransportData && entry.firstByte == frame.firstByte &&
+               entry.announcedId == frame.announcedId;
     return entry.isTransportData == frame.isTransportData && entry.frame.id == frame.frame.id &&
            entry.direction == frame.direction;
 }

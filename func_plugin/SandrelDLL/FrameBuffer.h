@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+// A TP.CM or TP.DT frame: the classified ring matches it by first byte and announced identifier.
+bool IsTransportFrame(const CFrameData& frame);
+
 template <class T>
 class TFrameBuffer : public TCycleBuffer<T> {
 public:

@@ -1,5 +1,6 @@
 #include "QuorvelLog.h"
 
+#include "ProgramFolder.h"
 #include "kit/codec.h"
 
 #include <ctime>
@@ -8,13 +9,6 @@
 namespace {
 
 constexpr char kLogName[] = "dbcLog.log";
-
-std::string ExecutableFolder()
-{
-    std::error_code error;
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : executable.parent_path().string();
-}
 
 }  // namespace
 

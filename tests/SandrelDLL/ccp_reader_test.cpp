@@ -1,5 +1,6 @@
 #include "CCPODManger.h"
 #include "ProtocolDump.h"
+#include "ProtocolReader.h"
 #include "TempDir.h"
 #include "kit/codec.h"
 
@@ -171,12 +172,22 @@ TEST(CcpFiles, NestingUpToTheLimitLoads)
     EXPECT_FALSE(model.Load(folder.file("missing.ccp")));
 }
 
-TEST(CcpFiles, ReaderIsChosenByName)
+struct ReaderCase {
+    const char* path;
+    bool ccp;
+};
+
+TEST(CcpFiles, ReaderIsChosenByTheFileNamesExtension)
 {
-    EXPECT_NE(dynamic_cast<CCCPODManger*>(protocol_dump::ReaderFor("/p/bus.CCP").get()), nullptr);
-    EXPECT_NE(dynamic_cast<CCCPODManger*>(protocol_dump::ReaderFor("/p/a.ccp.bak").get()), nullptr);
-    EXPECT_EQ(dynamic_cast<CCCPODManger*>(protocol_dump::ReaderFor(".ccp").get()), nullptr);
-    EXPECT_EQ(dynamic_cast<CCCPODManger*>(protocol_dump::ReaderFor("/p/bus.txt").get()), nullptr);
+    const ReaderCase cases[] = {
+        {"/p/bus.ccp", true},    {"/p/bus.CCP", true},         {"/p/bus.dbc", false},
+        {"/p/bus.txt", false},   {"/p/a.ccp.bak", false},      {"/p/x.ccp.d/bus.dbc", false},
+        {"/p/x.ccp.d/bus", false}, {".ccp", false},            {"/p/bus", false},
+    };
+    for (const ReaderCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(dynamic_cast<CCCPODManger*>(NewProtocolReader(c.path).get()) != nullptr, c.ccp);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
+#include "ClassifiedRing.h"
 #include "FrameBuffer.h"
 #include "FrameHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -126,10 +128,10 @@ CFrameData Record(const CanFrame& frame, uint8_t direction = 0, int32_t announce
 
 class FindMatch : public testing::TestWithParam<MatchCase> {};
 
-TEST_P(FindMatch, FindsTheFirstMatchingRow)
+template <class Ring>
+void ExpectMatch(const MatchCase& c)
 {
-    const auto& c = GetParam();
-    TFrameBuffer<CFrameData> ring(16);
+    Ring ring(16);
     for (const auto& row : c.rows) ring.Push(row);
     uint32_t index = 0;
     CFrameData* entry = nullptr;
@@ -143,6 +145,16 @@ TEST_P(FindMatch, FindsTheFirstMatchingRow)
         ring.GetAt(index, row);
         EXPECT_EQ(entry->frame.id, row.frame.id);
     }
+}
+
+TEST_P(FindMatch, FindsTheFirstMatchingRow)
+{
+    ExpectMatch<TFrameBuffer<CFrameData>>(GetParam());
+}
+
+TEST_P(FindMatch, TheIndexFindsTheSameRow)
+{
+    ExpectMatch<CClassifiedRing>(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,6 +173,12 @@ INSTANTIATE_TEST_SUITE_P(
                   Record(DataPacket(1, 0), 0, 0xFEE400), UINT32_MAX},
         MatchCase{"transport_compares_nothing_else", {Record(MakeFrame(0x7FF, {16}), 1, 0xFEE300)},
                   Record(RequestToSend(20), 0, 0xFEE300), 0},
+        MatchCase{"packet_16_is_not_the_request_to_send", {Record(RequestToSend(20), 0, 0xFEE300)},
+                  Record(DataPacket(16, 0), 0, 0xFEE300), UINT32_MAX},
+        MatchCase{"end_of_message_is_not_packet_19", {Record(DataPacket(19, 0), 0, 0xFEE300)},
+                  Record(ControlFrame(19), 0, 0xFEE300), UINT32_MAX},
+        MatchCase{"abort_is_not_packet_255", {Record(DataPacket(255, 0), 0, 0), Record(ControlFrame(255), 1, 0)},
+                  Record(ControlFrame(255), 0, 0), 1},
         MatchCase{"empty_ring", {}, Record(MakeFrame(0x1, {})), UINT32_MAX}),
     [](const auto& info) { return info.param.name; });
 
@@ -315,6 +333,44 @@ TEST(TransferSizes, LargestAnnouncedSizeKeepsPacketsInPlace)
     EXPECT_EQ(out.assembledData[254 * 7 + 6], 255);
     EXPECT_EQ(out.assembledData[255 * 7], 0);
     EXPECT_EQ(out.assembledData[65534], 0);
+}
+
+// Random traffic into a small ring, fed as the window feeds its classified view: the index
+// finds the row the scan finds, also after rows were overwritten and updated.
+TEST(ClassifiedRing, FindsWhatTheScanFindsOnRandomTraffic)
+{
+    std::mt19937 random(1939);
+    const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const uint8_t controls[] = {16, 17, 19, 255};
+    CClassifiedRing ring(24);
+    int32_t announced = 0;
+    for (int step = 0; step < 20000; ++step) {
+        CanFrame frame;
+        switch (pick(3)) {
+        case 0: frame = MakeFrame(static_cast<uint32_t>(pick(40)), {static_cast<uint8_t>(pick(20))}); break;
+        case 1: frame = RequestToSend(20, static_cast<uint32_t>(0xFEE0 + pick(3))); break;
+        default: frame = pick(2) ? ControlFrame(controls[pick(4)]) : DataPacket(static_cast<uint8_t>(pick(20)), 1);
+        }
+        frame.id |= static_cast<uint32_t>(pick(2));  // two source addresses
+        CFrameData record(frame);
+        record.direction = static_cast<uint8_t>(pick(2));
+        if (record.pgn == j1939::kPgnConnectionManagement && record.firstByte == j1939::kRequestToSend)
+            announced = static_cast<int32_t>(frame.data[5] | frame.data[6] << 8 | frame.data[7] << 16) << 8;
+        record.announcedId = announced;
+        uint32_t scanIndex = 0;
+        uint32_t index = 0;
+        CFrameData* scanEntry = nullptr;
+        CFrameData* entry = nullptr;
+        const bool scanned = ring.TFrameBuffer<CFrameData>::FindMatch(record, scanIndex, scanEntry);
+        ASSERT_EQ(ring.FindMatch(record, index, entry), scanned) << step;
+        ASSERT_EQ(index, scanIndex) << step;
+        ASSERT_EQ(entry, scanEntry) << step;
+        if (scanned)
+            ring.Update(index, record);
+        else
+            ring.Push(record);
+        if (step % 5000 == 4999) ring.Clear();
+    }
 }
 
 }  // namespace

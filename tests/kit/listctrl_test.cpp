@@ -232,6 +232,26 @@ TEST_F(ListCtrlTest, HeaderShowsItsCaptions)
 {
     EXPECT_GE(View()->header()->height(), View()->header()->fontMetrics().height());
     EXPECT_EQ(View()->header()->sectionSize(1), 120);
+    EXPECT_EQ(View()->viewport()->geometry().top(), View()->header()->geometry().bottom() + 1);
+}
+
+// A list's rows repaint when its window is invalidated, not only its frame.
+TEST_F(ListCtrlTest, InvalidatingTheListRepaintsItsRows)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    dialog.ShowWindow(TRUE);
+    Pump();
+    View()->viewport()->installEventFilter(&counter);
+    list.Invalidate();
+    Pump();
+    EXPECT_GT(counter.paints, 0);
 }
 
 // A list whose own class keeps its notices: the dialog never sees them.

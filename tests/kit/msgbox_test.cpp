@@ -200,4 +200,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveDialogTest,
                                          SaveCase{"replace_refused", true, QMessageBox::No, IDCANCEL, 1}),
                          [](const auto& info) { return info.param.name; });
 
+TEST(FileDialog, ShowsItsTitle)
+{
+    testsupport::App();
+    kit::CFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, "Protocol Files(*.dbc)|*.dbc||");
+    dialog.m_title = "加载协议";
+    QString shown;
+    QTimer::singleShot(10, [&shown] {
+        if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            shown = files->windowTitle();
+            files->reject();
+        }
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(shown.toStdString(), "加载协议");
+}
+
 }  // namespace

@@ -24,20 +24,7 @@
 
 namespace shelltest {
 
-// Runs action on the next modal widget once it shows (within a minute, however loaded the
-// machine is).
-inline void WhenModal(std::function<void(QWidget*)> action)
-{
-    auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [action, poll](int triesLeft) {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            action(modal);
-        } else if (triesLeft > 0) {
-            QTimer::singleShot(10, [poll, triesLeft] { (*poll)(triesLeft - 1); });
-        }
-    };
-    QTimer::singleShot(0, [poll] { (*poll)(6000); });
-}
+using testsupport::WhenModal;
 
 // The button or check box of the widget with text, nullptr when there is none.
 inline QAbstractButton* FindButton(QWidget* parent, const QString& text)

@@ -1,11 +1,13 @@
 // The QApplication of a widget test (the offscreen platform under ctest), and a way to let the
-// event loop run until something has happened.
+// event loop run until something has happened or act on the next modal widget.
 #pragma once
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace testsupport {
 
@@ -37,6 +39,21 @@ inline void Pump()
     App();
     QApplication::processEvents();
     QApplication::processEvents();
+}
+
+// Runs action on the next modal widget once it shows (within a minute, however loaded the
+// machine is).
+inline void WhenModal(std::function<void(QWidget*)> action)
+{
+    auto poll = std::make_shared<std::function<void(int)>>();
+    *poll = [action, poll](int triesLeft) {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            action(modal);
+        } else if (triesLeft > 0) {
+            QTimer::singleShot(10, [poll, triesLeft] { (*poll)(triesLeft - 1); });
+        }
+    };
+    QTimer::singleShot(0, [poll] { (*poll)(6000); });
 }
 
 }  // namespace testsupport

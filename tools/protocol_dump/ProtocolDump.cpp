@@ -1,9 +1,5 @@
 #include "ProtocolDump.h"
 
-#include "CCPODManger.h"
-#include "DBCODManager.h"
-
-#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -85,14 +81,6 @@ std::optional<Frame> ParseFrame(const std::string& line)
 }
 
 }  // namespace
-
-std::unique_ptr<IODManager> ReaderFor(const std::string& path)
-{
-    std::string lower = path;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (lower.find(".ccp", 1) != std::string::npos) return std::make_unique<CCCPODManger>();
-    return std::make_unique<CDBCODManager>();
-}
 
 std::string DumpModel(const IODManager& model)
 {

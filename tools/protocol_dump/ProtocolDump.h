@@ -3,13 +3,9 @@
 
 #include "ODManager.h"
 
-#include <memory>
 #include <string>
 
 namespace protocol_dump {
-
-// The reader the analyser window chooses for path: .ccp files by name, DBC for all others.
-std::unique_ptr<IODManager> ReaderFor(const std::string& path);
 
 // Every message, standard map first, with its signals and value tables.
 std::string DumpModel(const IODManager& model);

@@ -2,6 +2,7 @@
 // Loads FILE with the reader the analyser would choose and prints its model in a fixed plain
 // form; with --decode, then names and decodes the frames "ID#HEXDATA" read from standard input.
 #include "ProtocolDump.h"
+#include "ProtocolReader.h"
 
 #include <cstdio>
 #include <iostream>
@@ -14,7 +15,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: protocol-dump FILE [--decode]\n");
         return 2;
     }
-    const auto model = protocol_dump::ReaderFor(argv[1]);
+    const auto model = NewProtocolReader(argv[1]);
     if (!model->Load(argv[1])) {
         std::fprintf(stderr, "protocol-dump: cannot load %s\n", argv[1]);
         return 1;

@@ -16,13 +16,13 @@
 #include "KorvaneApp.h"
 #include "KorvaneDoc.h"
 #include "MainFrame.h"
+#include "Preview.h"
 #include "Resources.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -37,21 +37,10 @@
 
 namespace {
 
+using preview::PumpFor;
+using preview::Save;
+
 constexpr uint32_t kPeerIndex = 7;  // a device index of the same type that the preview drives itself
-
-void PumpFor(int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-bool Save(QWidget* widget, const QString& path)
-{
-    const bool saved = widget && widget->grab().save(path);
-    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
-    return saved;
-}
 
 // Traffic from a node of the preview's own on the bus of the opened channels.
 void PutTrafficOnBus(int devType, const CanInitConfig& init)

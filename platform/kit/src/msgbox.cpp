@@ -169,6 +169,7 @@ INT_PTR CFileDialog::DoModal()
     for (const FileFilter& filter : m_filters) filters << QtFilter(filter);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
     if (!m_initialFolder.empty()) dialog.setDirectory(QString::fromStdString(m_initialFolder));
+    if (!m_title.empty()) dialog.setWindowTitle(QString::fromStdString(m_title));
     if (!m_path.empty()) dialog.selectFile(QString::fromStdString(m_path));
     while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         std::string path = dialog.selectedFiles().first().toStdString();

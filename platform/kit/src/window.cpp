@@ -1,5 +1,6 @@
 #include "kit/window.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QIcon>
@@ -405,7 +406,10 @@ void CWnd::ScreenToClient(RECT* rect) const
 
 void CWnd::Invalidate()
 {
-    if (m_widget) m_widget->update();
+    if (!m_widget) return;
+    m_widget->update();
+    // A scroll area (a list, a multi-line edit) paints its contents in a child of its own.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(m_widget)) area->viewport()->update();
 }
 
 void CWnd::SetRedraw(BOOL redraw)

@@ -62,6 +62,7 @@ public:
     std::string GetFileExt() const;
 
     std::string m_initialFolder;  // the folder the dialog starts in, when not empty
+    std::string m_title;          // the dialog's title, when not empty
 
 private:
     BOOL m_open;

@@ -159,6 +159,7 @@ public:
     void GetWindowRect(RECT* rect) const;
     void GetClientRect(RECT* rect) const;
     void ScreenToClient(RECT* rect) const;
+    // Repaints the whole window, a list's rows included.
     void Invalidate();
     // Lets the window paint (TRUE) or holds its painting back until it is allowed again.
     void SetRedraw(BOOL redraw);

@@ -1,0 +1,274 @@
+// The analyser plug-in's application offscreen: windows per host window, frames from several
+// threads, closing from either side, and the language libraries.
+#include "SandrelApp.h"
+
+#include "FrameHelpers.h"
+#include "QtApp.h"
+#include "SandrelTexts.h"
+#include "TempDir.h"
+#include "kit/profile.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::string kSampleDbc = std::string(KORVANE_SOURCE_DIR) + "/dist/DBCFiles/KorvaneSample.dbc";
+
+// A channel frame of the host: counts the analyser's close messages.
+class HostWindow : public kit::CWnd {
+public:
+    HostWindow() { CreateHandle(new QWidget); }
+    ~HostWindow() override { DestroyWindow(); }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_DBC_CLOSED) {
+            ++closedMessages;
+            listedWhenTold = app && app->FindWindow(GetSafeHwnd()) != nullptr;
+            return 0;
+        }
+        return kit::CWnd::WindowProc(message, wParam, lParam);
+    }
+
+    int closedMessages = 0;
+    bool listedWhenTold = false;
+    CSandrelDLLApp* app = nullptr;
+};
+
+// A program folder with the language libraries and a remembered protocol; config.ini's
+// [LAST] Sel is the test's.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(const char* selection = nullptr, bool withLibraries = true)
+    {
+        std::filesystem::create_directories(folder.path() / "language");
+        if (withLibraries) {
+            std::filesystem::copy_file(VARNEL_FILE, folder.path() / "language/Varnel.so");
+            std::filesystem::copy_file(TESSUP_FILE, folder.path() / "language/Tessup.so");
+        }
+        kit::WriteProfileString(ConfigFile(), "PATH", "Path", kSampleDbc);
+        if (selection) kit::WriteProfileString(ConfigFile(), "LAST", "Sel", selection);
+    }
+
+    std::string Path() const { return folder.path().string(); }
+    std::string ConfigFile() const { return folder.file("language/config.ini"); }
+    bool Loaded(const char* library) const
+    {
+        void* module = dlopen(folder.file(std::string("language/") + library).c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (module) dlclose(module);
+        return module != nullptr;
+    }
+
+    testsupport::TempDir folder;
+};
+
+std::string ExportText(CSandrelDlg& window) { return window.GetDlgItemText(IDC_EXPORT); }
+
+class SandrelApp : public testing::Test {
+protected:
+    static void SetUpTestSuite() { testsupport::App(); }
+
+    void Make(const char* selection = nullptr)
+    {
+        program = std::make_unique<ProgramFolder>(selection);
+        app = std::make_unique<CSandrelDLLApp>(program->Path());
+        hostA.app = hostB.app = app.get();
+    }
+
+    void TearDown() override { app.reset(); }
+
+    std::unique_ptr<ProgramFolder> program;
+    std::unique_ptr<CSandrelDLLApp> app;
+    HostWindow hostA;
+    HostWindow hostB;
+};
+
+TEST_F(SandrelApp, OneWindowPerLivingHost)
+{
+    Make();
+    app->OpenWindow(hostA.GetSafeHwnd());
+    CSandrelDlg* first = app->FindWindow(hostA.GetSafeHwnd());
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->IsWindowVisible());
+    app->OpenWindow(hostA.GetSafeHwnd());
+    EXPECT_EQ(app->FindWindow(hostA.GetSafeHwnd()), first);
+    app->OpenWindow(nullptr);
+    EXPECT_EQ(app->FindWindow(nullptr), nullptr);
+    HWND dead = nullptr;
+    {
+        HostWindow gone;
+        dead = gone.GetSafeHwnd();
+    }
+    app->OpenWindow(dead);
+    EXPECT_EQ(app->FindWindow(dead), nullptr);
+}
+
+TEST_F(SandrelApp, FramesThatCannotBeTakenAreDropped)
+{
+    Make();
+    const CanFrame frame = MakeFrame(0x1, {1});
+    app->PostFrames(hostA.GetSafeHwnd(), &frame, 1, 0);  // no window yet
+    app->OpenWindow(hostA.GetSafeHwnd());
+    CSandrelDlg* window = app->FindWindow(hostA.GetSafeHwnd());
+    app->PostFrames(hostA.GetSafeHwnd(), nullptr, 1, 0);
+    app->PostFrames(hostA.GetSafeHwnd(), &frame, 0, 0);
+    app->PostFrames(hostA.GetSafeHwnd(), &frame, static_cast<uint32_t>(-5), 0);
+    testsupport::Pump();
+    EXPECT_EQ(window->m_allFrames.count(), 0u);
+    app->PostFrames(hostA.GetSafeHwnd(), &frame, 1, 1);
+    testsupport::Pump();
+    CFrameData row;
+    ASSERT_TRUE(window->m_allFrames.GetAt(0, row));
+    EXPECT_EQ(row.direction, 1);
+}
+
+// Four threads, as a channel's receive and send threads call the host: every frame arrives, each
+// thread's in its order.
+TEST_F(SandrelApp, FramesFromFourThreadsArriveInTheirOrder)
+{
+    Make();
+    app->OpenWindow(hostA.GetSafeHwnd());
+    CSandrelDlg* window = app->FindWindow(hostA.GetSafeHwnd());
+    window->m_allFrames.SetSize(40000);
+    constexpr uint32_t kBatches = 100;
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < 4; ++t) {
+        threads.emplace_back([this, t] {
+            for (uint32_t b = 0; b < kBatches; ++b) {
+                std::vector<CanFrame> frames;
+                for (uint32_t i = 0; i < 100; ++i) frames.push_back(MakeFrame((t << 20) | (b * 100 + i), {1}));
+                app->PostFrames(hostA.GetSafeHwnd(), frames.data(), 100, static_cast<uint8_t>(t));
+            }
+        });
+    }
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return window->m_allFrames.count() == 4 * kBatches * 100; }));
+    for (std::thread& thread : threads) thread.join();
+    uint32_t next[4] = {};
+    for (uint32_t i = 0; i < window->m_allFrames.count(); ++i) {
+        CFrameData row;
+        window->m_allFrames.GetAt(i, row);
+        const uint32_t t = row.frame.id >> 20;
+        ASSERT_EQ(row.direction, t);
+        ASSERT_EQ(row.frame.id & 0xFFFFF, next[t]++);
+    }
+    EXPECT_EQ(window->m_classifiedFrames.count(), 5000u);
+}
+
+TEST_F(SandrelApp, TheUserClosingTellsTheHostAndTheButtonWorksAgain)
+{
+    Make();
+    app->OpenWindow(hostA.GetSafeHwnd());
+    CSandrelDlg* window = app->FindWindow(hostA.GetSafeHwnd());
+    const HWND handle = window->GetSafeHwnd();
+    window->GetWidget()->close();
+    testsupport::Pump();
+    EXPECT_EQ(hostA.closedMessages, 1);
+    EXPECT_TRUE(hostA.listedWhenTold);  // the window is still there while the host is told
+    EXPECT_FALSE(::IsWindow(handle));
+    EXPECT_EQ(app->FindWindow(hostA.GetSafeHwnd()), nullptr);
+    const CanFrame frame = MakeFrame(0x1, {1});
+    app->PostFrames(hostA.GetSafeHwnd(), &frame, 1, 0);
+    app->CloseWindow(hostA.GetSafeHwnd());
+    app->OpenWindow(hostA.GetSafeHwnd());
+    EXPECT_NE(app->FindWindow(hostA.GetSafeHwnd()), nullptr);
+}
+
+TEST_F(SandrelApp, TheHostClosingTellsNobody)
+{
+    Make();
+    app->OpenWindow(hostA.GetSafeHwnd());
+    const HWND handle = app->FindWindow(hostA.GetSafeHwnd())->GetSafeHwnd();
+    const CanFrame frame = MakeFrame(0x1, {1});
+    app->PostFrames(hostA.GetSafeHwnd(), &frame, 1, 0);  // pending when the window goes
+    app->CloseWindow(hostA.GetSafeHwnd());
+    app->CloseWindow(hostA.GetSafeHwnd());
+    testsupport::Pump();
+    EXPECT_FALSE(::IsWindow(handle));
+    EXPECT_EQ(hostA.closedMessages, 0);
+}
+
+TEST_F(SandrelApp, GoingWithWindowsOpenDestroysThemSilently)
+{
+    Make();
+    app->OpenWindow(hostA.GetSafeHwnd());
+    app->OpenWindow(hostB.GetSafeHwnd());
+    const HWND a = app->FindWindow(hostA.GetSafeHwnd())->GetSafeHwnd();
+    const HWND b = app->FindWindow(hostB.GetSafeHwnd())->GetSafeHwnd();
+    app.reset();
+    testsupport::Pump();
+    EXPECT_FALSE(::IsWindow(a));
+    EXPECT_FALSE(::IsWindow(b));
+    EXPECT_EQ(hostA.closedMessages + hostB.closedMessages, 0);
+}
+
+struct SettingCase {
+    const char* name;
+    const char* selection;  // null: no key
+    const char* loaded;     // the library loaded at start; null none
+    const char* exportText;
+};
+
+void PrintTo(const SettingCase& c, std::ostream* os) { *os << c.name; }
+
+class LanguageSetting : public SandrelApp, public testing::WithParamInterface<SettingCase> {};
+
+TEST_P(LanguageSetting, SelectsTheLibraryAtStart)
+{
+    const SettingCase& c = GetParam();
+    Make(c.selection);
+    for (const char* library : {"Varnel.so", "Tessup.so"})
+        EXPECT_EQ(program->Loaded(library), c.loaded && std::string(c.loaded) == library) << library;
+    app->OpenWindow(hostA.GetSafeHwnd());
+    EXPECT_EQ(ExportText(*app->FindWindow(hostA.GetSafeHwnd())), c.exportText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sel, LanguageSetting,
+                         testing::Values(SettingCase{"zero_chinese", "0", "Tessup.so", "导出报表"},
+                                         SettingCase{"one_english", "1", "Varnel.so", "Export"},
+                                         SettingCase{"two_none", "2", nullptr, "导出报表"},
+                                         SettingCase{"text_none", "x", nullptr, "导出报表"},
+                                         SettingCase{"missing_none", nullptr, nullptr, "导出报表"}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(SandrelApp, ANewLanguageRelabelsEveryWindowAndLaterOnes)
+{
+    Make();
+    app->OpenWindow(hostA.GetSafeHwnd());
+    app->OpenWindow(hostB.GetSafeHwnd());
+    app->SetLanguage(LANG_ENGLISH);
+    EXPECT_EQ(ExportText(*app->FindWindow(hostA.GetSafeHwnd())), "Export");
+    EXPECT_EQ(ExportText(*app->FindWindow(hostB.GetSafeHwnd())), "Export");
+    app->CloseWindow(hostB.GetSafeHwnd());
+    app->OpenWindow(hostB.GetSafeHwnd());
+    CSandrelDlg* later = app->FindWindow(hostB.GetSafeHwnd());
+    EXPECT_EQ(ExportText(*later), "Export");
+    EXPECT_EQ(later->GetDlgItemText(IDC_PROTOCOL_LABEL), "Protocol:");
+    app->SetLanguage(5);
+    EXPECT_FALSE(program->Loaded("Varnel.so"));
+    EXPECT_EQ(ExportText(*later), "导出报表");
+}
+
+// As written, a language/Varnel.so in the folder korvane was started from would run.
+TEST_F(SandrelApp, LibrariesInTheCurrentFolderAreNeverLoaded)
+{
+    ProgramFolder planted;
+    ProgramFolder bare(nullptr, false);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(planted.folder.path());
+    app = std::make_unique<CSandrelDLLApp>(bare.Path());
+    app->SetLanguage(LANG_ENGLISH);
+    std::filesystem::current_path(before);
+    EXPECT_FALSE(planted.Loaded("Varnel.so"));
+    EXPECT_EQ(LoadSandrelText(IDS_EXPORT), "导出报表");
+}
+
+}  // namespace
