@@ -2,6 +2,7 @@
 // virtual bus.
 #include "DataExportAs.h"
 #include "ErrorInfoDlg.h"
+#include "HostFrame.h"
 #include "TempDir.h"
 #include "TovrinApp.h"
 
@@ -34,13 +35,6 @@ QApplication& App()
     static QApplication* app = new QApplication(argc, argv);
     return *app;
 }
-
-// A channel frame of the main program.
-class HostFrame : public kit::CWnd {
-public:
-    HostFrame() { CreateHandle(new QWidget); }
-    ~HostFrame() override { DestroyWindow(); }
-};
 
 void StartChannel(uint32_t canIndex, BYTE bitRate = 0x14)
 {
@@ -76,7 +70,7 @@ public:
 
     QApplication& qtApp = App();
     testsupport::TempDir folder;
-    HostFrame host;
+    tovrintest::HostFrame host;
     CTovrinApp app{folder.path().string()};
     CErrorInfoDlg* window = nullptr;
 };

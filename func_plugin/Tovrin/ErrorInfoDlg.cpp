@@ -169,21 +169,21 @@ std::optional<uint32_t> CErrorInfoDlg::ReadMaxRows(const std::string& text)
     return static_cast<uint32_t>(rows);
 }
 
-// A number the window cannot take leaves the rows as they are and the edit showing them.
+// A number the window cannot take, or a size that cannot be allocated, leaves the rows as they
+// are and the edit showing them.
 void CErrorInfoDlg::OnApply()
 {
     const std::optional<uint32_t> rows = ReadMaxRows(GetDlgItemText(IDC_MAX_ROWS));
-    if (rows && *rows == m_nMaxRows) return;
-    if (rows) {
+    if (rows && *rows != m_nMaxRows) {
         try {
             m_pBuffer->SetSize(*rows);
             m_nMaxRows = *rows;
+            m_list.DeleteAllItems();
+            m_list.SetItemCountEx(static_cast<int>(m_nMaxRows), LVSICF_NOINVALIDATEALL);
         } catch (const std::bad_alloc&) {
         }
     }
     SetDlgItemText(IDC_MAX_ROWS, std::to_string(m_nMaxRows));
-    m_list.DeleteAllItems();
-    m_list.SetItemCountEx(static_cast<int>(m_nMaxRows), LVSICF_NOINVALIDATEALL);
 }
 
 void CErrorInfoDlg::OnAutoScroll(BOOL on)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ErrorInfoDlg.h"
+#include "HostFrame.h"
 #include "QtApp.h"
 #include "TempDir.h"
 #include "TovrinApp.h"
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 namespace tovrintest {
@@ -21,24 +21,6 @@ inline constexpr uint32_t kDeviceType = 4;
 inline constexpr uint32_t kDeviceIndex = 0;
 inline constexpr BYTE kBitRate1M = 0x14;
 inline constexpr BYTE kBitRate500k = 0x1C;
-
-// A channel frame of the main program: counts the error display's close messages.
-class HostFrame : public kit::CWnd {
-public:
-    HostFrame() { CreateHandle(new QWidget); }
-    ~HostFrame() override { DestroyWindow(); }
-
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message != WM_ERRINFO_CLOSED) return kit::CWnd::WindowProc(message, wParam, lParam);
-        ++closedMessages;
-        if (onClosed) onClosed();
-        return 0;
-    }
-
-    int closedMessages = 0;
-    std::function<void()> onClosed;
-};
 
 // The device, open while the object lives.
 class OpenDevice {

@@ -1,7 +1,7 @@
 // Tovrin.so as the host loads it: one window per channel frame, the language the host chose,
 // and the close message on every close, unloading included.
+#include "HostFrame.h"
 #include "QtApp.h"
-#include "kit/window.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -14,22 +14,9 @@
 
 namespace {
 
-constexpr UINT WM_ERRINFO_CLOSED = 0x4A3;
+using tovrintest::HostFrame;
+
 constexpr int32_t kEnglish = 9;
-
-class HostFrame : public kit::CWnd {
-public:
-    HostFrame() { CreateHandle(new QWidget); }
-    ~HostFrame() override { DestroyWindow(); }
-
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_ERRINFO_CLOSED) ++closedMessages;
-        return kit::CWnd::WindowProc(message, wParam, lParam);
-    }
-
-    int closedMessages = 0;
-};
 
 int ShownWindows(const char* caption)
 {
