@@ -358,16 +358,19 @@ void CCANGlobal::LoadSendList()
 
 void CCANGlobal::SaveSettings()
 {
+    std::vector<std::pair<std::string, std::string>> entries = {
+        {"ShowIDFmt", std::to_string(ShowIDFmt.load())},
+        {"ShowIDType", std::to_string(ShowIDType)},
+        {"ShowBuffer", std::to_string(ShowBuffer)},
+        {"ShowOriginalTime", std::to_string(ShowOriginalTime)},
+        {"Type", std::to_string(Type)},
+        {"Index", std::to_string(Index)},
+    };
+    for (int row = 0; row < kSendListRows; ++row)
+        entries.emplace_back(SendListKey(row), FormatSendListValue(m_sendList[static_cast<std::size_t>(row)]));
     name_share::CControlIni ini;
     ini.SetFile(KorvaneIniPath());
-    ini.WriteInt(kLastSet, "ShowIDFmt", ShowIDFmt, FALSE);
-    ini.WriteInt(kLastSet, "ShowIDType", ShowIDType, FALSE);
-    ini.WriteInt(kLastSet, "ShowBuffer", ShowBuffer, FALSE);
-    ini.WriteInt(kLastSet, "ShowOriginalTime", ShowOriginalTime, FALSE);
-    ini.WriteInt(kLastSet, "Type", Type, FALSE);
-    ini.WriteInt(kLastSet, "Index", Index, FALSE);
-    for (int row = 0; row < kSendListRows; ++row)
-        ini.WriteString(kLastSet, SendListKey(row).c_str(), FormatSendListValue(m_sendList[static_cast<std::size_t>(row)]));
+    ini.WriteStrings(kLastSet, entries);
 }
 
 void CCANGlobal::DeleteChannels()

@@ -7,10 +7,13 @@
 #include "name_share/Helpers.h"
 
 #include <QDockWidget>
+#include <QEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
+#include <QStyle>
+#include <QToolBar>
 
 namespace {
 
@@ -19,21 +22,73 @@ constexpr int kPaneSize = 200;
 constexpr const char* kRecordingRuns = "实时保存正在进行";
 constexpr const char* kFileInUse = "指定文件正在使用中！";
 
-// A pane's content: the dialog at its template size, scrolled when the pane is smaller; the pane
-// opens kPaneSize high.
+// A pane's content: the dialog filling the pane, scrolled only when the pane is smaller than the
+// dialog's controls; the pane opens kPaneSize high.
 class PaneScroller : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
     QSize sizeHint() const override { return {kPaneSize, kPaneSize}; }
 };
 
-void AttachToPane(QDockWidget& pane, kit::CDialog& dialog)
+// The room the dialog's controls take, with the margin of the leftmost one on the right and at
+// the bottom too; a control whose bottom edge follows the dialog's (followsBottom) takes its top.
+QSize ControlsExtent(const QWidget& dialog, const QWidget* followsBottom)
 {
+    QRect extent;
+    for (const QWidget* control : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!control->isVisibleTo(&dialog)) continue;
+        const QRect rect = control->geometry();
+        extent |= control == followsBottom ? QRect(rect.topLeft(), QSize(rect.width(), 1)) : rect;
+    }
+    return QSize(extent.right() + 1 + extent.left(), extent.bottom() + 1 + extent.left());
+}
+
+void AttachToPane(QDockWidget& pane, kit::CDialog& dialog, const QWidget* followsBottom = nullptr)
+{
+    QWidget* widget = dialog.GetWidget();
+    widget->setMinimumSize(ControlsExtent(*widget, followsBottom));
+    widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     auto* scroller = new PaneScroller(&pane);
     scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidget(dialog.GetWidget());
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(widget);
     pane.setWidget(scroller);
 }
+
+// Keeps the view toolbar on the row of the channel toolbar while both fit in the frame's width,
+// and on a row of its own below it otherwise, so that no command hides behind an overflow button.
+class ToolBarRowKeeper : public QObject {
+public:
+    ToolBarRowKeeper(QMainWindow* frame, QToolBar* first, QToolBar* second)
+        : QObject(frame), m_frame(frame), m_first(first), m_second(second)
+    {
+        for (QObject* watched : {static_cast<QObject*>(frame), static_cast<QObject*>(first), static_cast<QObject*>(second)})
+            watched->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) PlaceSecond();
+        return false;
+    }
+
+private:
+    void PlaceSecond()
+    {
+        const int spacing = m_frame->style()->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, m_frame);
+        const bool fits = m_first->sizeHint().width() + spacing + m_second->sizeHint().width() <= m_frame->width();
+        if (fits != m_frame->toolBarBreak(m_second)) return;
+        if (fits) {
+            m_frame->removeToolBarBreak(m_second);
+        } else {
+            m_frame->insertToolBarBreak(m_second);
+        }
+    }
+
+    QMainWindow* m_frame;
+    QToolBar* m_first;
+    QToolBar* m_second;
+};
 
 bool HasIconAndCaption(UINT id)
 {
@@ -76,6 +131,9 @@ BOOL CChildFrame::Create(QMdiArea* area)
     m_inner->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     subWindow->setWidget(m_inner);
     area->addSubWindow(subWindow);
+    m_activation = QObject::connect(area, &QMdiArea::subWindowActivated, subWindow, [this](QMdiSubWindow* active) {
+        if (active == GetSubWindow()) OnActivated();
+    });
 
     m_view = std::make_unique<CKorvaneView>(m_global, m_document, *this);
     m_view->Create(m_inner);
@@ -83,7 +141,7 @@ BOOL CChildFrame::Create(QMdiArea* area)
     if (!CreateToolBars() || !CreatePanes()) return FALSE;
     if (!m_dlgSendBase.Create(CDlgSendBase::IDD, this) || !m_dlgSendAdv.Create(CDlgSendAdv::IDD, this)) return FALSE;
     AttachToPane(*m_panes[0], m_dlgSendBase);
-    AttachToPane(*m_panes[1], m_dlgSendAdv);
+    AttachToPane(*m_panes[1], m_dlgSendAdv, m_dlgSendAdv.GetDlgItem(CDlgSendAdv::kTableId));
     SetTimer(kBindSendDialogsTimer, 100);
     return TRUE;
 }
@@ -102,7 +160,10 @@ BOOL CChildFrame::CreateToolBars()
     if (!m_toolBar.Load(kToolBarId, name_share::LoadResString(61454), this, m_inner, kChannelIconSize, factory))
         return FALSE;
     m_toolBar.GetToolBar()->setMovable(true);
-    return m_viewBar.Load(kViewBarId, name_share::LoadResString(61498), this, m_inner, kChannelIconSize, factory);
+    if (!m_viewBar.Load(kViewBarId, name_share::LoadResString(61498), this, m_inner, kChannelIconSize, factory))
+        return FALSE;
+    new ToolBarRowKeeper(m_inner, m_toolBar.GetToolBar(), m_viewBar.GetToolBar());
+    return TRUE;
 }
 
 BOOL CChildFrame::CreatePanes()
@@ -132,6 +193,12 @@ void CChildFrame::InitialUpdateFrame()
     subWindow->setWindowTitle(QString::fromStdString(m_document.GetTitle()));
     subWindow->showMaximized();
     if (QMdiArea* area = subWindow->mdiArea()) area->setActiveSubWindow(subWindow);
+}
+
+void CChildFrame::OnActivated()
+{
+    GetSubWindow()->showMaximized();
+    m_mainFrame.PassSendList(*this);
 }
 
 HWND CChildFrame::GetSendDialog(int index) const
@@ -218,6 +285,13 @@ void CChildFrame::ShowParameters()
 {
     ChannelDescriptor& channel = m_document.GetChannel();
     if (channel.device->PLUGIN_Reference) channel.device->PLUGIN_Reference(&channel.channel);
+}
+
+void CChildFrame::OnDestroy()
+{
+    // The area may activate the subwindow while it is being destroyed.
+    QObject::disconnect(m_activation);
+    kit::CWnd::OnDestroy();
 }
 
 void CChildFrame::OnClose()

@@ -73,6 +73,7 @@ public:
     // Closes this channel's open tools through the host (kinds 0 to 4 in order), then the
     // document, which destroys this frame.
     void OnClose() override;
+    void OnDestroy() override;
 
     const korvane::CCommandBar& GetToolBar(int index) const { return index == 0 ? m_toolBar : m_viewBar; }
     QDockWidget* GetPane(int index) const { return m_panes[index]; }
@@ -84,6 +85,9 @@ public:
 private:
     // The open commands of kinds 0, 2, 3 and 4: nothing while open, else the flag and CI_Open.
     void OpenTool(int kind, void* parameter);
+    // The frame became the active channel window: shown maximised, and its send list is the
+    // one the user edits.
+    void OnActivated();
     void StartRecording();
     void StopRecording();
     void ShowParameters();
@@ -99,4 +103,5 @@ private:
     korvane::CCommandBar m_viewBar;
     std::array<QPointer<QDockWidget>, 2> m_panes;
     std::unique_ptr<CKorvaneView> m_view;
+    QMetaObject::Connection m_activation;  // of the tab area's activation signal
 };

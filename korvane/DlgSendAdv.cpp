@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kTable = 1021;
 constexpr int kCountEdit = 1014;
 constexpr int kIntervalEdit = 1016;
 constexpr int kFrameIntervalEdit = 1019;
@@ -73,7 +72,7 @@ CDlgSendAdv::~CDlgSendAdv()
 
 CSendListTable* CDlgSendAdv::GetTable() const
 {
-    return SendListTableOf(GetDlgItem(kTable));
+    return SendListTableOf(GetDlgItem(kTableId));
 }
 
 BOOL CDlgSendAdv::OnInitDialog()
@@ -83,7 +82,7 @@ BOOL CDlgSendAdv::OnInitDialog()
     GetWidget()->setMinimumSize(0, 0);
     GetWidget()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (m_bTextOnly) return TRUE;
-    if (QWidget* table = GetDlgItem(kTable)) new TableBottomFollower(GetWidget(), table);
+    if (QWidget* table = GetDlgItem(kTableId)) new TableBottomFollower(GetWidget(), table);
     if (CSendListTable* table = GetTable()) SetUpTable(*table);
     send_dialog::FillList(GetDlgItemAs<QComboBox>(send_dialog::kSendModeList), send_dialog::kSendModeTexts, 0);
     SetDlgItemText(kCountEdit, "1");
@@ -139,7 +138,33 @@ BOOL CDlgSendAdv::OnNotify(UINT id, UINT code)
 void CDlgSendAdv::OnDestroy()
 {
     CSendDialog::OnDestroy();
+    GiveSendList();
+}
+
+void CDlgSendAdv::TakeSendList()
+{
+    if (m_bHoldsSendList) return;
+    m_bHoldsSendList = TRUE;
+    ShowSendList();
+}
+
+void CDlgSendAdv::GiveSendList()
+{
+    if (!m_bHoldsSendList) return;
+    // Cleared first: the warning CollectRows may show runs an event loop, in which another
+    // window may take the rows, already written by then.
+    m_bHoldsSendList = FALSE;
     CollectRows();
+}
+
+void CDlgSendAdv::ShowSendList()
+{
+    if (CSendListTable* table = GetTable()) {
+        table->BuildRecords(m_global.m_sendList);
+        table->Populate();
+    }
+    if (auto* format = GetDlgItemAs<QComboBox>(kDataFormatList)) format->setCurrentIndex(0);
+    m_bHex = 1;
 }
 
 void CDlgSendAdv::CollectRows()
@@ -224,12 +249,7 @@ void CDlgSendAdv::ImportListFrom(const std::string& path)
     }
     const int sendMode = send_dialog::Selection(GetDlgItemAs<QComboBox>(send_dialog::kSendModeList));
     send_list_csv::Read(*file, send_list_csv::TitleSkip(ColumnTitles()), sendMode, m_global.m_sendList);
-    if (CSendListTable* table = GetTable()) {
-        table->BuildRecords(m_global.m_sendList);
-        table->Populate();
-    }
-    if (auto* format = GetDlgItemAs<QComboBox>(kDataFormatList)) format->setCurrentIndex(0);
-    m_bHex = 1;
+    ShowSendList();
 }
 
 void CDlgSendAdv::RelabelControls()

@@ -5,6 +5,7 @@
 #include "KorvaneDoc.h"
 #include "MainFrame.h"
 #include "Resources.h"
+#include "TerminationSignals.h"
 #include "kit/msgbox.h"
 #include "kit/resources.h"
 #include "name_share/Helpers.h"
@@ -95,11 +96,13 @@ void CKorvaneApp::OpenChannelDocument(ChannelDescriptor* channel, BOOL autoStart
 
 int RunKorvane(int argc, char** argv, const std::function<void(CKorvaneApp&)>& started)
 {
+    korvane::CatchTerminationSignals();
     QApplication application(argc, argv);
     LoadKorvaneResources();
     CCANGlobal global;
     CKorvaneApp app(global);
     if (!app.InitInstance()) return app.ExitInstance();
+    korvane::CloseOnTerminationSignal(*app.GetMainFrame());
     if (started) started(app);
     QApplication::exec();
     return app.ExitInstance();

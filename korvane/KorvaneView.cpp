@@ -288,6 +288,7 @@ LRESULT CKorvaneView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         m_list.SetItemCount(DisplayCount());
         return 0;
     case WM_REFRESH_LIST:
+        m_list.FitColumnsToTexts();
         m_list.Invalidate();
         return 0;
     case WM_SEND_REQUEST:

@@ -7,8 +7,6 @@
 #include <QItemSelectionModel>
 #include <QTreeView>
 
-#include <algorithm>
-
 namespace {
 
 const QColor kTextColour(235, 235, 235);
@@ -26,14 +24,17 @@ constexpr ColumnLayout kColumns[korvane::kColumnCount] = {
     {61496, Qt::AlignLeft | Qt::AlignVCenter, 80}, {61497, Qt::AlignLeft | Qt::AlignVCenter, 300},
 };
 
-// The column's width, widened where the list's font needs more room than the layout gives for
-// the column's longest text, so that times are never cut short.
-int ColumnWidth(const QTreeView& view, int column)
+// The longest text of a column under the identifier radix, for the columns whose layout width
+// the list's font may not leave room for; empty for the others.
+QString LongestText(int column, int idRadix)
 {
     constexpr int kTimeColumn = 2;
-    if (column != kTimeColumn) return kColumns[column].width;
-    const int needed = view.fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.000.0")) + 16;
-    return std::max(kColumns[column].width, needed);
+    constexpr int kIdColumn = 3;
+    constexpr int kBinaryRadix = 0;
+    constexpr int kBinaryIdDigits = 32;
+    if (column == kTimeColumn) return QStringLiteral("00:00:00.000.0");
+    if (column == kIdColumn) return idRadix == kBinaryRadix ? QString(kBinaryIdDigits, '0') : QStringLiteral("4294967295");
+    return {};
 }
 
 }  // namespace
@@ -87,7 +88,8 @@ void CListCtrlDataView::Create(QWidget* parent)
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->header()->setStretchLastSection(false);
     for (int column = 0; column < korvane::kColumnCount; ++column)
-        m_view->header()->resizeSection(column, ColumnWidth(*m_view, column));
+        m_view->header()->resizeSection(column, kColumns[column].width);
+    FitColumnsToTexts();
     // Selection stays visible when the list has no focus.
     QPalette palette = m_view->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
@@ -116,6 +118,17 @@ void CListCtrlDataView::SetHeaderTheme()
         "QHeaderView::section { color: #000000; padding: 2px 4px; border: 0px;"
         " border-right: 1px solid #6a8ccb; border-bottom: 1px solid #6a8ccb;"
         " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f9fcfd, stop:1 #d3dbe9); }");
+}
+
+void CListCtrlDataView::FitColumnsToTexts()
+{
+    constexpr int kCellPadding = 16;
+    for (int column = 0; column < korvane::kColumnCount; ++column) {
+        const QString text = LongestText(column, m_global.ShowIDType);
+        if (text.isEmpty()) continue;
+        const int needed = m_view->fontMetrics().horizontalAdvance(text) + kCellPadding;
+        if (m_view->header()->sectionSize(column) < needed) m_view->header()->resizeSection(column, needed);
+    }
 }
 
 void CListCtrlDataView::LoadColumnTitles()

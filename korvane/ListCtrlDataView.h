@@ -29,6 +29,10 @@ public:
     // The themed header.
     void SetHeaderTheme();
 
+    // Widens the columns whose longest text (under the identifier radix now chosen) would be cut
+    // short in the list's font; never narrows a column.
+    void FitColumnsToTexts();
+
     // The eight column titles from the current language.
     void LoadColumnTitles();
     std::string GetColumnTitle(int column) const;

@@ -11,14 +11,17 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -27,6 +30,9 @@
 namespace {
 
 constexpr int kMainIconSize = 24;
+constexpr QSize kDefaultSize(1280, 800);
+// Room a window manager's frame takes around the window, at most.
+constexpr QSize kFrameAllowance(16, 64);
 constexpr int kFormatComboWidth = 200;
 constexpr unsigned kFrameTitle = 128;
 constexpr unsigned kDeviceMenuCaption = 61553;
@@ -45,11 +51,29 @@ constexpr PaneSpec kPanes[CMainFrame::kStatusPaneCount] = {
     {61517, 250}, {0, 0}, {61518, 0}, {61519, 100}, {61523, 0}, {61524, 100}, {61520, 0}, {61521, 100}, {61522, 0},
 };
 constexpr int kPauseScrollPane = 0;
+constexpr int kStretchPane = 1;
 constexpr int kSendTimePane = 3;
 constexpr int kSentPane = 5;
 constexpr int kReceivedPane = 7;
 constexpr int kLabelPanes[] = {2, 4, 6, 8};
 
+
+// Status tips of toolbar buttons and menu items go to the stretching pane: the status bar's own
+// message would cover every pane while the pointer is on a button.
+class StatusTipPane : public QObject {
+public:
+    StatusTipPane(QMainWindow* window, QLabel* pane) : QObject(pane), m_pane(pane) { window->installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::StatusTip) return false;
+        m_pane->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+
+private:
+    QLabel* m_pane;
+};
 
 QString Text(unsigned id)
 {
@@ -110,7 +134,12 @@ BOOL CMainFrame::LoadFrame()
     auto* window = new CloseAskingWidget<QMainWindow>(*this);
     window->setObjectName(QStringLiteral("MainFrame"));
     CreateHandle(window);
-    window->resize(1280, 800);
+    window->resize(kDefaultSize);
+    // On a screen with no room for the window and its frame it opens maximised, so that the
+    // status bar stays on the screen.
+    const QSize needed = kDefaultSize + kFrameAllowance;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen && needed.boundedTo(screen->availableSize()) != needed) window->setWindowState(Qt::WindowMaximized);
     if (!CreateStatusBar() || !CreateToolBar()) return FALSE;
     CreateTabs();
     const std::unique_ptr<QSettings> profile = OpenAppProfile();
@@ -146,6 +175,9 @@ BOOL CMainFrame::CreateStatusBar()
     }
     for (int i = 0; i < kStatusPaneCount; ++i)
         if (kPanes[i].id != 0) SetPaneText(i, name_share::LoadResString(kPanes[i].id));
+    auto* tips = static_cast<QLabel*>(m_panes[kStretchPane].data());
+    tips->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long tip never widens the bar
+    new StatusTipPane(GetMainWindow(), tips);
     return TRUE;
 }
 
@@ -171,6 +203,15 @@ QComboBox* CMainFrame::CreateCombo(UINT id, std::initializer_list<unsigned> text
     for (unsigned text : texts) combo->addItem(Text(text));
     combo->setCurrentIndex(selection >= 0 && selection < combo->count() ? selection : -1);
     QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this, id](int index) { OnComboPicked(id, index); });
+    return combo;
+}
+
+QComboBox* CMainFrame::CreateFormatCombo(QWidget* parent)
+{
+    QComboBox* combo = CreateCombo(ID_SHOW_ID_FORMAT, {61449, 61450}, m_global.ShowIDFmt.load(), parent);
+    // At least 200 pixels, wider where its longest entry needs it.
+    combo->setMinimumWidth(kFormatComboWidth);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return combo;
 }
 
@@ -201,8 +242,7 @@ BOOL CMainFrame::CreateToolBar()
             request.widget = CreateCombo(id, {61446, 61447, 61448}, m_global.ShowIDType, bar);
             break;
         case ID_SHOW_ID_FORMAT:
-            request.widget = CreateCombo(id, {61449, 61450}, m_global.ShowIDFmt.load(), bar);
-            request.widget->setFixedWidth(kFormatComboWidth);
+            request.widget = CreateFormatCombo(bar);
             break;
         case ID_DISPLAY_CONTINUE:
         case ID_DISPLAY_SCROLL:
@@ -227,6 +267,9 @@ void CMainFrame::CreateTabs()
     m_mdiArea->setTabsClosable(true);
     m_mdiArea->setTabsMovable(true);
     m_mdiArea->setDocumentMode(true);
+    // Every channel window stays maximised, behind its tab too, so that a window whose tab is
+    // chosen or left alone is laid out at its full size (Qt would restore the one left).
+    m_mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     GetMainWindow()->setCentralWidget(m_mdiArea);
     QObject::connect(m_mdiArea, &QMdiArea::subWindowActivated, m_mdiArea, [this] {
         ShowCloseButtonOnSelectedTab();
@@ -258,6 +301,14 @@ CChildFrame* CMainFrame::GetActiveChildFrame() const
     for (CKorvaneDoc* document : m_global.m_documents)
         if (document->GetFrame() && document->GetFrame()->GetSubWindow() == active) return document->GetFrame();
     return nullptr;
+}
+
+void CMainFrame::PassSendList(CChildFrame& active)
+{
+    const std::vector<CKorvaneDoc*> documents = m_global.m_documents;
+    for (CKorvaneDoc* document : documents)
+        if (CChildFrame* frame = document->GetFrame(); frame && frame != &active) frame->m_dlgSendAdv.GiveSendList();
+    active.m_dlgSendAdv.TakeSendList();
 }
 
 void CMainFrame::BroadcastToViews(UINT message, WPARAM wParam, LPARAM lParam)

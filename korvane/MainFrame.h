@@ -61,6 +61,9 @@ public:
     void BroadcastToViews(UINT message, WPARAM wParam, LPARAM lParam);
     // The frame of the active channel window; nullptr when there is none.
     CChildFrame* GetActiveChildFrame() const;
+    // active became the active channel window: every other window gives its send list back,
+    // then active takes it.
+    void PassSendList(CChildFrame& active);
     // The device command of registry entry index.
     void OnDeviceCommand(int index);
     void OnLanguageChanged();
@@ -84,6 +87,8 @@ private:
     BOOL CreateToolBar();
     void CreateTabs();
     QComboBox* CreateCombo(UINT id, std::initializer_list<unsigned> texts, int selection, QWidget* parent);
+    // The identifier-layout combo (32773).
+    QComboBox* CreateFormatCombo(QWidget* parent);
     void OnComboPicked(UINT id, int index);
     void SetPaneText(int index, const std::string& text);
     void LabelStatusBar();

@@ -84,6 +84,11 @@ BOOL CControlIni::WriteString(const char* section, const char* key, const std::s
     return kit::WriteProfileString(m_strFile, section ? section : "", key ? key : "", value) ? TRUE : FALSE;
 }
 
+BOOL CControlIni::WriteStrings(const char* section, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    return kit::WriteProfileStrings(m_strFile, section ? section : "", entries) ? TRUE : FALSE;
+}
+
 BOOL CControlIni::WriteInt(const char* section, const char* key, int value, BOOL hex)
 {
     char text[256];

@@ -4,6 +4,8 @@
 #include "kit/wintypes.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace name_share {
 
@@ -23,6 +25,8 @@ public:
     BOOL ReadString(const char* section, const char* key, std::string& value, const char* def);
     BOOL WriteString(const char* section, const char* key, const std::string& value);
     BOOL WriteInt(const char* section, const char* key, int value, BOOL hex);
+    // Writes every key of entries (key, text) into the section in one replace of the file.
+    BOOL WriteStrings(const char* section, const std::vector<std::pair<std::string, std::string>>& entries);
     BOOL ReadStruct(const char* section, const char* key, void* buffer, unsigned size);
     BOOL WriteStruct(const char* section, const char* key, const void* buffer, unsigned size);
 

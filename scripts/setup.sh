@@ -9,7 +9,7 @@ packages=(
   libboost-dev libtinyxml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
-  xvfb xauth fonts-wqy-microhei
+  xvfb xauth openbox fonts-wqy-microhei
 )
 
 missing=()

@@ -17,6 +17,7 @@ BOOL CFrameListCtrl::Attach(UINT id, CSandrelDlg* window)
 {
     if (!SubclassDlgItem(id, window)) return FALSE;
     m_pWindow = window;
+    m_header.TakeOver(*this);
     SetOwnerData([this](int row, int column) { return OnGetDispInfo(row, column); });
     return TRUE;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "FrameBuffer.h"
+#include "HeaderCtrl.h"
 #include "ListCells.h"
 #include "kit/listctrl.h"
 
@@ -26,7 +27,7 @@ inline int PointY(LPARAM point) { return static_cast<short>(HIWORD(static_cast<u
 
 class CFrameListCtrl : public kit::CListCtrl {
 public:
-    // Takes over the list control id of window and answers its cells.
+    // Takes over the list control id of window, its header, and answers its cells.
     BOOL Attach(UINT id, CSandrelDlg* window);
     // The cell texts of the window's language.
     void LoadTexts();
@@ -37,6 +38,7 @@ public:
     BOOL OnChildNotify(const NMHDR& notice, LRESULT* result) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    CFrmHeaderCtrl m_header;
     // Set by the window: the ring shown, the column set, the view.
     TFrameBuffer<CFrameData>* m_pBuffer = nullptr;
     BYTE m_bJ1939 = 1;

@@ -38,7 +38,7 @@ LRESULT CSglHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             list.SetDragging(0);
         }
     }
-    return kit::CHeaderCtrl::WindowProc(message, wParam, lParam);
+    return CFrmHeaderCtrl::WindowProc(message, wParam, lParam);
 }
 
 BOOL CSignalListCtrl::Attach(UINT id, CSandrelDlg* window)
@@ -46,7 +46,7 @@ BOOL CSignalListCtrl::Attach(UINT id, CSandrelDlg* window)
     if (!SubclassDlgItem(id, window)) return FALSE;
     m_pWindow = window;
     m_header.m_pWindow = window;
-    m_header.SubclassHeaderOf(*this);
+    m_header.TakeOver(*this);
     SetOwnerData([this](int row, int column) { return OnGetDispInfo(row, column); });
     return TRUE;
 }

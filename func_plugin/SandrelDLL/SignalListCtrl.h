@@ -3,6 +3,7 @@
 // drag of the border between the frame list and the signal list; its header takes part in it.
 #pragma once
 
+#include "HeaderCtrl.h"
 #include "ODManager.h"
 #include "kit/listctrl.h"
 
@@ -12,7 +13,8 @@
 
 class CSandrelDlg;
 
-class CSglHeaderCtrl : public kit::CHeaderCtrl {
+// Paints as the frame list's header; a drag of the border goes on over it.
+class CSglHeaderCtrl : public CFrmHeaderCtrl {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -9,6 +9,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -70,6 +71,24 @@ INSTANTIATE_TEST_SUITE_P(
                             B::Ignore, IDIGNORE}),
     [](const auto& info) { return info.param.name; });
 
+TEST(MessageBoxWidth, AShortTextLeavesTheTitleBarRoomForTheCaption)
+{
+    testsupport::App();
+    int width = 0;
+    int needed = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        // The caption beside an icon and three buttons, each about as wide as the title bar is high.
+        const int titleBar = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+        needed = box->fontMetrics().horizontalAdvance(box->windowTitle()) + 5 * titleBar;
+        width = box->width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    kit::MessageBox(nullptr, "发送失败。", "Error", MB_OK | MB_ICONHAND);
+    EXPECT_GE(width, needed);
+}
+
 TEST(FileFilter, PlatformFilterStringsBecomeDescriptionsAndPatterns)
 {
     const auto filters = kit::ParseFileFilter("CSV File(*.csv)|*.csv |TXT File(*.txt)|*.txt;*.log ||");
@@ -90,6 +109,41 @@ TEST(FileFilter, DefaultExtensionOnlyWhenTheNameHasNone)
     EXPECT_EQ(kit::AddDefaultExtension("/tmp/a.b/frames", "csv"), "/tmp/a.b/frames.csv");
     EXPECT_EQ(kit::AddDefaultExtension("/tmp/frames", ""), "/tmp/frames");
 }
+
+struct FilterCase {
+    const char* name;
+    const char* filter;
+    QStringList shown;
+};
+
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+
+class FileDialogFilterTest : public testing::TestWithParam<FilterCase> {};
+
+TEST_P(FileDialogFilterTest, ShowsEachFilterWithItsPatternsOnce)
+{
+    testsupport::App();
+    kit::CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, GetParam().filter);
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(files, nullptr);
+        shown = files->nameFilters();
+        files->reject();
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(shown, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, FileDialogFilterTest,
+    testing::Values(
+        FilterCase{"patterns_in_the_description", "CSV File(*.csv)|*.csv |TXT File(*.txt)|*.txt ||",
+                   {"CSV File(*.csv)", "TXT File(*.txt)"}},
+        FilterCase{"several_patterns_written_with_semicolons", "Text(*.txt;*.log)|*.txt;*.log||", {"Text(*.txt *.log)"}},
+        FilterCase{"description_without_patterns", "Frames|*.can||", {"Frames (*.can)"}},
+        FilterCase{"description_naming_other_patterns", "Old(*.txt)|*.csv||", {"Old(*.txt) (*.csv)"}}),
+    [](const auto& info) { return info.param.name; });
 
 // Answers the file dialog with name and every overwrite question with answer, as they come up.
 void AnswerModals(const QString& name, QMessageBox::StandardButton answer, int& questions)

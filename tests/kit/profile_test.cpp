@@ -87,6 +87,19 @@ TEST(Profile, WriteKeepsCommentsAndUnrelatedText)
     EXPECT_EQ(TempDir::read(path), "; comment\r\n[A]\r\nx=1\r\nn=new\r\n\r\n[B]\r\ny=2\r\n");
 }
 
+TEST(Profile, SeveralKeysAreWrittenInOrderInOneReplace)
+{
+    TempDir dir;
+    const auto path = dir.write("a.ini", "[A]\nold=1\nkeep=2\n[B]\ny=3\n");
+    ASSERT_TRUE(kit::WriteProfileStrings(path, "A", {{"new", "n"}, {"OLD", "4"}, {"later", "l"}}));
+    EXPECT_EQ(TempDir::read(path), "[A]\r\nold=4\r\nkeep=2\r\nnew=n\r\nlater=l\r\n[B]\r\ny=3\r\n");
+
+    // A blank key fails the whole write: the file keeps every earlier key as it was.
+    EXPECT_FALSE(kit::WriteProfileStrings(path, "A", {{"first", "f"}, {" ", "x"}}));
+    EXPECT_EQ(Read(path, "A", "first"), "<missing>");
+    EXPECT_EQ(Read(path, "A", "old"), "4");
+}
+
 TEST(Profile, FailedWriteReturnsFalseAndLeavesNothingBehind)
 {
     TempDir dir;

@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <sstream>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -228,6 +234,37 @@ TEST(LastSet, SavesEveryValueAndAllRowsInOrder)
     for (int row = 0; row < 99; ++row) expected += "SendFrm" + std::to_string(row) + "=" + kDefaultRow + "\r\n";
     expected += "SendFrm99=1|000000000000000000000000080001020304050607000000\r\n";
     EXPECT_EQ(folder.Read("korvane.ini"), expected);
+}
+
+// The files moved into folder (an atomic replace ends with one) while action runs, by name.
+std::vector<std::string> FilesReplacedDuring(const std::string& folder, const std::function<void()>& action)
+{
+    const int watch = inotify_init1(IN_NONBLOCK);
+    EXPECT_GE(watch, 0);
+    inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO);
+    action();
+    std::vector<std::string> names;
+    alignas(inotify_event) char events[65536];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
+        for (char* at = events; at < events + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            names.emplace_back(event->len ? event->name : "");
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    return names;
+}
+
+TEST(LastSet, ExitWritesTheSettingsFileOnce)
+{
+    ProgramFolder folder;
+    folder.Write("korvane.ini", "[LastSet]\nShowBuffer=77\n");
+    auto global = std::make_unique<CCANGlobal>(folder.Folder());
+    const std::vector<std::string> replaced = FilesReplacedDuring(folder.Folder(), [&] { global.reset(); });
+    EXPECT_EQ(std::count(replaced.begin(), replaced.end(), "korvane.ini"), 1);
+    EXPECT_EQ(folder.Saved("ShowBuffer"), "77");
+    EXPECT_EQ(folder.Saved("SendFrm99"), kDefaultRow);
 }
 
 // ---- Send list -------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "ChannelMessages.h"
 #include "CommandBars.h"
+#include "SendListTable.h"
 
 #include <QComboBox>
 #include <QMainWindow>
@@ -327,6 +328,44 @@ TEST_F(ShellTest, PickingARadixRepaintsEveryChannelList)
     emit combo->activated(1);
     EXPECT_EQ(global->ShowIDType, 1);
     EXPECT_EQ(global->ShowIDFmt.load(), 0);
+}
+
+// The identifier cell of a row in the advanced send list of frame.
+QModelIndex IdCell(CChildFrame* frame, int row)
+{
+    return frame->m_dlgSendAdv.GetTable()->index(row, CSendListTable::kId);
+}
+
+std::string IdText(CChildFrame* frame, int row)
+{
+    return IdCell(frame, row).data().toString().toStdString();
+}
+
+void EditId(CChildFrame* frame, int row, const char* text)
+{
+    frame->m_dlgSendAdv.GetTable()->setData(IdCell(frame, row), text, Qt::EditRole);
+}
+
+TEST_F(ShellTest, EveryChannelWindowEditsTheSameSendListAndNoEditIsLost)
+{
+    Start(kPair);
+    CChildFrame* first = OpenChannel(0)->GetFrame();
+    CChildFrame* second = OpenChannel(1)->GetFrame();
+    QMdiArea* area = MainFrame().GetMdiArea();
+    EditId(second, 3, "333");
+
+    area->setActiveSubWindow(first->GetSubWindow());
+    EXPECT_EQ(IdText(first, 3), "00000333");
+    EditId(first, 4, "444");
+
+    area->setActiveSubWindow(second->GetSubWindow());
+    EXPECT_EQ(IdText(second, 4), "00000444");
+    EditId(second, 5, "555");
+
+    MainFrame().SendMessage(WM_CLOSE);  // each window closes; only the active one gives rows back
+    EXPECT_EQ(global->m_sendList[3].frame.id, 0x333u);
+    EXPECT_EQ(global->m_sendList[4].frame.id, 0x444u);
+    EXPECT_EQ(global->m_sendList[5].frame.id, 0x555u);
 }
 
 TEST_F(ShellTest, APluginDeviceOpensTheChannelsItsDialogPrepared)

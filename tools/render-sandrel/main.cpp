@@ -4,7 +4,9 @@
 // transfer, a remote and a transmitted frame), selects a row and renders the window with the
 // J1939 and with the CAN column set.
 //
-//   render-sandrel --app BUILD/app --out DIR
+//   render-sandrel --app BUILD/app --out DIR [--hold MS]
+//
+// --hold keeps the window open that long after the last PNG, to look at it on a desktop.
 //
 // Exit codes: 0 done, 1 wrong arguments, 2 the window or the protocol could not be made.
 #include "Preview.h"
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -103,8 +106,9 @@ void SelectRow(CSandrelDlg& window, int row)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    if (argc != 5 || std::string(argv[1]) != "--app" || std::string(argv[3]) != "--out") {
-        std::fprintf(stderr, "usage: render-sandrel --app BUILD/app --out DIR\n");
+    const bool hold = argc == 7 && std::string(argv[5]) == "--hold";
+    if ((argc != 5 && !hold) || std::string(argv[1]) != "--app" || std::string(argv[3]) != "--out") {
+        std::fprintf(stderr, "usage: render-sandrel --app BUILD/app --out DIR [--hold MS]\n");
         return 1;
     }
     const QString out = QString::fromLocal8Bit(argv[4]);
@@ -131,6 +135,7 @@ int main(int argc, char** argv)
     PumpFor(200);
     SelectRow(*window, 6);  // the last packet of the transfer: the whole message decoded
     Save(window->GetWidget(), out + "/sandrel-can.png");
+    if (hold) PumpFor(std::atoi(argv[6]));
     window->DestroyWindow();
     return 0;
 }

@@ -119,6 +119,8 @@ int main(int argc, char** argv)
     CKorvaneApp app(global);
     if (!app.InitInstance()) return 2;
     CMainFrame& frame = *app.GetMainFrame();
+    // The offscreen screen is small: the frame would open maximised on it.
+    frame.GetMainWindow()->setWindowState(Qt::WindowNoState);
     frame.GetMainWindow()->resize(1280, 760);
 
     DeviceRecord* device = global.GetDevice(0);

@@ -5,8 +5,11 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace kit {
@@ -47,11 +50,40 @@ std::string Trim(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// The patterns of a description that ends with them in parentheses, as platform descriptions
+// do ("CSV File(*.csv)", "Text(*.txt;*.log)"); empty when it does not.
+QStringList TrailingPatterns(const QString& description)
+{
+    if (!description.endsWith(')')) return {};
+    const qsizetype open = description.lastIndexOf('(');
+    if (open < 0) return {};
+    static const QRegularExpression separators(QStringLiteral("[; ]"));
+    return description.mid(open + 1, description.size() - open - 2).split(separators, Qt::SkipEmptyParts);
+}
+
+// A Qt name filter that shows the description's patterns once: a description already ending
+// with them keeps its text (the list written the way Qt reads it), any other gets them added.
 QString QtFilter(const FileFilter& filter)
 {
     QStringList patterns;
     for (const std::string& pattern : filter.patterns) patterns << QString::fromStdString(pattern);
-    return QString::fromStdString(filter.description) + " (" + patterns.join(' ') + ")";
+    const QString description = QString::fromStdString(filter.description);
+    const QString list = patterns.join(' ');
+    if (patterns.isEmpty() || TrailingPatterns(description) != patterns) return description + " (" + list + ")";
+    return description.left(description.lastIndexOf('(')) + "(" + list + ")";
+}
+
+// A box as narrow as a short text makes it leaves the window manager no room for the caption
+// beside the title bar's icon and buttons, and it shows the caption cut short ("E...r"). An
+// empty row of the box's grid keeps it that wide at least.
+void WidenForCaption(QMessageBox& box)
+{
+    constexpr int kTitleBarItems = 8;  // icon, three buttons and their margins, in title-bar heights
+    const QFontMetrics metrics = box.fontMetrics();
+    const int captionRoom = metrics.horizontalAdvance(box.windowTitle()) + kTitleBarItems * metrics.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(captionRoom, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
 }
 
 }  // namespace
@@ -60,6 +92,7 @@ int MessageBox(CWnd* owner, const std::string& text, const std::string& caption,
 {
     QMessageBox box(IconOf(type), QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::NoButton,
                     owner ? owner->GetWidget() : nullptr);
+    WidenForCaption(box);
     const ButtonSet set = ButtonsOf(type);
     std::vector<QAbstractButton*> buttons;
     for (const auto& button : set.buttons) buttons.push_back(box.addButton(button.first));

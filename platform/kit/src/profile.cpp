@@ -163,9 +163,18 @@ bool ReadProfileString(const std::string& path, std::string_view section, std::s
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value)
 {
-    if (path.empty() || Trim(section).empty() || Trim(key).empty()) return false;
+    return WriteProfileStrings(path, section, {{std::string(key), std::string(value)}});
+}
+
+bool WriteProfileStrings(const std::string& path, std::string_view section,
+                         const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    if (path.empty() || Trim(section).empty()) return false;
     auto ini = IniLines::Load(path);
-    ini.SetValue(section, key, value);
+    for (const auto& [key, value] : entries) {
+        if (Trim(key).empty()) return false;
+        ini.SetValue(section, key, value);
+    }
     return ini.Save(path);
 }
 

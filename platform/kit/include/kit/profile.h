@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kit {
 
@@ -16,6 +18,11 @@ bool ReadProfileString(const std::string& path, std::string_view section, std::s
 // Sets key in section to value, creating file, section and key as needed.
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value);
+
+// Sets every key of entries, in order, in section, with one atomic replace of the file: a
+// reader sees all of them or none.
+bool WriteProfileStrings(const std::string& path, std::string_view section,
+                         const std::vector<std::pair<std::string, std::string>>& entries);
 
 // Struct encoding: two upper-case hexadecimal digits per byte, then the sum of the bytes
 // modulo 256 in two digits. Reading fails unless length and checksum match size exactly.

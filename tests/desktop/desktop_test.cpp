@@ -1,0 +1,180 @@
+// The main window and the channel windows on a real X desktop at 1280 x 800 with a window
+// manager, driven as a user would: closing a tab, the pointer on a toolbar button, a tab chosen
+// after frames came in behind it, and the layout of every toolbar, list and pane.
+#include "ShellFixture.h"
+#include "XDesktop.h"
+
+#include "ChannelMessages.h"
+#include "CommandBars.h"
+#include "ListCtrlDataView.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTabBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace {
+
+constexpr const char* kPair = "[DEVICEINFO]\r\nCOUNT=1\r\n1=Pair|4|2|direct.so\r\n";
+
+class DesktopTest : public shelltest::ShellTest {
+protected:
+    void SetUp() override
+    {
+        if (!desktoptest::XDesktop::Get()) GTEST_SKIP() << "Xvfb and openbox are needed";
+        ShellTest::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        Start(kPair);
+        ASSERT_TRUE(testsupport::PumpUntil([this] { return MainWindow()->isActiveWindow(); }));
+    }
+
+    QMainWindow* MainWindow() { return MainFrame().GetMainWindow(); }
+
+    // Channels 0 and 1 of the device in their tabs, the second in front.
+    std::pair<CChildFrame*, CChildFrame*> OpenBothChannels()
+    {
+        CChildFrame* first = OpenChannel(0)->GetFrame();
+        CChildFrame* second = OpenChannel(1)->GetFrame();
+        testsupport::Pump();
+        return {first, second};
+    }
+
+    // Chooses the tab of frame as a user does, by clicking it.
+    void ChooseTab(CChildFrame* frame)
+    {
+        QTabBar* tabs = MainFrame().GetMdiArea()->findChild<QTabBar*>();
+        const int index = static_cast<int>(MainFrame().GetMdiArea()->subWindowList().indexOf(frame->GetSubWindow()));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return MainFrame().GetMdiArea()->activeSubWindow() == frame->GetSubWindow(); }));
+    }
+
+    // Whether a subwindow covers the whole tab area.
+    bool FillsTheTabArea(const QMdiSubWindow* window)
+    {
+        return window->isMaximized() && window->geometry() == MainFrame().GetMdiArea()->viewport()->rect();
+    }
+};
+
+TEST_F(DesktopTest, TheChannelLeftAfterClosingTheOthersTabStaysMaximised)
+{
+    const auto [first, second] = OpenBothChannels();
+    QTabBar* tabs = MainFrame().GetMdiArea()->findChild<QTabBar*>();
+    QWidget* closeButton = tabs->tabButton(1, QTabBar::RightSide);
+    ASSERT_NE(closeButton, nullptr);
+    QTest::mouseClick(closeButton, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return global->m_documents.size() == 1; }));
+    testsupport::Pump();
+    EXPECT_TRUE(FillsTheTabArea(first->GetSubWindow()));
+    ChooseTab(first);
+    EXPECT_TRUE(FillsTheTabArea(first->GetSubWindow()));
+}
+
+TEST_F(DesktopTest, StatusPanesStayWhileThePointerIsOnAToolbarButton)
+{
+    EXPECT_TRUE(MainWindow()->screen()->availableGeometry().contains(MainWindow()->frameGeometry()))
+        << "the whole window, status bar included, is on the screen";
+    CChildFrame* frame = OpenChannel(0)->GetFrame();
+    QToolBar* bar = frame->GetToolBar(0).GetToolBar();
+    QAction* start = frame->GetToolBar(0).FindAction(ID_CHANNEL_START);
+    QWidget* button = bar->widgetForAction(start);
+    QCursor::setPos(button->mapToGlobal(button->rect().center()));
+    QLabel* tipPane = MainWindow()->statusBar()->findChild<QLabel*>(QStringLiteral("pane1"));
+    ASSERT_NE(tipPane, nullptr);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return tipPane->text() == start->statusTip(); }));
+    for (int pane = 0; pane < CMainFrame::kStatusPaneCount; ++pane) {
+        QWidget* widget = MainWindow()->statusBar()->findChild<QWidget*>(QStringLiteral("pane%1").arg(pane));
+        EXPECT_TRUE(widget->isVisible()) << "pane " << pane;
+    }
+    EXPECT_EQ(MainFrame().GetPaneText(6), "接收帧数:");
+    EXPECT_TRUE(MainWindow()->statusBar()->currentMessage().isEmpty());
+}
+
+TEST_F(DesktopTest, ABackgroundChannelShowsItsNewestFrameAtTheBottomWhenChosen)
+{
+    const auto [first, second] = OpenBothChannels();
+    CKorvaneView* view = first->GetActiveView();
+    CanFrame frames[CChannelEngine::kBatchSize] = {};
+    for (int batch = 0; batch < 10; ++batch) view->StoreReceived(frames, CChannelEngine::kBatchSize);
+    view->OnTimer(CKorvaneView::kRepaintTimer);  // the repaint of a running channel, behind its tab
+    ChooseTab(first);
+    testsupport::Pump();
+    auto* list = qobject_cast<QTreeView*>(view->m_list.GetWidget());
+    const QRect newest = list->visualRect(list->model()->index(999, 0));
+    const int height = list->viewport()->height();
+    EXPECT_GE(newest.top(), 0);
+    EXPECT_LT(newest.bottom(), height) << "the newest row is whole";
+    EXPECT_GE(newest.bottom() + newest.height(), height) << "no whole row below it";
+}
+
+// The part of a combo box's text field that its longest entry needs and does not get.
+int ComboShortfall(const QComboBox& combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.editable = combo.isEditable();
+    const QRect field = combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+    int longest = 0;
+    for (int i = 0; i < combo.count(); ++i) longest = std::max(longest, combo.fontMetrics().horizontalAdvance(combo.itemText(i)));
+    return std::max(0, longest - field.width());
+}
+
+// The captions of a toolbar's commands hidden behind its overflow button.
+std::vector<std::string> HiddenCommands(const korvane::CCommandBar& bar)
+{
+    std::vector<std::string> hidden;
+    for (QAction* action : bar.GetToolBar()->actions()) {
+        QWidget* widget = bar.GetToolBar()->widgetForAction(action);
+        if (!action->isSeparator() && widget && !widget->isVisible()) hidden.push_back(action->text().toStdString());
+    }
+    return hidden;
+}
+
+TEST_F(DesktopTest, AtTheScreensWidthEveryCommandShowsAndNoTextIsCut)
+{
+    global->ShowIDType = 0;  // binary identifiers, the widest
+    const auto [first, second] = OpenBothChannels();
+    testsupport::Pump();
+
+    EXPECT_EQ(HiddenCommands(MainFrame().GetToolBar()), std::vector<std::string>{});
+    for (int bar = 0; bar < 2; ++bar) EXPECT_EQ(HiddenCommands(second->GetToolBar(bar)), std::vector<std::string>{});
+    auto* layout = qobject_cast<QComboBox*>(
+        MainFrame().GetToolBar().GetToolBar()->widgetForAction(MainFrame().GetToolBar().FindAction(ID_SHOW_ID_FORMAT)));
+    EXPECT_EQ(ComboShortfall(*layout), 0);
+
+    auto* list = qobject_cast<QTreeView*>(second->GetActiveView()->m_list.GetWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_GE(list->header()->sectionSize(3), list->fontMetrics().horizontalAdvance(QString(32, '0')));
+
+    for (int pane = 0; pane < 2; ++pane) {
+        second->GetPane(pane)->raise();
+        testsupport::Pump();
+        auto* scroller = qobject_cast<QScrollArea*>(second->GetPane(pane)->widget());
+        ASSERT_NE(scroller, nullptr);
+        EXPECT_FALSE(scroller->verticalScrollBar()->isVisible()) << "pane " << pane;
+        EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible()) << "pane " << pane;
+    }
+
+    const kit::CDialog& basic = second->m_dlgSendBase;
+    const auto* idLabel = qobject_cast<const QLabel*>(basic.GetDlgItem(1041));
+    const QWidget* typeList = basic.GetDlgItem(1008);
+    const QRect text = QStyle::alignedRect(idLabel->layoutDirection(), idLabel->alignment(),
+                                           idLabel->fontMetrics().size(0, idLabel->text()), idLabel->geometry());
+    EXPECT_GE(text.left() - typeList->geometry().right(), idLabel->fontMetrics().averageCharWidth());
+}
+
+}  // namespace
