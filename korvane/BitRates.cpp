@@ -38,9 +38,11 @@ bool BitRateFromTiming(const CanInitConfig& init, int32_t& bitRate)
     return FindBitRate(key, [](const BitRateEntry& e) { return e.timingKey; }, bitRate);
 }
 
-bool BitRateFromPluginKey(uint32_t key, int32_t& bitRate)
+bool BitRateFromPluginBaud(uint32_t baud, int32_t& bitRate)
 {
-    return FindBitRate(key, [](const BitRateEntry& e) { return e.pluginKey; }, bitRate);
+    // The keys and the rates in bit/s are disjoint, so either reading is unambiguous.
+    return FindBitRate(baud, [](const BitRateEntry& e) { return e.pluginKey; }, bitRate) ||
+           FindBitRate(baud, [](const BitRateEntry& e) { return static_cast<uint32_t>(e.bitRate); }, bitRate);
 }
 
 }  // namespace korvane

@@ -1,4 +1,4 @@
-// The channel's bit rate looked up from its bus timing or from a device plug-in's rate key.
+// The channel's bit rate looked up from its bus timing or from a device plug-in's baud field.
 #pragma once
 
 #include "ferrolink.h"
@@ -25,7 +25,8 @@ inline constexpr int32_t kFallbackBitRate = 1000000;
 // Bit rate of the timing key btr1 * 256 + btr0; false (and the fall-back) when not listed.
 bool BitRateFromTiming(const CanInitConfig& init, int32_t& bitRate);
 
-// Bit rate of a plug-in's rate key; false (and the fall-back) when not listed.
-bool BitRateFromPluginKey(uint32_t key, int32_t& bitRate);
+// Bit rate of a plug-in state's baud field: one of the rate keys, or one of the ten rates in
+// bit/s (a plug-in that keeps its rate as it is); false (and the fall-back) otherwise.
+bool BitRateFromPluginBaud(uint32_t baud, int32_t& bitRate);
 
 }  // namespace korvane

@@ -48,12 +48,6 @@ std::vector<std::string> SplitFields(const std::string& line)
     }
 }
 
-// A name without a folder part, so that a plug-in always comes from the plugin folder.
-bool IsPlainFileName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
 template <typename F>
 F* Bind(void* module, const char* name)
 {
@@ -252,7 +246,8 @@ BYTE& CCANGlobal::OpenCount(int devType, int devIndex)
 BOOL CCANGlobal::LoadPlugin(DeviceRecord& device)
 {
     if (device.module) return TRUE;
-    if (!IsPlainFileName(device.pluginFile)) return FALSE;
+    // A plug-in always comes from the plugin folder.
+    if (!name_share::IsPlainFileName(device.pluginFile)) return FALSE;
     void* module = dlopen((m_programFolder + "plugin/" + device.pluginFile).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) return FALSE;
     device.module = module;

@@ -177,5 +177,5 @@ BOOL CChannelEngine::SetBitRateFromPlugin(const PluginChannelState* state)
         m_bitRate = korvane::kFallbackBitRate;
         return FALSE;
     }
-    return korvane::BitRateFromPluginKey(state->baud, m_bitRate) ? TRUE : FALSE;
+    return korvane::BitRateFromPluginBaud(state->baud, m_bitRate) ? TRUE : FALSE;
 }

@@ -68,7 +68,8 @@ public:
     bool HasExited() const { return m_bExited.load() != 0; }
     bool IsDirect() const { return CCANGlobal::IsDirectDevice(m_channel.device) != FALSE; }
 
-    // The plug-in's state key for the bit rate, or the bus timing, to m_bitRate.
+    // The bus timing, or the plug-in state's baud field (a rate key or a rate in bit/s), to
+    // m_bitRate; FALSE, with 1000000, when the table has neither.
     BOOL SetBitRateFromTiming(CanInitConfig init);
     BOOL SetBitRateFromPlugin(const PluginChannelState* state);
 

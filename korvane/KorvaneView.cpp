@@ -6,12 +6,12 @@
 #include "RowNumbers.h"
 #include "kit/module_strings.h"
 #include "kit/msgbox.h"
+#include "name_share/BoardInfo.h"
 #include "name_share/Helpers.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -22,7 +22,6 @@ constexpr unsigned kTitleFormatId = 61453;
 constexpr unsigned kSendFailedId = 61516;
 constexpr unsigned kSaveFailedId = 61509;
 constexpr unsigned kNoBoardInfoId = 61528;
-constexpr unsigned kBoardInfoId = 61529;  // 61529 to 61537: heading and the eight labels
 constexpr const char* kSaveFilter = "CSV File(*.csv)|*.csv |TXT File(*.txt)|*.txt ||";
 // The file dialog adds this to a name without an extension.
 constexpr const char* kSaveDefaultExtension = "txt";
@@ -58,32 +57,6 @@ std::string BuiltInString(unsigned id)
 {
     std::string text;
     kit::FindModuleString(id, text);
-    return text;
-}
-
-// A fixed-size text field of the board information, up to its first NUL.
-std::string Field(const char* text, std::size_t size)
-{
-    std::size_t length = 0;
-    while (length < size && text[length] != '\0') ++length;
-    return std::string(text, length);
-}
-
-std::string BoardInfoText(const CanBoardInfo& info)
-{
-    std::string text = BuiltInString(kBoardInfoId);
-    char line[96];
-    const uint16_t versions[] = {info.hwVersion, info.fwVersion, info.driverVersion, info.libVersion};
-    unsigned label = kBoardInfoId + 1;
-    for (uint16_t version : versions) {
-        std::snprintf(line, sizeof line, "V%x.%02x", version >> 8, version & 0xFF);
-        text += "\n" + BuiltInString(label++) + line;
-    }
-    std::snprintf(line, sizeof line, "0x%x", info.irq);
-    text += "\n" + BuiltInString(label++) + line;
-    text += "\n" + BuiltInString(label++) + std::to_string(info.canCount);
-    text += "\n" + BuiltInString(label++) + Field(info.serial, sizeof info.serial);
-    text += "\n" + BuiltInString(label++) + Field(info.hwType, sizeof info.hwType);
     return text;
 }
 
@@ -194,7 +167,7 @@ void CKorvaneView::ShowDeviceInfo()
     const PluginChannel& c = m_channel.channel;
     CanBoardInfo info{};
     const std::string text = VCI_ReadBoardInfo(static_cast<uint32_t>(c.devType), static_cast<uint32_t>(c.devIndex), &info)
-                                 ? BoardInfoText(info)
+                                 ? name_share::BoardInfoText(info, BuiltInString)
                                  : name_share::LoadResString(kNoBoardInfoId);
     m_global.ShowMessageBox(this, text.c_str(), kLevelInformation, 0);
 }

@@ -42,16 +42,6 @@ int FindModule(dl_phdr_info* info, size_t, void* data)
     return 0;
 }
 
-std::string ModuleFile()
-{
-    ModuleSearch search{reinterpret_cast<const void*>(&GetAppFolder), {}};
-    dl_iterate_phdr(FindModule, &search);
-    std::string file = (!search.found || search.isProgram) ? "/proc/self/exe" : search.path;
-    char resolved[PATH_MAX];
-    if (realpath(file.c_str(), resolved)) file = resolved;
-    return file;
-}
-
 }  // namespace
 
 std::string LoadResString(unsigned id)
@@ -61,10 +51,25 @@ std::string LoadResString(unsigned id)
     return {};
 }
 
+std::string GetModuleFilePath()
+{
+    ModuleSearch search{reinterpret_cast<const void*>(&GetModuleFilePath), {}};
+    dl_iterate_phdr(FindModule, &search);
+    std::string file = (!search.found || search.isProgram) ? "/proc/self/exe" : search.path;
+    char resolved[PATH_MAX];
+    if (realpath(file.c_str(), resolved)) file = resolved;
+    return file;
+}
+
 std::string GetAppFolder()
 {
-    const std::string file = ModuleFile();
+    const std::string file = GetModuleFilePath();
     return file.substr(0, file.rfind('/') + 1);
+}
+
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
 BOOL RunProgram(const char* file, const char* parameters, const char* folder, int /*showMode*/, BOOL wait,

@@ -11,9 +11,15 @@ namespace name_share {
 // else the empty text.
 std::string LoadResString(unsigned id);
 
-// Folder of the module file that holds this code (the program, or the plug-in it is compiled
-// into), with a trailing "/".
+// Path of the module file that holds this code (the program, or the plug-in it is compiled into).
+std::string GetModuleFilePath();
+
+// Folder of GetModuleFilePath, with a trailing "/".
 std::string GetAppFolder();
+
+// A file name without a folder part (not empty, no "/", neither "." nor ".."), so that a file
+// named by outside input stays inside the folder it is looked up in.
+bool IsPlainFileName(const std::string& name);
 
 // Starts file with parameters split into arguments (double quotes group), in folder when
 // given, without a shell. With wait, blocks until it ends and stores its exit code.

@@ -23,6 +23,7 @@ BOOL CErrorInfoListCtrl::Attach(UINT id, CErrorInfoDlg* window, const TCycleBuff
     if (!SubclassDlgItem(id, window)) return FALSE;
     m_pWindow = window;
     m_pBuffer = buffer;
+    m_header.TakeOver(*this);
     SetOwnerData([this](int row, int column) { return OnGetDispInfo(row, column); });
     return TRUE;
 }

@@ -1,11 +1,12 @@
 // The error display's list: an owner-data report list whose item count is the window's maximum
 // rows; the cells of the rows the ring holds are formatted from a copy of the record when they
 // are painted, the others are blank. The user's scrolling (scroll bar, wheel, cursor up or
-// down) switches the window's auto-scroll off.
+// down) switches the window's auto-scroll off. Its header is the tools' white header.
 #pragma once
 
 #include "CycleBuffer.h"
 #include "ErrorInfo.h"
+#include "HeaderCtrl.h"
 #include "kit/listctrl.h"
 
 #include <string>
@@ -29,6 +30,7 @@ public:
     BOOL OnChildNotify(const NMHDR& notice, LRESULT* result) override;
 
     BOOL m_bAutoScroll = TRUE;
+    CFrmHeaderCtrl m_header;
 
 private:
     void OnUserScroll(const NMLVUSERSCROLL& scroll);

@@ -3,7 +3,7 @@
 
 #include "CCPODManger.h"
 #include "FrameHelpers.h"
-#include "ModalAnswers.h"
+#include "ModalReplies.h"
 #include "QtApp.h"
 #include "SandrelResources.h"
 #include "TempDir.h"
@@ -34,7 +34,7 @@
 
 namespace {
 
-using testsupport::ModalAnswers;
+using testsupport::ModalReplies;
 using testsupport::ModalSeen;
 using testsupport::TempDir;
 
@@ -141,7 +141,7 @@ protected:
 
 TEST_F(SandrelWindow, FirstStartOpensTheProtocolDialogInDBCFiles)
 {
-    ModalAnswers answers;
+    ModalReplies answers;
     Open();
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !answers.seen().empty(); }));
     const std::vector<ModalSeen>& seen = answers.seen();
@@ -154,7 +154,7 @@ TEST_F(SandrelWindow, FirstStartOpensTheProtocolDialogInDBCFiles)
 
 TEST_F(SandrelWindow, ARememberedProtocolLoadsWithoutTheDialog)
 {
-    ModalAnswers answers;
+    ModalReplies answers;
     OpenWithSample();
     testsupport::Pump();
     EXPECT_TRUE(answers.seen().empty());
@@ -193,7 +193,7 @@ TEST_F(SandrelWindow, AFailedLoadIsReportedAndNotRemembered)
     const std::string broken = folder.write("DBCFiles/broken.ccp", "<not xml");
     for (const std::string& path : {broken, folder.file("DBCFiles/missing.dbc")}) {
         SCOPED_TRACE(path);
-        ModalAnswers answers;
+        ModalReplies answers;
         window->LoadProtocol(path);
         const std::vector<ModalSeen>& seen = answers.seen();
         ASSERT_EQ(seen.size(), 1u);
@@ -207,7 +207,7 @@ TEST_F(SandrelWindow, AFailedLoadIsReportedAndNotRemembered)
 TEST_F(SandrelWindow, ARememberedFileThatIsGoneFailsWithoutTheDialog)
 {
     Remember(folder.file("DBCFiles/gone.dbc"));
-    ModalAnswers answers;
+    ModalReplies answers;
     Open();
     testsupport::Pump();
     const std::vector<ModalSeen>& seen = answers.seen();
@@ -426,7 +426,7 @@ TEST_F(SandrelWindow, ChangedBytesAreRedInTheClassifiedViewOnly)
 TEST_F(SandrelWindow, ExportingAnEmptyViewSaysSoAndAsksForNoFile)
 {
     OpenWithSample();
-    ModalAnswers answers;
+    ModalReplies answers;
     Command(IDC_EXPORT);
     const std::vector<ModalSeen>& seen = answers.seen();
     ASSERT_EQ(seen.size(), 1u);
@@ -438,7 +438,7 @@ TEST_F(SandrelWindow, AnExportOffersToOpenItsLastPart)
 {
     OpenWithSample();
     window->m_classifiedFrames.Push(Record(MakeFrame(0x123, {1, 2, 3}, false)));
-    ModalAnswers answers({{folder.file("frames.txt")}, {"", QMessageBox::Yes}});
+    ModalReplies answers({{folder.file("frames.txt")}, {"", QMessageBox::Yes}});
     Command(IDC_EXPORT);
     const std::vector<ModalSeen>& seen = answers.seen();
     ASSERT_EQ(seen.size(), 2u);
@@ -457,7 +457,7 @@ TEST_F(SandrelWindow, AFailedExportNamesTheFileAndAsksNothingMore)
     OpenWithSample();
     window->m_classifiedFrames.Push(Record(MakeFrame(0x123, {1}, false)));
     std::filesystem::create_directory(folder.file("frames(0-65535).csv"));
-    ModalAnswers answers({{folder.file("frames.csv")}, {"", QMessageBox::Yes}});
+    ModalReplies answers({{folder.file("frames.csv")}, {"", QMessageBox::Yes}});
     Command(IDC_EXPORT);
     testsupport::Pump();
     const std::vector<ModalSeen>& seen = answers.seen();

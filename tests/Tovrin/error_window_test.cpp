@@ -2,7 +2,7 @@
 // the list, max rows, clear, auto-scroll, the language and closing.
 #include "ErrorWindowFixture.h"
 
-#include "ModalAnswers.h"
+#include "ModalReplies.h"
 #include "TovrinTexts.h"
 #include "kit/codec.h"
 #include "kit/shell.h"
@@ -75,6 +75,7 @@ TEST_F(ErrorWindow, ALoneSenderShowsAckErrorsThenWarningPassiveAndBusOff)
     EXPECT_EQ(list.GetItemText(34, kTecColumn), "255");
     EXPECT_EQ(list.GetItemText(35, kCodeColumn), "");
     EXPECT_EQ(list.GetItemCount(), 100000);
+    EXPECT_NE(list.m_header.GetSafeHwnd(), nullptr);
     // Auto-scroll shows the newest row.
     ASSERT_TRUE(testsupport::PumpUntil([&] { return list.GetTopIndex() + list.GetCountPerPage() > 34; }));
     EXPECT_GT(list.GetTopIndex(), 0);
@@ -384,11 +385,11 @@ protected:
     }
     ~ErrorWindowExport() override { kit::SetDesktopOpener(nullptr); }
 
-    using Reply = testsupport::ModalAnswers::Reply;
+    using Reply = testsupport::ModalReplies::Reply;
 
     std::vector<testsupport::ModalSeen> Export(std::vector<Reply> replies)
     {
-        testsupport::ModalAnswers answers(std::move(replies));
+        testsupport::ModalReplies answers(std::move(replies));
         Click(window, IDC_EXPORT);
         testsupport::Pump();
         return answers.seen();

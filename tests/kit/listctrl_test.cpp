@@ -321,4 +321,24 @@ TEST(ListCtrlStoredRows, KeepTextsItemDataAndSelection)
     EXPECT_EQ(list.GetSafeHwnd(), nullptr);
 }
 
+// Deleting the selected row of a single-selection list selects no other row, so that deleting
+// "while a row is selected" ends.
+TEST(ListCtrlStoredRows, DeletingTheSelectedRowLeavesNoneSelected)
+{
+    testsupport::App();
+    ListDialog dialog;
+    const auto t = Template({Control("SysListView32", kListId, LVS_REPORT | LVS_SINGLESEL, "", 0, 0, 200, 120)}, kChild);
+    ASSERT_TRUE(dialog.CreateIndirect(t));
+    kit::CListCtrl list;
+    ASSERT_TRUE(list.SubclassDlgItem(kListId, &dialog));
+    list.InsertColumn(0, "Name");
+    for (int row = 0; row < 3; ++row) list.InsertItem(row, "row" + std::to_string(row));
+    list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ASSERT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 1);
+    EXPECT_TRUE(list.DeleteItem(1));
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), -1);
+    EXPECT_EQ(list.GetItemText(1, 0), "row2");
+    dialog.DestroyWindow();
+}
+
 }  // namespace

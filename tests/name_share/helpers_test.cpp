@@ -3,6 +3,7 @@
 #include "ProbeModule.h"
 #include "kit/module_strings.h"
 #include "kit/resources.h"
+#include "name_share/BoardInfo.h"
 #include "name_share/XTPResourceManagerXMLEx.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -32,6 +34,31 @@ TEST(GetAppFolder, IsSharedObjectFolderInsideAPlugin)
     char resolved[PATH_MAX];
     ASSERT_NE(realpath(folder.path().c_str(), resolved), nullptr);
     EXPECT_EQ(std::string(out), std::string(resolved) + "/");
+}
+
+TEST(IsPlainFileName, TakesOnlyANameWithoutAFolderPart)
+{
+    for (const char* plain : {"English.xml", "a.b.c", "..x", "plugin_mirral_qx_Chinese.xml"})
+        EXPECT_TRUE(name_share::IsPlainFileName(plain)) << plain;
+    for (const char* other : {"", ".", "..", "../English.xml", "/etc/passwd", "sub/English.xml", "x/"})
+        EXPECT_FALSE(name_share::IsPlainFileName(other)) << other;
+}
+
+TEST(BoardInfoText, HeadingThenEightLabelledLinesWithFieldsCutAtTheirWidth)
+{
+    CanBoardInfo info{};
+    info.hwVersion = 0x0212;
+    info.fwVersion = 0x0105;
+    info.driverVersion = 0x0100;
+    info.libVersion = 0x1A0F;
+    info.irq = 0x2B;
+    info.canCount = 4;
+    std::memcpy(info.serial, "SER-12345678901234567", sizeof info.serial);  // fills the field, no NUL
+    std::memcpy(info.hwType, "Virtual CAN\0tail", 17);
+    const auto label = [](unsigned id) { return "<" + std::to_string(id) + ">"; };
+    EXPECT_EQ(name_share::BoardInfoText(info, label),
+              "<61529>\n<61530>V2.12\n<61531>V1.05\n<61532>V1.00\n<61533>V1a.0f\n<61534>0x2b\n<61535>4"
+              "\n<61536>SER-1234567890123456\n<61537>Virtual CAN");
 }
 
 TEST(LoadResString, FallsBackFromInstalledManagerToModuleToEmpty)

@@ -1,89 +1,85 @@
-// Answers the modal widgets of a widget test (file dialogs and message boxes) and notes what
-// each one showed.
+// Answers the modal windows of a test on the offscreen platform, from a timer, so that a test can
+// call code that runs dialogs and message boxes modally.
 #pragma once
+
+#include "QtApp.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileDialog>
-#include <QLineEdit>
+#include <QComboBox>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include <deque>
-#include <memory>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
 
-struct ModalSeen {
-    std::string kind;  // "files" or "box"
-    std::string text;  // the box's text, the file dialog's folder
-    std::string title;
-};
-
-// Answers the modal widgets that come up while it lives, one reply each, in turn: a file dialog
-// with the reply's file name (cancelled when it has none), a message box with its button.
+// Answers the modal windows that come up while it lives: message boxes with OK, keeping their
+// texts; any other modal window (a dialog) is handed to the next queued action, or, with none
+// queued, closed and noted as unexpected.
 class ModalAnswers {
 public:
-    struct Reply {
-        std::string fileName;
-        QMessageBox::StandardButton button = QMessageBox::Ok;
-    };
-
-    explicit ModalAnswers(std::vector<Reply> replies = {{}}) : state_(std::make_shared<State>())
+    ModalAnswers()
     {
-        state_->replies.assign(replies.begin(), replies.end());
-        Poll(state_);
+        App();
+        m_timer.setInterval(2);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
+        m_timer.start();
     }
-    ~ModalAnswers() { state_->alive = false; }
-    ModalAnswers(const ModalAnswers&) = delete;
-    ModalAnswers& operator=(const ModalAnswers&) = delete;
 
-    const std::vector<ModalSeen>& seen() const { return state_->seen; }
+    void OnNextDialog(std::function<void(QWidget*)> action) { m_actions.push_back(std::move(action)); }
+    std::vector<std::string> TakeTexts() { return std::exchange(m_texts, {}); }
 
 private:
-    struct State {
-        bool alive = true;
-        std::deque<Reply> replies;
-        std::vector<ModalSeen> seen;
-        QPointer<QWidget> last;
-    };
-
-    static void Poll(std::shared_ptr<State> state)
+    void Answer()
     {
-        QTimer::singleShot(5, [state] {
-            if (!state->alive) return;
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal && modal != state->last && !state->replies.empty()) {
-                state->last = modal;
-                const Reply reply = state->replies.front();
-                state->replies.pop_front();
-                Handle(*state, modal, reply);
-            }
-            Poll(state);
-        });
-    }
-
-    static void Handle(State& state, QWidget* modal, const Reply& reply)
-    {
-        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-            state.seen.push_back({"files", files->directory().absolutePath().toStdString(), files->windowTitle().toStdString()});
-            if (reply.fileName.empty()) {
-                files->reject();
-                return;
-            }
-            files->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(reply.fileName));
-            QMetaObject::invokeMethod(files, "accept");
-        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            state.seen.push_back({"box", box->text().toStdString(), box->windowTitle().toStdString()});
-            if (QAbstractButton* button = box->button(reply.button)) button->click();
-            else box->reject();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_handled) return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            m_texts.push_back(box->text().toStdString());
+            box->accept();
+            return;
         }
+        m_handled = modal;
+        if (m_actions.empty()) {
+            m_texts.push_back("unexpected " + modal->windowTitle().toStdString());
+            modal->close();
+            return;
+        }
+        // From a timer of its own, so that this one can answer the boxes that the action brings up.
+        QTimer::singleShot(0, modal, [modal, action = std::move(m_actions.front())] { action(modal); });
+        m_actions.pop_front();
     }
 
-    std::shared_ptr<State> state_;
+    QTimer m_timer;
+    QPointer<QWidget> m_handled;
+    std::deque<std::function<void(QWidget*)>> m_actions;
+    std::vector<std::string> m_texts;
 };
+
+// The button of the dialog with text; fails the test when there is none.
+inline QAbstractButton* Button(QWidget* dialog, const char* text)
+{
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+        if (button->text() == QString::fromUtf8(text)) return button;
+    ADD_FAILURE() << "no button " << text;
+    return nullptr;
+}
+
+// The drop-down of the dialog that lists text; fails the test when there is none.
+inline QComboBox* ComboListing(QWidget* dialog, const char* text)
+{
+    for (QComboBox* list : dialog->findChildren<QComboBox*>())
+        if (list->findText(QString::fromUtf8(text)) >= 0) return list;
+    ADD_FAILURE() << "no drop-down lists " << text;
+    return nullptr;
+}
 
 }  // namespace testsupport

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using korvane::BitRateFromPluginKey;
+using korvane::BitRateFromPluginBaud;
 using korvane::BitRateFromTiming;
 
 namespace {
@@ -32,7 +32,10 @@ TEST(BitRates, EveryListedKeyGivesItsRate)
         EXPECT_TRUE(BitRateFromTiming(init, rate));
         EXPECT_EQ(rate, c.bitRate);
         rate = 0;
-        EXPECT_TRUE(BitRateFromPluginKey(c.pluginKey, rate));
+        EXPECT_TRUE(BitRateFromPluginBaud(c.pluginKey, rate));
+        EXPECT_EQ(rate, c.bitRate);
+        rate = 0;  // a plug-in that keeps its rate in bit/s
+        EXPECT_TRUE(BitRateFromPluginBaud(static_cast<uint32_t>(c.bitRate), rate));
         EXPECT_EQ(rate, c.bitRate);
     }
 }
@@ -46,8 +49,8 @@ TEST(BitRates, UnlistedKeysFallBackToOneMegabit)
     EXPECT_FALSE(BitRateFromTiming(swapped, rate));
     EXPECT_EQ(rate, 1000000);
 
-    rate = 0;  // a plug-in that keeps its rate in bit/s matches no key
-    EXPECT_FALSE(BitRateFromPluginKey(250000, rate));
+    rate = 0;  // a custom rate in bit/s is neither a key nor a listed rate
+    EXPECT_FALSE(BitRateFromPluginBaud(33300, rate));
     EXPECT_EQ(rate, 1000000);
 }
 

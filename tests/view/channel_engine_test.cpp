@@ -270,14 +270,17 @@ TEST_F(ChannelEngineTest, OnlyFrameConsumingToolsGetTheReceivedFrames)
     dlclose(host);
 }
 
-TEST_F(ChannelEngineTest, PluginRateKeysGiveTheirRate)
+TEST_F(ChannelEngineTest, PluginRateKeysAndListedRatesInBitsPerSecondGiveTheirRate)
 {
     CChannelEngine& engine = Engine(NewChannel(0, 0), frameA);
     PluginChannelState state{};
     state.baud = 0x1C0008;
     EXPECT_TRUE(engine.SetBitRateFromPlugin(&state));
     EXPECT_EQ(engine.m_bitRate, 250000);
-    state.baud = 500000;  // a plug-in that keeps bit/s matches no key
+    state.baud = 500000;  // a plug-in that keeps bit/s
+    EXPECT_TRUE(engine.SetBitRateFromPlugin(&state));
+    EXPECT_EQ(engine.m_bitRate, 500000);
+    state.baud = 33300;  // a custom rate
     EXPECT_FALSE(engine.SetBitRateFromPlugin(&state));
     EXPECT_EQ(engine.m_bitRate, 1000000);
 }

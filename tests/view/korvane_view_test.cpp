@@ -437,14 +437,14 @@ TEST_F(PluginViewTest, APluginChannelStartsStopsAndIsDeletedThroughThePlugin)
 TEST_F(PluginViewTest, APluginThatDoesNotOpenGivesTheStartMessage)
 {
     FakePlugin::openResult = 0;
-    FakePlugin::state.baud = 500000;  // bit/s: no key of the table
+    FakePlugin::state.baud = 500000;  // bit/s, as the MIRRAL-QX plug-in keeps it
     CKorvaneView& view = OpenPluginView(0);
     view.OnCommand(ID_CHANNEL_START);
     EXPECT_FALSE(view.IsRunning());
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"2:启动设备失败。"}));
     FakePlugin::openResult = 1;
     view.OnCommand(ID_CHANNEL_START);
-    EXPECT_EQ(view.m_bitRate, 1000000);
+    EXPECT_EQ(view.m_bitRate, 500000);
     view.OnCommand(ID_CHANNEL_STOP);
 }
 

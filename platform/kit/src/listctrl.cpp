@@ -359,7 +359,12 @@ int CListCtrl::InsertItem(int row, const std::string& text)
 BOOL CListCtrl::DeleteItem(int row)
 {
     ReportModel* model = Model();
-    return model && model->DeleteItem(row) ? TRUE : FALSE;
+    if (!model) return FALSE;
+    // A single-selection view would select a neighbour of its removed current row; a list
+    // control leaves the other rows unselected.
+    QItemSelectionModel* selection = View()->selectionModel();
+    if (selection->currentIndex().row() == row) selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    return model->DeleteItem(row) ? TRUE : FALSE;
 }
 
 BOOL CListCtrl::DeleteAllItems()

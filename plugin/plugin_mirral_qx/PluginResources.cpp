@@ -1,0 +1,8 @@
+#include "PluginResources.h"
+
+#include "kit/resources.h"
+
+BOOL LoadPluginResources()
+{
+    return kit::LoadModuleResources(PluginMirralQxResourceXml());
+}
