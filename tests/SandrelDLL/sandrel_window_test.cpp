@@ -3,6 +3,7 @@
 
 #include "CCPODManger.h"
 #include "FrameHelpers.h"
+#include "ModalReplies.h"
 #include "QtApp.h"
 #include "SandrelResources.h"
 #include "TempDir.h"
@@ -33,6 +34,8 @@
 
 namespace {
 
+using testsupport::ModalReplies;
+using testsupport::ModalSeen;
 using testsupport::TempDir;
 
 const std::string kSampleDbc = std::string(KORVANE_SOURCE_DIR) + "/dist/DBCFiles/KorvaneSample.dbc";
@@ -53,75 +56,6 @@ public:
 
     int closedMessages = 0;
     std::function<void()> onClosed;
-};
-
-struct ModalSeen {
-    std::string kind;  // "files" or "box"
-    std::string text;  // the box's text, the file dialog's folder
-    std::string title;
-};
-
-// Answers the modal widgets that come up while it lives, one reply each, in turn: a file dialog
-// with the reply's file name (cancelled when it has none), a message box with its button.
-class ModalAnswers {
-public:
-    struct Reply {
-        std::string fileName;
-        QMessageBox::StandardButton button = QMessageBox::Ok;
-    };
-
-    explicit ModalAnswers(std::vector<Reply> replies = {{}}) : state_(std::make_shared<State>())
-    {
-        state_->replies.assign(replies.begin(), replies.end());
-        Poll(state_);
-    }
-    ~ModalAnswers() { state_->alive = false; }
-    ModalAnswers(const ModalAnswers&) = delete;
-    ModalAnswers& operator=(const ModalAnswers&) = delete;
-
-    const std::vector<ModalSeen>& seen() const { return state_->seen; }
-
-private:
-    struct State {
-        bool alive = true;
-        std::deque<Reply> replies;
-        std::vector<ModalSeen> seen;
-        QPointer<QWidget> last;
-    };
-
-    static void Poll(std::shared_ptr<State> state)
-    {
-        QTimer::singleShot(5, [state] {
-            if (!state->alive) return;
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal && modal != state->last && !state->replies.empty()) {
-                state->last = modal;
-                const Reply reply = state->replies.front();
-                state->replies.pop_front();
-                Handle(*state, modal, reply);
-            }
-            Poll(state);
-        });
-    }
-
-    static void Handle(State& state, QWidget* modal, const Reply& reply)
-    {
-        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-            state.seen.push_back({"files", files->directory().absolutePath().toStdString(), files->windowTitle().toStdString()});
-            if (reply.fileName.empty()) {
-                files->reject();
-                return;
-            }
-            files->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(reply.fileName));
-            QMetaObject::invokeMethod(files, "accept");
-        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            state.seen.push_back({"box", box->text().toStdString(), box->windowTitle().toStdString()});
-            if (QAbstractButton* button = box->button(reply.button)) button->click();
-            else box->reject();
-        }
-    }
-
-    std::shared_ptr<State> state_;
 };
 
 CFrameData Record(const CanFrame& frame, uint8_t changedBytes = 0)
@@ -207,7 +141,7 @@ protected:
 
 TEST_F(SandrelWindow, FirstStartOpensTheProtocolDialogInDBCFiles)
 {
-    ModalAnswers answers;
+    ModalReplies answers;
     Open();
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !answers.seen().empty(); }));
     const std::vector<ModalSeen>& seen = answers.seen();
@@ -220,7 +154,7 @@ TEST_F(SandrelWindow, FirstStartOpensTheProtocolDialogInDBCFiles)
 
 TEST_F(SandrelWindow, ARememberedProtocolLoadsWithoutTheDialog)
 {
-    ModalAnswers answers;
+    ModalReplies answers;
     OpenWithSample();
     testsupport::Pump();
     EXPECT_TRUE(answers.seen().empty());
@@ -259,7 +193,7 @@ TEST_F(SandrelWindow, AFailedLoadIsReportedAndNotRemembered)
     const std::string broken = folder.write("DBCFiles/broken.ccp", "<not xml");
     for (const std::string& path : {broken, folder.file("DBCFiles/missing.dbc")}) {
         SCOPED_TRACE(path);
-        ModalAnswers answers;
+        ModalReplies answers;
         window->LoadProtocol(path);
         const std::vector<ModalSeen>& seen = answers.seen();
         ASSERT_EQ(seen.size(), 1u);
@@ -273,7 +207,7 @@ TEST_F(SandrelWindow, AFailedLoadIsReportedAndNotRemembered)
 TEST_F(SandrelWindow, ARememberedFileThatIsGoneFailsWithoutTheDialog)
 {
     Remember(folder.file("DBCFiles/gone.dbc"));
-    ModalAnswers answers;
+    ModalReplies answers;
     Open();
     testsupport::Pump();
     const std::vector<ModalSeen>& seen = answers.seen();
@@ -492,7 +426,7 @@ TEST_F(SandrelWindow, ChangedBytesAreRedInTheClassifiedViewOnly)
 TEST_F(SandrelWindow, ExportingAnEmptyViewSaysSoAndAsksForNoFile)
 {
     OpenWithSample();
-    ModalAnswers answers;
+    ModalReplies answers;
     Command(IDC_EXPORT);
     const std::vector<ModalSeen>& seen = answers.seen();
     ASSERT_EQ(seen.size(), 1u);
@@ -504,7 +438,7 @@ TEST_F(SandrelWindow, AnExportOffersToOpenItsLastPart)
 {
     OpenWithSample();
     window->m_classifiedFrames.Push(Record(MakeFrame(0x123, {1, 2, 3}, false)));
-    ModalAnswers answers({{folder.file("frames.txt")}, {"", QMessageBox::Yes}});
+    ModalReplies answers({{folder.file("frames.txt")}, {"", QMessageBox::Yes}});
     Command(IDC_EXPORT);
     const std::vector<ModalSeen>& seen = answers.seen();
     ASSERT_EQ(seen.size(), 2u);
@@ -523,7 +457,7 @@ TEST_F(SandrelWindow, AFailedExportNamesTheFileAndAsksNothingMore)
     OpenWithSample();
     window->m_classifiedFrames.Push(Record(MakeFrame(0x123, {1}, false)));
     std::filesystem::create_directory(folder.file("frames(0-65535).csv"));
-    ModalAnswers answers({{folder.file("frames.csv")}, {"", QMessageBox::Yes}});
+    ModalReplies answers({{folder.file("frames.csv")}, {"", QMessageBox::Yes}});
     Command(IDC_EXPORT);
     testsupport::Pump();
     const std::vector<ModalSeen>& seen = answers.seen();

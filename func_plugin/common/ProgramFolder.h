@@ -1,4 +1,4 @@
-// The program folder as the analyser knows it: the folder of the running program's executable
+// The program folder as the tool plug-ins know it: the folder of the running program's executable
 // (the main program's, not the plug-in's).
 #pragma once
 

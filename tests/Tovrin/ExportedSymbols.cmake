@@ -1,0 +1,18 @@
+# Fails unless the dynamic symbol table of LIBRARY defines exactly the names of EXPECTED
+# (separated by commas). Run by ctest with NM, the toolchain's nm.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE table RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${NM} cannot read ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${table}")
+set(names "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^.* " "" name "${line}")
+  list(APPEND names ${name})
+endforeach()
+string(REPLACE "," ";" expected "${EXPECTED}")
+list(SORT names)
+list(SORT expected)
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "${LIBRARY} exports ${names}; expected ${expected}")
+endif()
