@@ -91,11 +91,16 @@ protected:
     {
         open(host.GetSafeHwnd(), TOOL_ANALYSER, nullptr);
         openers.push_back(host.GetSafeHwnd());
-        testsupport::Pump();
-        for (QWidget* window : Analysers()) {
-            if (window != opened) return opened = window;
-        }
-        return nullptr;
+        QWidget* window = nullptr;
+        // The window shows its title once its protocol has loaded.
+        testsupport::PumpUntil([&] {
+            for (QWidget* candidate : Analysers()) {
+                if (candidate != opened) window = candidate;
+            }
+            return window != nullptr;
+        });
+        if (window) opened = window;
+        return window;
     }
 
     void* module = nullptr;
