@@ -92,7 +92,7 @@ void CDlgFileSend::SetLanguage(int32_t language)
     SetDlgItemText(IDC_PAUSE, "1");
 }
 
-void CDlgFileSend::FillList(UINT id, const PellixText* items, int count, int selected)
+void CDlgFileSend::FillList(UINT id, const ToolText* items, int count, int selected)
 {
     auto* list = GetDlgItemAs<QComboBox>(id);
     if (!list) return;

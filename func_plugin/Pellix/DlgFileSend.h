@@ -94,7 +94,7 @@ private:
     void OnFileKindChange();
     void OnChangeFrameCount();
     void ShowSendState();
-    void FillList(UINT id, const PellixText* items, int count, int selected);
+    void FillList(UINT id, const ToolText* items, int count, int selected);
     int Selection(UINT id) const;
     // A message box with the window as owner; false when the window went meanwhile.
     bool ShowMessage(const std::string& text);

@@ -3,20 +3,11 @@
 #pragma once
 
 #include "PellixIds.h"
+#include "ToolLanguage.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
-
-inline constexpr int32_t LANG_CHINESE = 4;
-inline constexpr int32_t LANG_ENGLISH = 9;
-
-struct PellixText {
-    const char* chinese;
-    const char* english;
-
-    const char* In(int32_t language) const { return language == LANG_CHINESE ? chinese : english; }
-};
 
 // One of the texts below with its %d fields filled in, in order.
 template <typename... Numbers>
@@ -32,20 +23,20 @@ namespace pellix_text {
 // The caption of the message boxes: the application's name, which is its library's.
 inline constexpr const char* kApplicationName = "Pellix";
 
-inline constexpr PellixText kCaption{"CAN[设备:%d 通道:%d]-文件发送", "CAN[Dev:%d Channel:%d]-Pellix"};
-inline constexpr PellixText kSend{"发送", "Send"};
-inline constexpr PellixText kCancel{"取消", "Cancel"};
-inline constexpr PellixText kMaxFrames{"最多%d帧", "Max Number is %d"};
-inline constexpr PellixText kOpenFailed{"打开文件失败", "Open File Failed"};
-inline constexpr PellixText kFileIllegal{"文件不合法", "File Illegal"};
-inline constexpr PellixText kWrongFileType{"文件类型不正确", "File Illegal"};
-inline constexpr PellixText kSendDone{"发送完成", "Send File done"};
-inline constexpr PellixText kSendFailed{"发送失败", "Send File Failed"};
+inline constexpr ToolText kCaption{"CAN[设备:%d 通道:%d]-文件发送", "CAN[Dev:%d Channel:%d]-Pellix"};
+inline constexpr ToolText kSend{"发送", "Send"};
+inline constexpr ToolText kCancel{"取消", "Cancel"};
+inline constexpr ToolText kMaxFrames{"最多%d帧", "Max Number is %d"};
+inline constexpr ToolText kOpenFailed{"打开文件失败", "Open File Failed"};
+inline constexpr ToolText kFileIllegal{"文件不合法", "File Illegal"};
+inline constexpr ToolText kWrongFileType{"文件类型不正确", "File Illegal"};
+inline constexpr ToolText kSendDone{"发送完成", "Send File done"};
+inline constexpr ToolText kSendFailed{"发送失败", "Send File Failed"};
 
 // The labels of the window (the send button's text follows the send).
 struct ControlText {
     unsigned id;
-    PellixText text;
+    ToolText text;
 };
 
 inline constexpr ControlText kControls[] = {
@@ -63,18 +54,18 @@ inline constexpr ControlText kControls[] = {
 
 // The items of the drop-down lists, in item order: a file kind's item is its FileKind, a send
 // mode's its sendType, a frame type's its isExtended.
-inline constexpr PellixText kFileKinds[] = {
+inline constexpr ToolText kFileKinds[] = {
     {"普通文件", "Common File"},
     {"Orbica数据文件(*.can)", "Orbica Data File(*.can)"},
     {"Korvane数据文件(*.txt)", "Korvane Data File(*.txt)"},
 };
-inline constexpr PellixText kSendModes[] = {
+inline constexpr ToolText kSendModes[] = {
     {"正常发送", "Normal Send"},
     {"单次发送", "Single Send"},
     {"自发自收", "Send & Receive"},
     {"单次自发自收", "Single Send & Receive"},
 };
-inline constexpr PellixText kFrameTypes[] = {
+inline constexpr ToolText kFrameTypes[] = {
     {"标准帧", "Standard"},
     {"扩展帧", "Extend"},
 };

@@ -2,36 +2,17 @@
 
 #include "SandrelResources.h"
 #include "SandrelTexts.h"
-#include "kit/profile.h"
 
 #include <QCoreApplication>
 
 #include <dlfcn.h>
 
-#include <charconv>
 #include <climits>
 #include <utility>
 
 namespace {
 
-constexpr char kConfigFile[] = "/language/config.ini";
 constexpr char kLanguageFolder[] = "/language/";
-constexpr char kLastSection[] = "LAST";
-constexpr char kSelectionKey[] = "Sel";
-constexpr int kChineseSelection = 0;
-constexpr int kEnglishSelection = 1;
-constexpr int kNoSelection = -1;
-
-// The decimal number text starts with, as an ini integer is read; fallback when it has none.
-int LeadingInteger(const std::string& text, int fallback)
-{
-    int value = fallback;
-    const char* end = text.data() + text.size();
-    const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
-    std::from_chars(begin, end, value);
-    return value;
-}
-
 const char* LanguageLibraryOf(int32_t code)
 {
     switch (code) {
@@ -138,11 +119,7 @@ void CSandrelDLLApp::SetLanguage(int32_t code)
 
 void CSandrelDLLApp::ReadLanguageSetting()
 {
-    std::string text;
-    kit::ReadProfileString(m_programFolder + kConfigFile, kLastSection, kSelectionKey, text);
-    const int selection = LeadingInteger(text, kNoSelection);
-    if (selection == kChineseSelection) SetLanguage(LANG_CHINESE);
-    if (selection == kEnglishSelection) SetLanguage(LANG_ENGLISH);
+    if (const std::optional<int32_t> saved = SavedLanguage(m_programFolder)) SetLanguage(*saved);
 }
 
 CSandrelDlg* CSandrelDLLApp::FindWindow(HWND host) const

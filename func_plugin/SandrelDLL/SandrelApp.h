@@ -7,14 +7,12 @@
 
 #include "ProgramFolder.h"
 #include "SandrelDlg.h"
+#include "ToolLanguage.h"
 
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
-
-inline constexpr int32_t LANG_CHINESE = 4;
-inline constexpr int32_t LANG_ENGLISH = 9;
 
 class CSandrelDLLApp : public CSandrelDlg::IOnCloseListener {
 public:

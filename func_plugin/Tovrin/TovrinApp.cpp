@@ -1,9 +1,7 @@
 #include "TovrinApp.h"
 
-#include "kit/profile.h"
 #include "kit/resources.h"
 
-#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -55,11 +53,7 @@ void CTovrinApp::ApplyLanguage(int32_t language)
 void CTovrinApp::ReadLanguageSetting()
 {
     if (m_hostChoseLanguage) return;
-    std::string selected;
-    if (!kit::ReadProfileString(m_programFolder + "/language/config.ini", "LAST", "Sel", selected)) return;
-    const long entry = std::strtol(selected.c_str(), nullptr, 10);
-    if (entry == 0) ApplyLanguage(LANG_CHINESE);
-    if (entry == 1) ApplyLanguage(LANG_ENGLISH);
+    if (const std::optional<int32_t> saved = SavedLanguage(m_programFolder)) ApplyLanguage(*saved);
 }
 
 CErrorInfoDlg* CTovrinApp::FindWindow(HWND host) const

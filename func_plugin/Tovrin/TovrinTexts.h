@@ -2,27 +2,18 @@
 // language value. The export's title line and messages are Chinese in both.
 #pragma once
 
+#include "ToolLanguage.h"
 #include "TovrinIds.h"
 
 #include <cstdint>
 
-inline constexpr int32_t LANG_CHINESE = 4;
-inline constexpr int32_t LANG_ENGLISH = 9;
-
-struct TovrinText {
-    const char* chinese;
-    const char* english;
-
-    const char* In(int32_t language) const { return language == LANG_CHINESE ? chinese : english; }
-};
-
 namespace tovrin_text {
 
-inline constexpr TovrinText kCaption{"错误信息", "ErrorInfo"};
+inline constexpr ToolText kCaption{"错误信息", "ErrorInfo"};
 
 struct ControlText {
     unsigned id;
-    TovrinText text;
+    ToolText text;
 };
 
 inline constexpr ControlText kControls[] = {
@@ -39,7 +30,7 @@ inline constexpr ControlText kControls[] = {
 
 struct Column {
     int width;
-    TovrinText title;
+    ToolText title;
 };
 
 inline constexpr Column kColumns[] = {
