@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-serialbus-dev libqt6svg6 libgl-dev
   libboost-dev libtinyxml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
