@@ -1,9 +1,12 @@
 // The file-sender window replaying files onto the virtual bus, with its texts, its guards on
 // what the user types, and its ways of ending a send and of closing.
 #include "FileSendFixture.h"
+#include "KeysOnControls.h"
 
 #include <QFileDialog>
 #include <QTest>
+
+#include <gmock/gmock.h>
 #include <QTimer>
 
 #include <filesystem>
@@ -209,14 +212,16 @@ TEST_F(FileSendWindow, BrowseOffersTheKindsFilesAndTakesThePathChosen)
     EXPECT_TRUE(offered[0].contains("*.can")) << offered[0].toStdString();
 }
 
-TEST_F(FileSendWindow, EnterStartsNothing)
+// Enter starts nothing and neither closes nor hides the window, whichever control has the focus.
+TEST_F(FileSendWindow, EnterOnAnyControlStartsNothingAndLeavesTheWindowShown)
 {
     Type(window, IDC_FILE_PATH, File("data.can", OrbicaFile(5)));
-    for (const UINT focus : {IDC_FILE_PATH, IDC_SEND, IDC_FRAMES_PER_SEND}) {
-        window->GetDlgItem(focus)->setFocus();
-        QTest::keyClick(window->GetDlgItem(focus), Qt::Key_Return);
-    }
-    testsupport::Pump();
+    const testsupport::KeyRound round = testsupport::PressOnEachControl(*window, Qt::Key_Return);
+    EXPECT_THAT(round.pressedOn, testing::IsSupersetOf({0u, IDC_FILE_KIND, IDC_SEND_MODE, IDC_FRAMES_PER_SEND, IDC_PAUSE,
+                                                        IDC_FILE_PATH, IDC_BROWSE, IDC_SEND}));
+    EXPECT_EQ(round.windowGoneAt, std::nullopt);
+    EXPECT_TRUE(window->IsWindowVisible());
+    EXPECT_EQ(Count(WM_SENDFILE_CLOSED), 0);
     EXPECT_FALSE(window->IsSending());
     EXPECT_TRUE(boxes.texts.empty());
     EXPECT_TRUE(Received().empty());

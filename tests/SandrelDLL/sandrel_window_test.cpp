@@ -3,6 +3,7 @@
 
 #include "CCPODManger.h"
 #include "FrameHelpers.h"
+#include "KeysOnControls.h"
 #include "ModalReplies.h"
 #include "QtApp.h"
 #include "SandrelResources.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -489,15 +491,39 @@ TEST_F(SandrelWindow, AHostThatClosesTheWindowInAnswerLeavesNothingBehind)
     EXPECT_FALSE(::IsWindow(handle));
 }
 
-// A focused push button takes Enter for itself; on the lists it closes nothing.
-TEST_F(SandrelWindow, EnterLeavesTheWindowOpen)
+// Enter neither closes nor hides the window, whichever control has the focus; a focused push
+// button takes it for itself (the export of an empty view says so).
+TEST_F(SandrelWindow, EnterOnAnyControlLeavesTheWindowShown)
 {
     OpenWithSample();
-    FrameListView()->setFocus();
-    QTest::keyClick(FrameListView(), Qt::Key_Return);
-    testsupport::Pump();
-    EXPECT_TRUE(::IsWindow(handle));
+    ModalReplies replies;
+    const testsupport::KeyRound round = testsupport::PressOnEachControl(*window, Qt::Key_Return);
+    EXPECT_THAT(round.pressedOn,
+                testing::IsSupersetOf({0u, IDC_EXPORT, IDC_SIGNAL_LIST, IDC_FRAME_LIST, IDC_PROTOCOL_COMBO}));
+    EXPECT_EQ(round.windowGoneAt, std::nullopt);
+    EXPECT_TRUE(window->IsWindowVisible());
     EXPECT_EQ(host.closedMessages, 0);
+    ASSERT_EQ(replies.seen().size(), 1u);
+    EXPECT_EQ(replies.seen()[0].text, "数据为空");
+}
+
+// Escape is the close box, whichever control has the focus.
+TEST_F(SandrelWindow, EscapeOnAnyControlClosesTheWindowAndTellsTheHostOnce)
+{
+    OpenWithSample();
+    const std::vector<UINT> controls = testsupport::FocusableControls(*window);
+    window->DestroyWindow();
+    ASSERT_FALSE(controls.empty());
+    for (const UINT id : controls) {
+        Open();
+        QWidget* control = window->GetDlgItem(static_cast<int>(id));
+        control->setFocus();
+        QTest::keyClick(window->GetWidget()->focusWidget(), Qt::Key_Escape);
+        testsupport::Pump();
+        EXPECT_FALSE(::IsWindow(handle)) << id;
+        EXPECT_EQ(host.closedMessages, 1) << id;
+        host.closedMessages = 0;
+    }
 }
 
 }  // namespace
