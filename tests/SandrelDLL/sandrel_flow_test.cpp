@@ -154,7 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"a_longer_frame_marks_its_new_bytes", {{MakeFrame(0x1, {1, 2}), 0}, {MakeFrame(0x1, {1, 3, 0, 0}), 0}}, 2, 1,
                  0x70},
         FlowCase{"packet_16_is_not_the_request_to_send",
-                 {{RequestToSend(20, 0xFEF1), 0}, {DataPacket(16, 1), 0}, {DataPacket(16, 2), 0}}, 3, 2, 0x7F}),
+                 {{RequestToSend(20, 0xFEF1), 0}, {DataPacket(16, 1), 0}, {DataPacket(16, 2), 0}}, 3, 2, 0x7F},
+        FlowCase{"end_of_message_keeps_an_ordinary_row_starting_with_19",
+                 {{RequestToSend(20, 0xFEF1), 0}, {MakeFrame(0x0CF00400, {0x13, 1}), 0}, {ControlFrame(19), 0}}, 3, 3,
+                 0}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(SandrelFlow, FramesWhilePausedAreNeverShown)
