@@ -230,7 +230,7 @@ TEST_F(FileSendWindow, EnterOnAnyControlStartsNothingAndLeavesTheWindowShown)
 struct RefusedCase {
     const char* name;
     FileKind kind;
-    const char* fileName;  // nullptr: no such file
+    const char* fileName;  // nullptr: no such file; ending in "/": a folder
     std::string bytes;
     Texts messages;
 };
@@ -242,7 +242,14 @@ class RefusedFile : public FileSendTest, public testing::WithParamInterface<Refu
 TEST_P(RefusedFile, SendsNothing)
 {
     const RefusedCase& c = GetParam();
-    StartSend(c.fileName ? File(c.fileName, c.bytes) : dir.file("missing.can"), c.kind);
+    std::string path = dir.file("missing.can");
+    if (c.fileName && std::string_view(c.fileName).ends_with('/')) {
+        path = dir.file(c.fileName);
+        std::filesystem::create_directory(path);
+    } else if (c.fileName) {
+        path = File(c.fileName, c.bytes);
+    }
+    StartSend(path, c.kind);
     testsupport::Pump();
     EXPECT_FALSE(window->IsSending());
     EXPECT_EQ(boxes.texts, c.messages);
@@ -253,6 +260,8 @@ TEST_P(RefusedFile, SendsNothing)
 INSTANTIATE_TEST_SUITE_P(
     Files, RefusedFile,
     testing::Values(RefusedCase{"missing", OrbicaCanFile, nullptr, "", {"打开文件失败"}},
+                    RefusedCase{"folder_as_raw_file", CommonFile, "folder.bin/", "", {"打开文件失败"}},
+                    RefusedCase{"folder_as_text_save", FrameTextFile, "folder.txt/", "", {"打开文件失败"}},
                     RefusedCase{"empty_raw_file", CommonFile, "empty.bin", "", {}},
                     RefusedCase{"can_header_only", OrbicaCanFile, "empty.can", kOrbicaHeader, {}},
                     RefusedCase{"can_bad_header", OrbicaCanFile, "bad.can",

@@ -28,6 +28,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -193,7 +195,14 @@ TEST_F(SandrelWindow, AFailedLoadIsReportedAndNotRemembered)
 {
     OpenWithSample();
     const std::string broken = folder.write("DBCFiles/broken.ccp", "<not xml");
-    for (const std::string& path : {broken, folder.file("DBCFiles/missing.dbc")}) {
+    // Paths that name no regular file fail as files that do not open, and opening waits for nothing.
+    const std::string dbcFolder = folder.file("DBCFiles/folder.dbc");
+    const std::string ccpFolder = folder.file("DBCFiles/folder.ccp");
+    const std::string pipe = folder.file("DBCFiles/pipe.dbc");
+    std::filesystem::create_directory(dbcFolder);
+    std::filesystem::create_directory(ccpFolder);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {broken, folder.file("DBCFiles/missing.dbc"), dbcFolder, ccpFolder, pipe}) {
         SCOPED_TRACE(path);
         ModalReplies answers;
         window->LoadProtocol(path);
