@@ -145,4 +145,5 @@ private:
     std::string m_strNoData;
     std::string m_strOpenExported;
     std::string m_strExportFailed;
+    std::string m_strNoMessages;
 };

@@ -35,6 +35,7 @@
 #include <memory>
 #include <filesystem>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -209,6 +210,29 @@ TEST_F(SandrelWindow, AFailedLoadIsReportedAndNotRemembered)
         const std::vector<ModalSeen>& seen = answers.seen();
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].text, "加载协议文件失败");
+        EXPECT_EQ(seen[0].title, "SandrelDLL");
+        EXPECT_EQ(window->GetWindowText(), "Sandrel-未加载协议文件");
+        EXPECT_EQ(window->ReadProtocolPath(), kSampleDbc);
+    }
+}
+
+// Any file reads as a DBC file: one that defines no message, as a .ccp file without messages,
+// is reported by name and not remembered, and the window stays without a protocol.
+TEST_F(SandrelWindow, AFileWithoutMessagesIsReportedAndNotRemembered)
+{
+    OpenWithSample();
+    std::mt19937 random(3000);
+    std::string noise(3000, '\0');
+    for (char& byte : noise) byte = static_cast<char>(random());
+    const std::string noiseFile = folder.write("DBCFiles/noise.dbc", noise);
+    const std::string emptyCcp = folder.write("DBCFiles/empty.ccp", "<?xml version=\"1.0\"?>\n<Protocol></Protocol>\n");
+    for (const std::string& path : {noiseFile, emptyCcp}) {
+        SCOPED_TRACE(path);
+        ModalReplies answers;
+        window->LoadProtocol(path);
+        const std::vector<ModalSeen>& seen = answers.seen();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].text, "协议文件中没有报文定义：\n" + path);
         EXPECT_EQ(seen[0].title, "SandrelDLL");
         EXPECT_EQ(window->GetWindowText(), "Sandrel-未加载协议文件");
         EXPECT_EQ(window->ReadProtocolPath(), kSampleDbc);
