@@ -314,32 +314,48 @@ TEST_F(FileSendWindow, FileRemovedDuringTheSendIsSentWhole)
     EXPECT_EQ(received.size(), 400u);
 }
 
-// A switch to English mid-send relabels everything and resets the fields; the send goes on.
-TEST_F(FileSendWindow, LanguageSwitchDuringASendResetsTheFieldsAndKeepsSending)
+// A switch to English mid-send relabels everything and keeps what was chosen and typed; the
+// send goes on, and the next one sends what the settings say.
+TEST_F(FileSendWindow, LanguageSwitchKeepsEverySettingAndTheSend)
 {
-    Choose(window, IDC_FILE_KIND, CommonFile);
+    const std::string path = File("raw.bin", RandomBytes(800));
     Choose(window, IDC_SEND_MODE, 2);
-    Type(window, IDC_FRAME_ID, "7FF");
-    StartSend(File("raw.bin", RandomBytes(8000)), CommonFile, "20", kEndlessPause);
-    ASSERT_EQ(Receive(20).size(), 20u);
+    Choose(window, IDC_FILE_KIND, CommonFile);
+    Choose(window, IDC_FRAME_TYPE, 1);
+    Type(window, IDC_FRAME_ID, "123");
+    StartSend(path, CommonFile, "20", kEndlessPause);
+    std::vector<CanFrame> received = Receive(20);
+    ASSERT_EQ(received.size(), 20u);
 
     app.SetLanguage(LANG_ENGLISH);
     EXPECT_EQ(window->GetWindowText(), "CAN[Dev:0 Channel:0]-Pellix");
     EXPECT_EQ(Text(IDC_SEND), "Cancel");
     EXPECT_EQ(Text(IDC_FRAMES_PER_SEND_LABEL), "Num Of Frames:");
     EXPECT_EQ(Text(IDC_PARAMETER_GROUP), "Send Parameter");
-    EXPECT_EQ(window->GetDlgItemAs<QComboBox>(IDC_FILE_KIND)->currentText().toStdString(), "Orbica Data File(*.can)");
-    EXPECT_EQ(window->GetDlgItemAs<QComboBox>(IDC_SEND_MODE)->currentText().toStdString(), "Normal Send");
-    EXPECT_EQ(Text(IDC_FRAME_ID), "1");
-    EXPECT_EQ(Text(IDC_FRAMES_PER_SEND), "10");
-    EXPECT_EQ(Text(IDC_PAUSE), "1");
+    EXPECT_EQ(window->GetDlgItemAs<QComboBox>(IDC_FILE_KIND)->currentText().toStdString(), "Common File");
+    EXPECT_EQ(window->GetDlgItemAs<QComboBox>(IDC_SEND_MODE)->currentText().toStdString(), "Send & Receive");
+    EXPECT_EQ(window->GetDlgItemAs<QComboBox>(IDC_FRAME_TYPE)->currentText().toStdString(), "Extend");
+    EXPECT_TRUE(window->GetDlgItem(IDC_FRAME_ID)->isEnabled());
+    EXPECT_EQ(Text(IDC_FRAME_ID), "123");
+    EXPECT_EQ(Text(IDC_FRAMES_PER_SEND), "20");
+    EXPECT_EQ(Text(IDC_PAUSE), kEndlessPause);
+    EXPECT_EQ(Text(IDC_FILE_PATH), path);
     EXPECT_TRUE(window->IsSending());
     EXPECT_TRUE(Shown(IDC_PROGRESS));
 
     Click(window, IDC_SEND);
     EXPECT_EQ(Text(IDC_SEND), "Send");
-    testsupport::Pump();
-    EXPECT_TRUE(boxes.texts.empty());
+    Type(window, IDC_PAUSE, "0");
+    Click(window, IDC_SEND);
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(boxes.texts, Texts{"Send File done"});
+    const std::vector<CanFrame> more = Receive(100);
+    received.insert(received.end(), more.begin(), more.end());
+    ASSERT_EQ(received.size(), 120u);
+    for (const CanFrame& frame : received) {
+        EXPECT_EQ(frame.id, 0x123u);
+        EXPECT_EQ(frame.isExtended, 1);
+    }
 }
 
 TEST_F(FileSendWindow, WindowOpenedAfterALanguageSwitchStartsInIt)
