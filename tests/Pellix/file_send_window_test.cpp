@@ -6,8 +6,8 @@
 #include <QFileDialog>
 #include <QTest>
 
-#include <gmock/gmock.h>
 #include <QTimer>
+#include <gmock/gmock.h>
 
 #include <filesystem>
 #include <random>
@@ -217,8 +217,8 @@ TEST_F(FileSendWindow, EnterOnAnyControlStartsNothingAndLeavesTheWindowShown)
 {
     Type(window, IDC_FILE_PATH, File("data.can", OrbicaFile(5)));
     const testsupport::KeyRound round = testsupport::PressOnEachControl(*window, Qt::Key_Return);
-    EXPECT_THAT(round.pressedOn, testing::IsSupersetOf({0u, IDC_FILE_KIND, IDC_SEND_MODE, IDC_FRAMES_PER_SEND, IDC_PAUSE,
-                                                        IDC_FILE_PATH, IDC_BROWSE, IDC_SEND}));
+    EXPECT_THAT(round.pressedOn, testing::IsSupersetOf({0u, IDC_FILE_KIND, IDC_SEND_MODE, IDC_FRAMES_PER_SEND,
+                                                        IDC_PAUSE, IDC_FILE_PATH, IDC_BROWSE, IDC_SEND}));
     EXPECT_EQ(round.windowGoneAt, std::nullopt);
     EXPECT_TRUE(window->IsWindowVisible());
     EXPECT_EQ(Count(WM_SENDFILE_CLOSED), 0);
@@ -264,10 +264,16 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"folder_as_text_save", FrameTextFile, "folder.txt/", "", {"打开文件失败"}},
                     RefusedCase{"empty_raw_file", CommonFile, "empty.bin", "", {}},
                     RefusedCase{"can_header_only", OrbicaCanFile, "empty.can", kOrbicaHeader, {}},
-                    RefusedCase{"can_bad_header", OrbicaCanFile, "bad.can",
-                                std::string("Quintra CAN Data!\0ab", 20) + OrbicaFile(3), {"文件不合法"}},
+                    RefusedCase{"can_bad_header",
+                                OrbicaCanFile,
+                                "bad.can",
+                                std::string("Quintra CAN Data!\0ab", 20) + OrbicaFile(3),
+                                {"文件不合法"}},
                     RefusedCase{"can_short", OrbicaCanFile, "short.can", "Quintra", {"文件不合法"}},
-                    RefusedCase{"text_save_without_txt", FrameTextFile, "frames.sav", TextSave("0 t 1 数据帧 标准帧 1 01\r\n"),
+                    RefusedCase{"text_save_without_txt",
+                                FrameTextFile,
+                                "frames.sav",
+                                TextSave("0 t 1 数据帧 标准帧 1 01\r\n"),
                                 {"文件类型不正确"}},
                     RefusedCase{"text_save_title_only", FrameTextFile, "frames.txt", TextSave(""), {}}),
     [](const auto& info) { return info.param.name; });

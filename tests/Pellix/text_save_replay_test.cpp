@@ -5,9 +5,9 @@
 #include "FrameFiles.h"
 #include "Resources.h"
 #include "TimedFrame.h"
-#include "name_share/XTPResourceManagerXMLEx.h"
 #include "kit/codec.h"
 #include "kit/resources.h"
+#include "name_share/XTPResourceManagerXMLEx.h"
 
 using namespace pellixtest;
 
@@ -35,7 +35,10 @@ struct SaveLanguage {
     const char* dataWord;      // as the save writes it
 };
 
-void PrintTo(const SaveLanguage& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SaveLanguage& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TextSaveReplay : public FileSendTest, public testing::WithParamInterface<SaveLanguage> {
 protected:

@@ -32,9 +32,9 @@
 
 #include <cstring>
 #include <deque>
-#include <memory>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 
 namespace {

@@ -14,8 +14,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include <gmock/gmock.h>
 #include <QWheelEvent>
+#include <gmock/gmock.h>
 
 #include <atomic>
 #include <cstring>
