@@ -5,8 +5,8 @@
 
 #include <QFileDialog>
 #include <QTest>
-
 #include <QTimer>
+
 #include <gmock/gmock.h>
 
 #include <filesystem>

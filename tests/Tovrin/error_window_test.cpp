@@ -13,8 +13,8 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
-
 #include <QWheelEvent>
+
 #include <gmock/gmock.h>
 
 #include <atomic>
