@@ -229,7 +229,7 @@ void CSandrelDlg::LoadProtocol(const std::string& path)
         MessageBox(m_strLoadFailed, MB_OK);
         return;
     }
-    // Any file reads as a DBC file; one that defines no message is no protocol to remember.
+    // Any file reads as a DBC file: one that defines no message holds no protocol to remember.
     if (!m_pModel->HoldsMessages()) {
         SetWindowText(m_strNoProtocolTitle);
         MessageBox(m_strNoMessages + "\n" + path, MB_OK | MB_ICONEXCLAMATION);
