@@ -73,10 +73,8 @@ void FrameFileWriter::WriteRow(int row, const _TM_OBJ& item)
     line.append(number, std::to_chars(number, number + sizeof number, row).ptr);
     for (int column = kColumnDirection; column < kColumnCount; ++column) {
         line += separators[column - 1];
-        if (column == kColumnTime || column == kColumnId)
-            AppendPadded(line, column, item);
-        else
-            formatter_.AppendCell(line, 0, column, item);
+        if (column == kColumnTime || column == kColumnId) AppendPadded(line, column, item);
+        else formatter_.AppendCell(line, 0, column, item);
     }
     line += "\r\n";
     file_.Written();

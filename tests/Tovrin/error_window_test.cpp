@@ -7,8 +7,8 @@
 #include "ModalReplies.h"
 #include "TovrinTexts.h"
 #include "kit/codec.h"
-#include "kit/shell.h"
 #include "kit/profile.h"
+#include "kit/shell.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

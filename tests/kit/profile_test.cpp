@@ -184,7 +184,10 @@ struct LeftOverCase {
     bool removed;
 };
 
-void PrintTo(const LeftOverCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LeftOverCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ProfileLeftOvers : public testing::TestWithParam<LeftOverCase> {};
 
@@ -199,17 +202,16 @@ TEST_P(ProfileLeftOvers, ASaveRemovesTheTemporaryFilesThatKilledSavesOfItsFileLe
     EXPECT_EQ(Read(dir.file("a.ini"), "S", "k"), "v");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, ProfileLeftOvers,
-    testing::Values(LeftOverCase{"own_temporary", "a.ini.Ab12Cz", true},
-                    LeftOverCase{"digits_only", "a.ini.000000", true},
-                    LeftOverCase{"five_characters", "a.ini.Ab12C", false},
-                    LeftOverCase{"seven_characters", "a.ini.Ab12Cz9", false},
-                    LeftOverCase{"not_of_mkstemp", "a.ini.Ab_2Cz", false},
-                    LeftOverCase{"another_file", "b.ini.Ab12Cz", false},
-                    LeftOverCase{"longer_name", "xa.ini.Ab12Cz", false},
-                    LeftOverCase{"backup", "a.ini.Ab12Cz.bak", false}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Names, ProfileLeftOvers,
+                         testing::Values(LeftOverCase{"own_temporary", "a.ini.Ab12Cz", true},
+                                         LeftOverCase{"digits_only", "a.ini.000000", true},
+                                         LeftOverCase{"five_characters", "a.ini.Ab12C", false},
+                                         LeftOverCase{"seven_characters", "a.ini.Ab12Cz9", false},
+                                         LeftOverCase{"not_of_mkstemp", "a.ini.Ab_2Cz", false},
+                                         LeftOverCase{"another_file", "b.ini.Ab12Cz", false},
+                                         LeftOverCase{"longer_name", "xa.ini.Ab12Cz", false},
+                                         LeftOverCase{"backup", "a.ini.Ab12Cz.bak", false}),
+                         [](const auto& info) { return info.param.name; });
 
 // A save under way holds its temporary file locked: another save leaves it, and a link that
 // looks like one is no temporary file.

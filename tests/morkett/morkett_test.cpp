@@ -22,8 +22,14 @@ void* ChannelFrame(int which)
     return frames[which].GetSafeHwnd();
 }
 
-void* FrameA() { return ChannelFrame(0); }
-void* FrameB() { return ChannelFrame(1); }
+void* FrameA()
+{
+    return ChannelFrame(0);
+}
+void* FrameB()
+{
+    return ChannelFrame(1);
+}
 
 // A handle as the logging plug-in writes it.
 std::string Hex(void* frame)
@@ -71,8 +77,8 @@ TEST_P(ToolKindTest, OpenAndCloseReachThePlugin)
     uint32_t channel[3] = {31, 2, 1};
     EXPECT_EQ(host.open(FrameA(), c.kind, c.kind == TOOL_ANALYSER ? nullptr : channel), CI_OPEN_STARTED);
     host.close(c.kind, FrameA());
-    EXPECT_EQ(folder.Log(c.file), std::string(c.open) + " " + Hex(FrameA()) + c.arguments + "\n" + c.close + " " +
-                                      Hex(FrameA()) + "\n");
+    EXPECT_EQ(folder.Log(c.file),
+              std::string(c.open) + " " + Hex(FrameA()) + c.arguments + "\n" + c.close + " " + Hex(FrameA()) + "\n");
     for (const char* other : kAllTools) {
         if (std::string(other) != c.file) {
             EXPECT_EQ(folder.Log(other), "") << other << " loaded";
@@ -202,9 +208,10 @@ TEST(Host, PluginMayCallBackIntoTheHost)
     folder.SetCallback("SandrelDLL.so", nullptr);
     const std::string a = Hex(FrameA());
     const std::string b = Hex(FrameB());
-    EXPECT_EQ(folder.Log("SandrelDLL.so"), "DBC_OpenWnd " + a + "\nDBC_OpenWnd " + b + "\nDBC_AddFrame " + a +
-                                               " count=1 dir=0 id=1\nDBC_AddFrame " + b + " count=1 dir=0 id=7ff\n"
-                                               "DBC_CloseWnd " + a + "\n");
+    const std::string expected = "DBC_OpenWnd " + a + "\n" + "DBC_OpenWnd " + b + "\n" + "DBC_AddFrame " + a +
+                                 " count=1 dir=0 id=1\n" + "DBC_AddFrame " + b + " count=1 dir=0 id=7ff\n" +
+                                 "DBC_CloseWnd " + a + "\n";
+    EXPECT_EQ(folder.Log("SandrelDLL.so"), expected);
 }
 
 TEST(Host, FramesFromSeveralThreads)

@@ -164,7 +164,8 @@ TEST(StartUpAndExit, ALastDeviceTypeThatNoDeviceHasOpensNothing)
 TEST(StartUpAndExit, EverySettingsFileThatCannotBeSavedAtExitIsNamedOnStandardError)
 {
     ProgramFolder program;
-    const std::string languages = ReadFile(program.Path("language/config.ini")) + "; " + std::string(20000, '-') + "\r\n";
+    const std::string languages =
+        ReadFile(program.Path("language/config.ini")) + "; " + std::string(20000, '-') + "\r\n";
     program.folder.write("language/config.ini", languages);
     // Files of at most 2 KB, as on a full disk: neither korvane.ini (6 KB) nor config.ini fits.
     ASSERT_EQ(program.Run("", "ulimit -f 4; trap '' XFSZ;"), 0);
@@ -172,8 +173,9 @@ TEST(StartUpAndExit, EverySettingsFileThatCannotBeSavedAtExitIsNamedOnStandardEr
     EXPECT_NE(errors.find("korvane: " + program.folder.path().string() + "/korvane.ini not saved: File too large\n"),
               std::string::npos)
         << errors;
-    EXPECT_NE(errors.find("korvane: " + program.folder.path().string() + "/language/config.ini not saved: File too large\n"),
-              std::string::npos)
+    EXPECT_NE(
+        errors.find("korvane: " + program.folder.path().string() + "/language/config.ini not saved: File too large\n"),
+        std::string::npos)
         << errors;
     EXPECT_FALSE(fs::exists(program.Path("korvane.ini")));
     EXPECT_EQ(ReadFile(program.Path("language/config.ini")), languages);

@@ -48,7 +48,8 @@ std::string Folded(std::string_view name)
 
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return FoldCase(x) == FoldCase(y); });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return FoldCase(x) == FoldCase(y); });
 }
 
 // The name of a section header line, "[name]".
@@ -97,7 +98,10 @@ struct FileStamp {
     timespec modified;
 
     explicit FileStamp(const struct stat& info)
-        : device(info.st_dev), inode(info.st_ino), size(info.st_size), modified(info.st_mtim)
+        : device(info.st_dev),
+          inode(info.st_ino),
+          size(info.st_size),
+          modified(info.st_mtim)
     {
     }
     bool operator==(const FileStamp& other) const
