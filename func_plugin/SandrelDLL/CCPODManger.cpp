@@ -1,8 +1,8 @@
 #include "CCPODManger.h"
 
-#include "FileBytes.h"
 #include "NumberText.h"
 #include "kit/codec.h"
+#include "kit/regular_file.h"
 
 #include <tinyxml.h>
 
@@ -113,7 +113,7 @@ bool CCCPODManger::Load(const std::string& path)
     MessageListElement = nullptr;
     ValueTypeListElement = nullptr;
     std::string bytes;
-    if (!ReadFileBytes(path, bytes) || MaxNesting(bytes) > kMaxNesting) return false;
+    if (!kit::ReadRegularFile(path, bytes) || MaxNesting(bytes) > kMaxNesting) return false;
     auto document = std::make_unique<TiXmlDocument>();
     document->Parse(bytes.c_str(), nullptr, TIXML_ENCODING_LEGACY);
     if (document->Error()) return false;
