@@ -343,7 +343,9 @@ TEST(SandrelTexts, BothLanguageLibrariesHoldEveryTextOfThePlugIn)
             const char* text = lookup(id);
             ASSERT_NE(text, nullptr) << file << " " << id;
             EXPECT_NE(std::string(text), "") << file << " " << id;
-            if (file == std::string(TESSUP_FILE)) EXPECT_EQ(text, chinese) << id;
+            if (file == std::string(TESSUP_FILE)) {
+                EXPECT_EQ(text, chinese) << id;
+            }
         }
         dlclose(library);
     }
