@@ -74,7 +74,7 @@ inline void ReplayThroughTheWindow(benchmark::State& state, const std::string& p
         testsupport::MessageProbe host;
         testsupport::MessageBoxCatcher boxes;
         CPellixApp app;
-        app.OpenWnd(host.GetSafeHwnd(), kDeviceType, 0, kSender);
+        app.OpenWindow(host.GetSafeHwnd(), {kDeviceType, 0, kSender});
         CDlgFileSend* window = app.FindWindow(host.GetSafeHwnd());
         window->SetDlgItemText(IDC_FILE_PATH, path);
         window->SetDlgItemText(IDC_FRAMES_PER_SEND, framesPerSend);

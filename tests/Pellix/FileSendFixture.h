@@ -36,7 +36,7 @@ protected:
 
     CDlgFileSend* Open(const testsupport::MessageProbe& frame, uint32_t canIndex = kSender)
     {
-        app.OpenWnd(frame.GetSafeHwnd(), kDeviceType, kDeviceIndex, canIndex);
+        app.OpenWindow(frame.GetSafeHwnd(), {kDeviceType, kDeviceIndex, canIndex});
         CDlgFileSend* opened = app.FindWindow(frame.GetSafeHwnd());
         EXPECT_NE(opened, nullptr);
         return opened;

@@ -164,7 +164,7 @@ TEST_P(ClosingMidSend, PostsOneCloseMessageAndEndsTheSend)
     ASSERT_EQ(Receive(10).size(), 10u);
     GetParam().close(app, host.GetSafeHwnd(), window);
     EXPECT_EQ(app.FindWindow(host.GetSafeHwnd()), nullptr);
-    app.CloseWnd(host.GetSafeHwnd());  // a second close of the same host does nothing
+    app.CloseWindow(host.GetSafeHwnd());  // a second close of the same host does nothing
     testsupport::Pump();
     EXPECT_EQ(Count(WM_SENDFILE_CLOSED), 1);
     EXPECT_TRUE(boxes.texts.empty());
@@ -174,10 +174,11 @@ TEST_P(ClosingMidSend, PostsOneCloseMessageAndEndsTheSend)
 INSTANTIATE_TEST_SUITE_P(
     Ways, ClosingMidSend,
     testing::Values(CloseCase{"close_box", [](CPellixApp&, HWND, CDlgFileSend* w) { w->GetWidget()->close(); }},
-                    CloseCase{"escape", [](CPellixApp&, HWND, CDlgFileSend* w) {
+                    CloseCase{"escape",
+                              [](CPellixApp&, HWND, CDlgFileSend* w) {
                                   QTest::keyClick(w->GetDlgItem(IDC_FILE_PATH), Qt::Key_Escape);
                               }},
-                    CloseCase{"host_closes", [](CPellixApp& a, HWND h, CDlgFileSend*) { a.CloseWnd(h); }}),
+                    CloseCase{"host_closes", [](CPellixApp& a, HWND h, CDlgFileSend*) { a.CloseWindow(h); }}),
     [](const auto& info) { return info.param.name; });
 
 // Browsing offers the files of the chosen kind; the path chosen lands in the path edit, a
@@ -428,18 +429,18 @@ TEST_F(FileSendWindow, TwoWindowsSendAtOnceAndClosingOneLeavesTheOther)
 
 TEST_F(FileSendWindow, OpeningNeedsALiveHostWithoutAWindow)
 {
-    app.OpenWnd(host.GetSafeHwnd(), kDeviceType, kDeviceIndex, 2);
+    app.OpenWindow(host.GetSafeHwnd(), {kDeviceType, kDeviceIndex, 2});
     EXPECT_EQ(app.FindWindow(host.GetSafeHwnd()), window) << "one window per host";
-    app.OpenWnd(nullptr, kDeviceType, kDeviceIndex, 0);
+    app.OpenWindow(nullptr, {kDeviceType, kDeviceIndex, 0});
     EXPECT_EQ(app.FindWindow(nullptr), nullptr);
     HWND gone = nullptr;
     {
         testsupport::MessageProbe closed;
         gone = closed.GetSafeHwnd();
     }
-    app.OpenWnd(gone, kDeviceType, kDeviceIndex, 0);
+    app.OpenWindow(gone, {kDeviceType, kDeviceIndex, 0});
     EXPECT_EQ(app.FindWindow(gone), nullptr);
-    app.CloseWnd(gone);  // a host never opened: nothing happens
+    app.CloseWindow(gone);  // a host never opened: nothing happens
     EXPECT_EQ(app.FindWindow(host.GetSafeHwnd()), window);
 }
 

@@ -56,7 +56,7 @@ class ErrorWindowTest : public testing::Test {
 protected:
     CErrorInfoDlg* Open(const HostFrame& frame, uint32_t canIndex = 0)
     {
-        app.OpenWnd(frame.GetSafeHwnd(), kDeviceType, kDeviceIndex, canIndex);
+        app.OpenWindow(frame.GetSafeHwnd(), {kDeviceType, kDeviceIndex, canIndex});
         CErrorInfoDlg* opened = app.FindWindow(frame.GetSafeHwnd());
         EXPECT_NE(opened, nullptr);
         return opened;

@@ -314,14 +314,14 @@ TEST_P(ErrorWindowClosing, TellsTheHostOnceAndTheWindowGoes)
     switch (GetParam().by) {
     case CloseBy::CloseBox: window->SendMessage(WM_CLOSE); break;
     case CloseBy::Escape: QTest::keyClick(window->GetWidget(), Qt::Key_Escape); break;
-    case CloseBy::EdCloseWnd: app.CloseWnd(host.GetSafeHwnd()); break;
+    case CloseBy::EdCloseWnd: app.CloseWindow(host.GetSafeHwnd()); break;
     }
     testsupport::Pump();
     EXPECT_FALSE(::IsWindow(handle));
     EXPECT_EQ(host.closedMessages, 1);
     EXPECT_EQ(app.FindWindow(host.GetSafeHwnd()), nullptr);
 
-    app.CloseWnd(host.GetSafeHwnd());
+    app.CloseWindow(host.GetSafeHwnd());
     EXPECT_EQ(host.closedMessages, 1);
     // The button works again.
     EXPECT_NE(Open(host), nullptr);
@@ -352,22 +352,22 @@ TEST_F(ErrorWindow, EnterOnAnyControlLeavesTheWindowShown)
 TEST_F(ErrorWindow, OneWindowPerHostAndNoneForHandlesThatAreNotWindows)
 {
     CErrorInfoDlg* window = Open(host);
-    app.OpenWnd(host.GetSafeHwnd(), kDeviceType, kDeviceIndex, 2);
+    app.OpenWindow(host.GetSafeHwnd(), {kDeviceType, kDeviceIndex, 2});
     EXPECT_EQ(app.FindWindow(host.GetSafeHwnd()), window);
     const int shown = static_cast<int>(QApplication::topLevelWidgets().size());
 
-    app.OpenWnd(nullptr, kDeviceType, kDeviceIndex, 0);
+    app.OpenWindow(nullptr, {kDeviceType, kDeviceIndex, 0});
     HWND gone;
     {
         HostFrame closed;
         gone = closed.GetSafeHwnd();
     }
-    app.OpenWnd(gone, kDeviceType, kDeviceIndex, 0);
+    app.OpenWindow(gone, {kDeviceType, kDeviceIndex, 0});
     EXPECT_EQ(app.FindWindow(gone), nullptr);
     EXPECT_EQ(static_cast<int>(QApplication::topLevelWidgets().size()), shown);
 
-    app.CloseWnd(gone);
-    app.CloseWnd(nullptr);
+    app.CloseWindow(gone);
+    app.CloseWindow(nullptr);
     EXPECT_EQ(host.closedMessages, 0);
 }
 
@@ -376,7 +376,7 @@ TEST_F(ErrorWindow, AHostThatClosesAgainWhileToldGetsOneMessage)
 {
     CErrorInfoDlg* window = Open(host);
     const HWND handle = window->GetSafeHwnd();
-    host.onClosed = [this] { app.CloseWnd(host.GetSafeHwnd()); };
+    host.onClosed = [this] { app.CloseWindow(host.GetSafeHwnd()); };
     window->SendMessage(WM_CLOSE);
     testsupport::Pump();
     EXPECT_FALSE(::IsWindow(handle));
