@@ -165,6 +165,7 @@ void CListCtrlDataView::Invalidate()
 
 void CListCtrlDataView::SelectOnly(int row)
 {
+    m_view->selectionModel()->clearSelection();
     if (row < 0 || row >= m_model->GetItemCount()) return;
     const QModelIndex index = m_model->index(row, 0);
     m_view->selectionModel()->setCurrentIndex(

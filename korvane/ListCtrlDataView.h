@@ -42,7 +42,7 @@ public:
     void EnsureVisible(int row);
     // Repaints the visible rows; the background is not erased first.
     void Invalidate();
-    // Selects row alone and makes it the current row.
+    // Deselects every row, then selects row and makes it the current row when the list has it.
     void SelectOnly(int row);
     // The rows painted now, first and last; -1 when none.
     std::pair<int, int> VisibleRows() const;
