@@ -112,7 +112,10 @@ struct CounterCase {
     std::vector<uint32_t> levelCodes;  // warning, passive and bus-off records, in order
 };
 
-void PrintTo(const CounterCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CounterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ErrorCounterRulesTest : public ::testing::TestWithParam<CounterCase> {};
 
@@ -155,16 +158,28 @@ INSTANTIATE_TEST_SUITE_P(
         CounterCase{"warning_at_96", {{S::Ack, 12}}, 0, 96, {kErrorWarning}},
         CounterCase{"passive_at_128", {{S::Ack, 16}}, 0, 128, {kErrorWarning, kErrorPassive}},
         CounterCase{"lone_node_holds_128", {{S::Ack, 1000}}, 0, 128, {kErrorWarning, kErrorPassive}},
-        CounterCase{"passive_ack_error_with_dominant_bit_adds_8", {{S::Ack, 16}, {S::AckHeardDominant, 3}}, 0, 152,
+        CounterCase{"passive_ack_error_with_dominant_bit_adds_8",
+                    {{S::Ack, 16}, {S::AckHeardDominant, 3}},
+                    0,
+                    152,
                     {kErrorWarning, kErrorPassive}},
-        CounterCase{"dominant_bits_drive_to_bus_off", {{S::Ack, 16}, {S::AckHeardDominant, 16}}, 0, 255,
+        CounterCase{"dominant_bits_drive_to_bus_off",
+                    {{S::Ack, 16}, {S::AckHeardDominant, 16}},
+                    0,
+                    255,
                     {kErrorWarning, kErrorPassive, kBusOff}},
-        CounterCase{"active_again_after_a_delivered_frame_counts_again", {{S::Ack, 16}, {S::Sent, 1}, {S::Ack, 2}}, 0,
-                    135, {kErrorWarning, kErrorPassive, kErrorPassive}},
+        CounterCase{"active_again_after_a_delivered_frame_counts_again",
+                    {{S::Ack, 16}, {S::Sent, 1}, {S::Ack, 2}},
+                    0,
+                    135,
+                    {kErrorWarning, kErrorPassive, kErrorPassive}},
         CounterCase{"delivered_frames_take_1_off_down_to_0", {{S::Ack, 2}, {S::Sent, 20}}, 0, 0, {}},
         CounterCase{"receive_errors_add_1", {{S::ReceiveError, 5}, {S::Received, 2}}, 3, 0, {}},
-        CounterCase{"passive_by_receive_errors_holds_the_transmit_counter", {{S::ReceiveError, 128}, {S::Ack, 4}}, 128,
-                    0, {kErrorWarning, kErrorPassive}},
+        CounterCase{"passive_by_receive_errors_holds_the_transmit_counter",
+                    {{S::ReceiveError, 128}, {S::Ack, 4}},
+                    128,
+                    0,
+                    {kErrorWarning, kErrorPassive}},
         CounterCase{"receive_counter_stops_at_255", {{S::ReceiveError, 300}}, 255, 0, {kErrorWarning, kErrorPassive}}),
     [](const ::testing::TestParamInfo<CounterCase>& info) { return std::string(info.param.name); });
 
@@ -176,7 +191,10 @@ struct AloneCase {
     uint8_t lastTransmitCounter;
 };
 
-void PrintTo(const AloneCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AloneCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class UnacknowledgedSenderTest : public BusFixture, public ::testing::WithParamInterface<AloneCase> {};
 
@@ -204,12 +222,11 @@ TEST_P(UnacknowledgedSenderTest, StaysPassiveUnlessAnotherNodeFlagsTheErrorsActi
 
 INSTANTIATE_TEST_SUITE_P(
     Buses, UnacknowledgedSenderTest,
-    ::testing::Values(AloneCase{"lone_node", {}, 40, {kErrorWarning, kErrorPassive}, 128},
-                      AloneCase{"listen_only_node", {Config1M(1)}, 40, {kErrorWarning, kErrorPassive}, 128},
-                      AloneCase{"listen_only_node_at_another_rate", {Config500k(1)}, 40, {kErrorWarning, kErrorPassive},
-                                128},
-                      AloneCase{"active_node_at_another_rate", {Config500k()}, 32,
-                                {kErrorWarning, kErrorPassive, kBusOff}, 255}),
+    ::testing::Values(
+        AloneCase{"lone_node", {}, 40, {kErrorWarning, kErrorPassive}, 128},
+        AloneCase{"listen_only_node", {Config1M(1)}, 40, {kErrorWarning, kErrorPassive}, 128},
+        AloneCase{"listen_only_node_at_another_rate", {Config500k(1)}, 40, {kErrorWarning, kErrorPassive}, 128},
+        AloneCase{"active_node_at_another_rate", {Config500k()}, 32, {kErrorWarning, kErrorPassive, kBusOff}, 255}),
     [](const ::testing::TestParamInfo<AloneCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BusErrorsTest, AResetBringsABusOffControllerBack)

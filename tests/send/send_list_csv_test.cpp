@@ -147,7 +147,10 @@ struct LanguagePair {
     const send_list_csv::ColumnTitles* written;
 };
 
-void PrintTo(const LanguagePair& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LanguagePair& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class SendListCsvLanguages : public testing::TestWithParam<LanguagePair> {};
 

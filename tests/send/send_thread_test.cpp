@@ -126,14 +126,17 @@ HostCounts ToolCounts()
 struct RefusalCase {
     const char* name;
     SendRequest request;
-    int call;       // the call that takes fewer frames
-    int32_t taken;  // what it returns
-    int calls;      // calls made in all
+    int call;                      // the call that takes fewer frames
+    int32_t taken;                 // what it returns
+    int calls;                     // calls made in all
     std::vector<uint32_t> listed;  // identifiers listed, counted and given to the tools
     int failures;
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RefusalCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const RefusalCase kRefusalCases[] = {
     {"BatchPartlyTaken", Request({kA, kB, kC}, 5), 1, 2, 2, {kA.id, kB.id, kC.id, kA.id, kB.id}, 1},

@@ -187,9 +187,10 @@ TEST_F(ToolCommandTest, AToolOpensOnceUntilItsCloseMessageComes)
 // A tool the host did not open leaves its command working: the next one asks the host again.
 TEST_F(ToolCommandTest, AToolThatDidNotOpenCanBeOpenedAgain)
 {
-    constexpr std::pair<UINT, int> kTools[] = {
-        {ID_TOOL_DBC, TOOL_ANALYSER}, {ID_TOOL_OSTREL, TOOL_OSTREL},
-        {ID_TOOL_ERROR_INFO, TOOL_ERROR_DISPLAY}, {ID_TOOL_SEND_FILE, TOOL_FILE_SENDER}};
+    constexpr std::pair<UINT, int> kTools[] = {{ID_TOOL_DBC, TOOL_ANALYSER},
+                                               {ID_TOOL_OSTREL, TOOL_OSTREL},
+                                               {ID_TOOL_ERROR_INFO, TOOL_ERROR_DISPLAY},
+                                               {ID_TOOL_SEND_FILE, TOOL_FILE_SENDER}};
     for (const auto& [command, kind] : kTools) {
         SCOPED_TRACE(kind);
         setResult_(CI_OPEN_NOTHING_STARTED);
