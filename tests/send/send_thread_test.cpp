@@ -215,7 +215,7 @@ TEST_F(SendFixture, AChannelWithANegativeNumberSendsNothingAndFails)
          {&PluginChannel::devType, &PluginChannel::devIndex, &PluginChannel::canIndex}) {
         transmit_seam::Reset();
         view.messages.clear();
-        channel.channel = {kDevType, 2, 1};
+        channel.channel = {kDevType, 2, 1, nullptr};
         channel.channel.*field = -1;
         ASSERT_TRUE(SendToEnd(Job(Request({kA}, 3))));
         EXPECT_EQ(transmit_seam::CallCount(), 0);
