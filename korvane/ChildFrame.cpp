@@ -257,8 +257,10 @@ void CChildFrame::OnTimer(UINT_PTR id)
 void CChildFrame::OpenTool(int kind, void* parameter)
 {
     if (m_bToolOpen[kind] || !m_global.m_host.CanOpen()) return;
+    // Set before the call, so that the receive thread passes frames from the tool's start and a
+    // close message during the call is not undone; taken back when the host opened nothing.
     m_bToolOpen[kind] = 1;
-    m_global.m_host.Open(GetSafeHwnd(), kind, parameter);
+    if (m_global.m_host.Open(GetSafeHwnd(), kind, parameter) != CI_OPEN_STARTED) m_bToolOpen[kind] = 0;
 }
 
 void CChildFrame::StartRecording()

@@ -86,7 +86,8 @@ public:
     std::array<std::atomic<int>, ChannelFrameLink::kToolCount> m_bToolOpen{};
 
 private:
-    // The open commands of kinds 0, 2, 3 and 4: nothing while open, else the flag and CI_Open.
+    // The open commands of kinds 0, 2, 3 and 4: nothing while open, else CI_Open; the flag
+    // stays set only when the host opened the tool.
     void OpenTool(int kind, void* parameter);
     // The frame became the active channel window: shown maximised, and its send list is the
     // one the user edits.

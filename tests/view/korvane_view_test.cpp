@@ -280,17 +280,24 @@ TEST_F(KorvaneViewTest, SavingWritesTheDisplayedRingOrReportsTheFailure)
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"2:创建文件失败。"}));
 }
 
-TEST_F(KorvaneViewTest, GoingToARowSelectsItAlone)
+// Go-to deselects every row, then selects the row asked for: past the last row none stays
+// selected. A negative number does nothing.
+TEST_F(KorvaneViewTest, GoingToARowSelectsItAloneAndPastTheRowsSelectsNone)
 {
     CKorvaneView& view = OpenView(0, 0);
+    auto* list = static_cast<QAbstractItemView*>(view.m_list.GetWidget());
+    const auto selected = [list] {
+        std::vector<int> rows;
+        for (const QModelIndex& index : list->selectionModel()->selectedRows()) rows.push_back(index.row());
+        return rows;
+    };
     view.ShowRow(5);
     view.ShowRow(7);
-    view.ShowRow(-1);     // a negative number does nothing
-    view.ShowRow(10000);  // beyond the rows: nothing visible
-    auto* list = static_cast<QAbstractItemView*>(view.m_list.GetWidget());
-    const QModelIndexList rows = list->selectionModel()->selectedRows();
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].row(), 7);
+    EXPECT_EQ(selected(), std::vector<int>{7});
+    view.ShowRow(-1);
+    EXPECT_EQ(selected(), std::vector<int>{7});
+    view.ShowRow(view.m_list.GetItemCount());
+    EXPECT_EQ(selected(), std::vector<int>{});
 }
 
 // Runs a modal dialog with steps done once it shows, then ends it through OK or Cancel.
