@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -417,6 +418,7 @@ TEST_P(SaveDialogTest, AddsTheFiltersExtensionAndAsksBeforeOverwriting)
     EXPECT_EQ(questions, c.questions);
     if (c.result == IDOK) {
         EXPECT_EQ(dialog.GetPathName(), folder.file(c.saved));
+        EXPECT_EQ("." + dialog.GetFileExt(), std::filesystem::path(c.saved).extension().string());
     }
 }
 
