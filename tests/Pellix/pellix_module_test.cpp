@@ -165,6 +165,9 @@ TEST_P(PellixBoxTest, ABoxBlocksItsWindowAloneAndMayOutliveIt)
     EXPECT_TRUE(blocksItsWindow);
     EXPECT_EQ(otherClicks, 1);
     if (GetParam().end == BoxEnd::Answered) closeWnd(frame.GetSafeHwnd());
+    // The button was clicked from outside any event loop: the tool's deferred release is carried
+    // out on request, as the application's loop does when it ends.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(testsupport::PumpUntil(
         [&] { return ShownWindow("CAN[设备:0 通道:1]-文件发送") == nullptr && frame.Count(WM_SENDFILE_CLOSED) > 0; }));
     testsupport::Pump();

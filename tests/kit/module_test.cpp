@@ -173,7 +173,11 @@ TEST_F(ModuleTest, UnloadingWhileTheModulesBoxIsOpenWaitsUntilItIsAnswered)
     });
     EXPECT_EQ(ask(inB), IDYES);
     EXPECT_TRUE(stayedOpen);
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(inB); }));
+    EXPECT_TRUE(IsWindow(inB));
+    // The module was asked from outside any event loop: its deferred release is carried out on
+    // request, as the application's loop does when it ends.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(IsWindow(inB));
 }
 
 // A window destroyed while batches that own memory wait for it hands every one of them back.

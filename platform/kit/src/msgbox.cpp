@@ -15,7 +15,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStringList>
-#include <QTimer>
 
 #include <dlfcn.h>
 
@@ -28,14 +27,27 @@ std::string& AppTitle()
     return title;
 }
 
-// Keeps the calling module loaded while its code waits in a modal loop. The module is given back
-// once control is in an event loop again: by then the code that waited has gone on.
+// Gives back a module reference when it is deleted.
+class ModuleRelease : public QObject {
+public:
+    explicit ModuleRelease(void* handle) : m_handle(handle) {}
+    ~ModuleRelease() override { dlclose(m_handle); }
+    ModuleRelease(const ModuleRelease&) = delete;
+    ModuleRelease& operator=(const ModuleRelease&) = delete;
+
+private:
+    void* m_handle;
+};
+
+// Keeps the calling module loaded while its code waits in a modal loop, and gives it back by a
+// deferred deletion: Qt carries that out once control is back in the event loop that ran the
+// waiting code (or when the application's loop ends), so the code has gone on by then.
 class ModuleHold {
 public:
     explicit ModuleHold(Module& module) : m_handle(module.Hold()) {}
     ~ModuleHold()
     {
-        if (m_handle) QTimer::singleShot(0, QCoreApplication::instance(), [handle = m_handle] { dlclose(handle); });
+        if (m_handle) (new ModuleRelease(m_handle))->deleteLater();
     }
     ModuleHold(const ModuleHold&) = delete;
     ModuleHold& operator=(const ModuleHold&) = delete;

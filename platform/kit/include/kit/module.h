@@ -14,7 +14,8 @@
 //
 // Code of a module that waits in a modal loop (a message box, a file dialog) holds its module
 // loaded meanwhile: an unload asked for during the loop takes effect once the loop has returned
-// to that code and control is back in an event loop.
+// to that code and the event loop running it has gone on (at the latest when the application's
+// loop ends).
 #pragma once
 
 #include "kit/wintypes.h"
