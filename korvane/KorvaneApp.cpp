@@ -33,7 +33,7 @@ std::unique_ptr<QSettings> OpenAppProfile()
 
 void ShowAppMessage(kit::CWnd* owner, const std::string& text)
 {
-    kit::MessageBox(owner, text, name_share::LoadResString(kAppTitle), MB_OK);
+    kit::MessageBox(owner, text, {}, MB_OK);
 }
 
 CMultiDocTemplateEx::CMultiDocTemplateEx(CCANGlobal& global, CMainFrame& mainFrame)
@@ -65,6 +65,9 @@ CKorvaneApp::~CKorvaneApp() = default;
 
 BOOL CKorvaneApp::InitInstance()
 {
+    // Taken once from the program's own strings: every box without a caption of its own, the
+    // device plug-in's included, shows it.
+    kit::SetAppTitle(name_share::LoadResString(kAppTitle));
     m_pMainWnd = std::make_unique<CMainFrame>(*this, m_global);
     m_pTemplate = std::make_unique<CMultiDocTemplateEx>(m_global, *m_pMainWnd);
     if (!m_pMainWnd->LoadFrame()) return FALSE;

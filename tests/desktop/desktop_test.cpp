@@ -1,9 +1,10 @@
 // The main window and the channel windows on a real X desktop at 1280 x 800 with a window
 // manager, driven as a user would: closing a tab, the pointer on a toolbar button, a tab chosen
-// after frames came in behind it, a clear, an endless send, and the layout of every toolbar, list
-// and pane.
+// after frames came in behind it or while a tool's box is open, a clear, an endless send, and
+// the layout of every toolbar, list and pane.
 #include "PaintedIdentifiers.h"
 #include "ShellFixture.h"
+#include "WindowClicks.h"
 #include "XDesktop.h"
 
 #include "ChannelMessages.h"
@@ -18,6 +19,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -34,6 +36,11 @@
 namespace {
 
 constexpr const char* kPair = "[DEVICEINFO]\r\nCOUNT=1\r\n1=Pair|4|2|direct.so\r\n";
+// The file sender's controls and its kind of raw files.
+constexpr int kFileKindList = 1026;
+constexpr int kFilePathEdit = 1005;
+constexpr int kSendButton = 1002;
+constexpr int kCommonFileKind = 0;
 
 class DesktopTest : public shelltest::ShellTest {
 protected:
@@ -193,6 +200,47 @@ TEST_F(DesktopTest, EveryPaintedPageOfAnEndlessRisingSendIsConsecutive)
 
     EXPECT_GT(global->m_channels.back()->txCount.load(), 300u);
     EXPECT_EQ(tears, std::vector<std::string>{});
+}
+
+// A tool's box blocks the tool's window alone: with the file sender's "发送完成" open, a click on
+// the main window's tab still switches the channel shown.
+TEST_F(DesktopTest, WithTheFileSendersBoxOpenAClickOnATabSwitchesTheChannel)
+{
+    global->m_host.Bind(MORKETT_FILE);
+    CChildFrame* first = OpenChannel(0, TRUE)->GetFrame();
+    CChildFrame* second = OpenChannel(1, TRUE)->GetFrame();
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return first->GetActiveView()->IsRunning() && second->GetActiveView()->IsRunning(); }));
+    second->OnCommand(ID_TOOL_SEND_FILE);
+    QWidget* senderWindow = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowTitle() == "CAN[设备:0 通道:1]-文件发送") senderWindow = window;
+    ASSERT_NE(senderWindow, nullptr);
+    auto* fileSender = dynamic_cast<kit::CDialog*>(kit::CWnd::FromWidget(senderWindow));
+    ASSERT_NE(fileSender, nullptr);
+    auto* kinds = fileSender->GetDlgItemAs<QComboBox>(kFileKindList);
+    kinds->setCurrentIndex(kCommonFileKind);
+    emit kinds->activated(kCommonFileKind);
+    fileSender->SetDlgItemText(kFilePathEdit, folder.write("frame.bin", "12345678"));
+
+    std::string text;
+    bool switched = false;
+    testsupport::WhenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        text = box->text().toStdString();
+        QTabBar* tabs = MainFrame().GetMdiArea()->findChild<QTabBar*>();
+        const auto index = MainFrame().GetMdiArea()->subWindowList().indexOf(first->GetSubWindow());
+        testsupport::ClickThroughTheWindowSystem(tabs, tabs->tabRect(static_cast<int>(index)).center());
+        switched = testsupport::PumpUntil(
+            [&] { return MainFrame().GetMdiArea()->activeSubWindow() == first->GetSubWindow(); });
+        box->button(QMessageBox::Ok)->click();
+    });
+    fileSender->GetDlgItemAs<QPushButton>(kSendButton)->click();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !text.empty() && !QApplication::activeModalWidget(); }, 60000));
+    testsupport::Pump();  // the file sender goes on after its box
+    EXPECT_EQ(text, "发送完成");
+    EXPECT_TRUE(switched);
 }
 
 // The part of a combo box's text field that its longest entry needs and does not get.

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QIcon>
 
+#include <dlfcn.h>
+
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <map>
@@ -26,6 +29,8 @@ public:
         return XTPResourceManager()->LoadToolBar(&commands, id) != FALSE;
     }
     bool LoadString(UINT id, std::string& text) override { return XTPResourceManager()->LoadString(&text, id) != FALSE; }
+
+    void* Hold() override;
 
     QIcon LoadImage(UINT id) override
     {
@@ -66,6 +71,21 @@ ModuleState& State()
     ModuleState*& state = StatePointer();
     if (!state) state = new ModuleState;
     return *state;
+}
+
+// Set when the module starts to unload: it runs before any of the module's C++ static objects
+// is destroyed, so code that those destructors run takes no hold on a module on its way out.
+std::atomic<bool> g_unloading = false;
+__attribute__((destructor)) void MarkUnloading()
+{
+    g_unloading = true;
+}
+
+void* ModuleState::Hold()
+{
+    Dl_info info{};
+    if (g_unloading || !dladdr(reinterpret_cast<void*>(&MarkUnloading), &info) || !info.dli_fname) return nullptr;
+    return dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
 }
 
 // When the module unloads (or the program ends): its windows go, then its state.
