@@ -8,11 +8,13 @@
 #include "korvaneIds.h"
 #include "name_share/Helpers.h"
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QScrollArea>
 #include <QStyle>
 #include <QToolBar>
@@ -90,6 +92,18 @@ private:
     QToolBar* m_second;
 };
 
+// The first control of a shown dialog that Tab would reach; nullptr when the dialog is hidden
+// (the pane behind the other's tab) or has none.
+QWidget* FirstTabStop(const kit::CDialog& dialog)
+{
+    if (!dialog.GetWidget() || !dialog.GetWidget()->isVisible()) return nullptr;
+    for (const kit::CDialog::Control& control : dialog.GetControls()) {
+        QWidget* widget = control.widget;
+        if (widget && widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) return widget;
+    }
+    return nullptr;
+}
+
 bool HasIconAndCaption(UINT id)
 {
     switch (id) {
@@ -157,13 +171,47 @@ BOOL CChildFrame::CreateToolBars()
         }
         return request;
     };
-    if (!m_toolBar.Load(kToolBarId, name_share::LoadResString(kToolBarTitle), this, m_inner, kChannelIconSize, factory))
+    const korvane::CCommandBarState& state = m_mainFrame.GetCommandBars();
+    if (!m_toolBar.Load(kToolBarId, name_share::LoadResString(kToolBarTitle), this, m_inner, kChannelIconSize, state,
+                        factory))
         return FALSE;
     m_toolBar.GetToolBar()->setMovable(true);
-    if (!m_viewBar.Load(kViewBarId, name_share::LoadResString(kViewBarTitle), this, m_inner, kChannelIconSize, factory))
+    if (!m_viewBar.Load(kViewBarId, name_share::LoadResString(kViewBarTitle), this, m_inner, kChannelIconSize, state,
+                        factory))
         return FALSE;
     new ToolBarRowKeeper(m_inner, m_toolBar.GetToolBar(), m_viewBar.GetToolBar());
+    // The toolbars' own context menu stands for the frame's: panes and toolbars stay shown.
+    m_inner->setContextMenuPolicy(Qt::NoContextMenu);
+    for (QToolBar* bar : {m_toolBar.GetToolBar(), m_viewBar.GetToolBar()}) {
+        QObject::connect(bar, &QWidget::customContextMenuRequested, bar,
+                         [this, bar](const QPoint& pos) { ShowToolBarMenu(bar->mapToGlobal(pos)); });
+    }
     return TRUE;
+}
+
+void CChildFrame::ShowToolBarMenu(const QPoint& globalPos)
+{
+    korvane::CreateToolBarMenu({m_toolBar.GetToolBar(), m_viewBar.GetToolBar()}, &m_mainFrame)->popup(globalPos);
+}
+
+void CChildFrame::ApplyCommandBars()
+{
+    m_toolBar.Rebuild();
+    m_viewBar.Rebuild();
+}
+
+void CChildFrame::NextPane()
+{
+    QWidget* list = m_view->m_list.GetWidget();
+    const QWidget* focus = QApplication::focusWidget();
+    const bool inList = focus && (focus == list || list->isAncestorOf(focus));
+    QWidget* next = list;
+    if (inList) {
+        for (const kit::CDialog* pane : std::initializer_list<const kit::CDialog*>{&m_dlgSendBase, &m_dlgSendAdv}) {
+            if (QWidget* control = FirstTabStop(*pane)) next = control;
+        }
+    }
+    next->setFocus(Qt::OtherFocusReason);
 }
 
 BOOL CChildFrame::CreatePanes()
@@ -233,6 +281,7 @@ BOOL CChildFrame::OnCommand(UINT id)
     case ID_TOOL_RECORD: StartRecording(); return TRUE;
     case ID_TOOL_STOP_RECORD: StopRecording(); return TRUE;
     case ID_CHANNEL_DEVICE_PARAMETERS: ShowParameters(); return TRUE;
+    case korvane::ID_NEXT_PANE: NextPane(); return TRUE;
     default: return m_view ? m_view->OnCommand(id) : FALSE;
     }
 }
