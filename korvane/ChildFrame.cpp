@@ -92,11 +92,9 @@ private:
     QToolBar* m_second;
 };
 
-// The first control of a shown dialog that Tab would reach; nullptr when the dialog is hidden
-// (the pane behind the other's tab) or has none.
+// The first control of a dialog that Tab would reach; nullptr when it has none.
 QWidget* FirstTabStop(const kit::CDialog& dialog)
 {
-    if (!dialog.GetWidget() || !dialog.GetWidget()->isVisible()) return nullptr;
     for (const kit::CDialog::Control& control : dialog.GetControls()) {
         QWidget* widget = control.widget;
         if (widget && widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) return widget;
@@ -205,13 +203,9 @@ void CChildFrame::NextPane()
     QWidget* list = m_view->m_list.GetWidget();
     const QWidget* focus = QApplication::focusWidget();
     const bool inList = focus && (focus == list || list->isAncestorOf(focus));
-    QWidget* next = list;
-    if (inList) {
-        for (const kit::CDialog* pane : std::initializer_list<const kit::CDialog*>{&m_dlgSendBase, &m_dlgSendAdv}) {
-            if (QWidget* control = FirstTabStop(*pane)) next = control;
-        }
-    }
-    next->setFocus(Qt::OtherFocusReason);
+    const kit::CDialog& pane = m_shownPane == 0 ? static_cast<const kit::CDialog&>(m_dlgSendBase) : m_dlgSendAdv;
+    QWidget* control = inList ? FirstTabStop(pane) : nullptr;
+    (control ? control : list)->setFocus(Qt::OtherFocusReason);
 }
 
 BOOL CChildFrame::CreatePanes()
@@ -221,6 +215,10 @@ BOOL CChildFrame::CreatePanes()
         m_panes[i]->setObjectName(QStringLiteral("pane%1").arg(kBasicPaneId + i));
         m_panes[i]->setFeatures(QDockWidget::DockWidgetMovable);
         m_inner->addDockWidget(Qt::BottomDockWidgetArea, m_panes[i]);
+        // The panes share one tabbed place: the one whose tab is chosen is shown.
+        QObject::connect(m_panes[i], &QDockWidget::visibilityChanged, m_panes[i], [this, i](bool visible) {
+            if (visible) m_shownPane = i;
+        });
     }
     m_inner->tabifyDockWidget(m_panes[0], m_panes[1]);
     m_inner->setTabPosition(Qt::BottomDockWidgetArea, QTabWidget::South);

@@ -111,6 +111,7 @@ private:
     korvane::CCommandBar m_toolBar;
     korvane::CCommandBar m_viewBar;
     std::array<QPointer<QDockWidget>, 2> m_panes;
+    int m_shownPane = 0;  // the index of the pane whose tab is chosen
     std::unique_ptr<CKorvaneView> m_view;
     QMetaObject::Connection m_activation;  // of the tab area's activation signal
 };

@@ -220,6 +220,18 @@ bool IsModifier(Qt::Key key)
     }
 }
 
+Qt::KeyboardModifiers ModifierOf(Qt::Key key)
+{
+    switch (key) {
+    case Qt::Key_Shift: return Qt::ShiftModifier;
+    case Qt::Key_Control: return Qt::ControlModifier;
+    case Qt::Key_Alt: case Qt::Key_AltGr: return Qt::AltModifier;
+    case Qt::Key_Meta: case Qt::Key_Super_L: case Qt::Key_Super_R: case Qt::Key_Hyper_L: case Qt::Key_Hyper_R:
+        return Qt::MetaModifier;
+    default: return Qt::NoModifier;
+    }
+}
+
 // Keys that move the focus, answer a dialog or lock the keyboard, whatever the modifiers.
 bool IsInterfaceKey(Qt::Key key)
 {
@@ -270,10 +282,12 @@ KeyVerdict CheckShortcutKey(QKeyCombination key)
 std::string KeyText(QKeyCombination key)
 {
     if (IsModifier(key.key())) {
-        // A modifier pressed alone: its name, without the trailing "+" Qt gives a modifier set.
-        QString text = QKeySequence(key.keyboardModifiers().toInt()).toString(QKeySequence::NativeText);
-        if (text.endsWith(QLatin1Char('+'))) text.chop(1);
-        return text.toStdString();
+        // Modifiers pressed alone (the desktop may leave out the one being pressed): named as Qt
+        // names them before a key, without the key.
+        const QString stand = QStringLiteral("+A");
+        const QKeyCombination withStand(key.keyboardModifiers() | ModifierOf(key.key()), Qt::Key_A);
+        QString text = QKeySequence(withStand).toString(QKeySequence::NativeText);
+        return text.endsWith(stand) ? text.chopped(stand.size()).toStdString() : std::string();
     }
     return QKeySequence(key).toString(QKeySequence::NativeText).toStdString();
 }

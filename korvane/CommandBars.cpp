@@ -210,6 +210,14 @@ QAction* CCommandBar::FindAction(UINT id) const
     return nullptr;
 }
 
+std::vector<UINT> CCommandBar::Buttons() const
+{
+    std::vector<UINT> buttons;
+    if (m_toolBar)
+        for (const QAction* action : m_toolBar->actions()) buttons.push_back(CommandOf(action));
+    return buttons;
+}
+
 void CCommandBar::Relabel()
 {
     if (!m_toolBar) return;

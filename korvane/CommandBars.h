@@ -66,6 +66,8 @@ public:
     UINT GetId() const { return m_id; }
     // The button of a command id; nullptr when the bar has none.
     QAction* FindAction(UINT id) const;
+    // The command of each button in order; 0 for separators and menus of the user's.
+    std::vector<UINT> Buttons() const;
     // The buttons, icon size and tips anew from the state.
     void Rebuild();
     // Captions and tooltips anew from the string table (after a language switch) and the keys.

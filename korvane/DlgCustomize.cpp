@@ -25,6 +25,8 @@ namespace {
 // A command dragged from the command list onto the toolbar's contents, within the dialog.
 constexpr const char* kCommandMime = "application/x-korvane-command";
 constexpr const char* kSeparatorText = "────────";
+// The size of the command icons in the page's lists, that of the small toolbar buttons.
+constexpr int kListIconSize = 16;
 
 QString CommandName(UINT id, const CCommandCatalog& catalog)
 {
@@ -41,6 +43,7 @@ UINT CommandOf(const QListWidgetItem* item)
 void FillCommandList(QListWidget* list, const std::vector<UINT>& commands, const CCommandCatalog& catalog)
 {
     list->clear();
+    list->setIconSize(QSize(kListIconSize, kListIconSize));
     for (const UINT id : commands) {
         auto* item = new QListWidgetItem(CommandIcon(id), CommandName(id, catalog), list);
         item->setData(Qt::UserRole, id);
@@ -73,6 +76,7 @@ public:
         : QTreeWidget(parent), m_source(source), m_accepts(std::move(accepts)), m_drop(std::move(drop))
     {
         setHeaderHidden(true);
+        setIconSize(QSize(kListIconSize, kListIconSize));
         setRootIsDecorated(false);
         setAcceptDrops(true);
         setDragDropMode(QAbstractItemView::DropOnly);
@@ -496,8 +500,9 @@ void CCustomizeKeyboardPage::FillCommands()
 {
     const int index = GetDlgItemAs<QComboBox>(IDC_KEY_CATEGORIES)->currentIndex();
     if (index < 0 || index >= static_cast<int>(m_categories.size())) return;
-    FillCommandList(GetDlgItemAs<QListWidget>(IDC_KEY_COMMANDS), m_categories[static_cast<std::size_t>(index)].commands,
-                    m_state.Catalog());
+    auto* commands = GetDlgItemAs<QListWidget>(IDC_KEY_COMMANDS);
+    FillCommandList(commands, m_categories[static_cast<std::size_t>(index)].commands, m_state.Catalog());
+    commands->setCurrentRow(0);
     ShowCommand();
 }
 
