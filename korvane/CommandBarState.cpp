@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QKeySequence>
+#include <QStringDecoder>
 
 #include <charconv>
 #include <filesystem>
@@ -144,8 +145,10 @@ private:
     bool ReadUserMenu(std::string_view text, ToolBarLayout& layout)
     {
         const std::vector<std::string_view> fields = Split(text, kFieldSeparator);
-        const QString caption = QString::fromStdString(Decode(fields.front()));
-        if (caption.isEmpty() || caption.size() > kMaxUserMenuCaption) return false;
+        const std::string bytes = Decode(fields.front());
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString caption = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        if (utf8.hasError() || caption.isEmpty() || caption.size() > kMaxUserMenuCaption) return false;
         ToolBarItem menu = ToolBarItem::UserMenu(caption.toStdString());
         std::set<UINT> inMenu;
         for (std::size_t i = 1; i < fields.size(); ++i) {
@@ -173,16 +176,22 @@ std::string Format(const CShortcutTable& table)
     return text;
 }
 
+// One key combination in Qt's portable text; nothing for any other text.
 std::optional<QKeyCombination> ParseKey(const std::string& text)
 {
     const QKeySequence sequence = QKeySequence::fromString(QString::fromStdString(text), QKeySequence::PortableText);
-    if (sequence.count() != 1 || CheckShortcutKey(sequence[0]) != KeyVerdict::Usable) return std::nullopt;
+    if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown) return std::nullopt;
     return sequence[0];
 }
 
-// Reads the shortcuts. Entries of unknown commands or keys that cannot be shortcuts are left
-// out; a key given to two commands keeps its default; a malformed entry makes the whole value
-// unreadable.
+bool IsUsable(QKeyCombination key)
+{
+    return CheckShortcutKey(key) == KeyVerdict::Usable;
+}
+
+// Reads the shortcuts. Entries of unknown commands or of keys that cannot be shortcuts are left
+// out; a key given to two commands keeps its default; a malformed entry (a key included) makes
+// the whole value unreadable.
 std::optional<CShortcutTable> ReadShortcuts(std::string_view text, const CCommandCatalog& catalog,
                                             const CShortcutTable& defaults)
 {
@@ -196,7 +205,8 @@ std::optional<CShortcutTable> ReadShortcuts(std::string_view text, const CComman
         const std::optional<UINT> command = ParseId(entry.substr(0, colon));
         if (colon == std::string_view::npos || !command) return std::nullopt;
         const std::optional<QKeyCombination> key = ParseKey(Decode(entry.substr(colon + 1)));
-        if (!key || !catalog.IsButton(*command)) continue;
+        if (!key) return std::nullopt;
+        if (!IsUsable(*key) || !catalog.IsButton(*command)) continue;
         if (!seen.insert(key->toCombined()).second) twice.insert(key->toCombined());
         table.Assign(*key, *command);
     }
@@ -299,7 +309,7 @@ CShortcutTable CShortcutTable::FromAccelerators(UINT id, const CCommandCatalog& 
     kit::FindModuleAccelerators(id, entries);
     for (const kit::ACCELINFO& entry : entries) {
         const std::optional<QKeyCombination> key = ParseKey(entry.key);
-        if (key && catalog.IsButton(entry.command)) table.Assign(*key, entry.command);
+        if (key && IsUsable(*key) && catalog.IsButton(entry.command)) table.Assign(*key, entry.command);
     }
     return table;
 }

@@ -139,12 +139,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {}, {{kF6, kNextPane}}},
         DamageCase{"unreadable_option", kHeader + "ShowToolTips=off\r\n", {}, {{kF6, kNextPane}}},
         DamageCase{"option_read", kHeader + "ShowToolTips=0\r\n", {}, {{kF6, kNextPane}}, false},
-        DamageCase{"keys_of_unknown_commands_reserved_or_modifiers_alone",
-                   kHeader + "Shortcuts=57680:F6,40000:F7,32892:Alt%2BF4,32892:Ctrl,32888:Tab,32892:Ctrl%2BShift%2BS\r\n",
+        DamageCase{"keys_of_unknown_commands_or_reserved",
+                   kHeader + "Shortcuts=57680:F6,40000:F7,32892:Alt%2BF4,32888:Tab,32892:Ctrl%2BShift%2BS\r\n",
                    {}, {{kF6, kNextPane}, {kCtrlShiftS, kSave}}},
         DamageCase{"a_key_bound_twice_keeps_its_default",
                    kHeader + "Shortcuts=32892:F6,32888:F6,32889:Ctrl%2BS,32890:Ctrl%2BS,32892:F9\r\n", {},
                    {{kF6, kNextPane}, {QKeyCombination(Qt::Key_F9), kSave}}},
+        DamageCase{"unreadable_key", kHeader + "Shortcuts=32892:Ctrl%2BShift%2BS,32888:Ctrl\r\n", {}, {{kF6, kNextPane}}},
+        DamageCase{"truncated_key", kHeader + "Shortcuts=32892:Ctrl%2BShift%2BS,32888:Ctrl%2", {}, {{kF6, kNextPane}}},
+        DamageCase{"menu_caption_cut_inside_a_character", kHeader + "ToolBar138=32888,menu:%E6%96:32889\r\n", {},
+                   {{kF6, kNextPane}}},
         DamageCase{"every_key_removed", kHeader + "Shortcuts=\r\n", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
