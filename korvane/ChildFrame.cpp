@@ -97,7 +97,8 @@ QWidget* FirstTabStop(const kit::CDialog& dialog)
 {
     for (const kit::CDialog::Control& control : dialog.GetControls()) {
         QWidget* widget = control.widget;
-        if (widget && widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) return widget;
+        if (widget && widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus))
+            return widget;
     }
     return nullptr;
 }

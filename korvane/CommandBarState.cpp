@@ -120,8 +120,9 @@ public:
         const std::vector<std::string_view> items = Split(text, kItemSeparator);
         if (items.size() > kMaxItems) return std::nullopt;
         for (const std::string_view item : items) {
-            const bool read = item.starts_with(kUserMenuPrefix) ? ReadUserMenu(item.substr(kUserMenuPrefix.size()), layout)
-                                                                : ReadCommand(item, layout);
+            const bool read = item.starts_with(kUserMenuPrefix)
+                                  ? ReadUserMenu(item.substr(kUserMenuPrefix.size()), layout)
+                                  : ReadCommand(item, layout);
             if (!read) return std::nullopt;
         }
         return layout;
@@ -170,7 +171,8 @@ std::string Format(const CShortcutTable& table)
     std::string text;
     for (const auto& [key, command] : table.Entries()) {
         if (!text.empty()) text += kItemSeparator;
-        const std::string keyText = QKeySequence(QKeyCombination::fromCombined(key)).toString(QKeySequence::PortableText).toStdString();
+        const std::string keyText =
+            QKeySequence(QKeyCombination::fromCombined(key)).toString(QKeySequence::PortableText).toStdString();
         text += std::to_string(command) + kFieldSeparator + Encode(keyText);
     }
     return text;
@@ -221,12 +223,18 @@ std::optional<CShortcutTable> ReadShortcuts(std::string_view text, const CComman
 bool IsModifier(Qt::Key key)
 {
     switch (key) {
-    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta: case Qt::Key_AltGr:
-    case Qt::Key_Super_L: case Qt::Key_Super_R: case Qt::Key_Hyper_L: case Qt::Key_Hyper_R:
-    case Qt::Key_unknown: case 0:
-        return true;
-    default:
-        return false;
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_unknown:
+    case 0: return true;
+    default: return false;
     }
 }
 
@@ -235,9 +243,13 @@ Qt::KeyboardModifiers ModifierOf(Qt::Key key)
     switch (key) {
     case Qt::Key_Shift: return Qt::ShiftModifier;
     case Qt::Key_Control: return Qt::ControlModifier;
-    case Qt::Key_Alt: case Qt::Key_AltGr: return Qt::AltModifier;
-    case Qt::Key_Meta: case Qt::Key_Super_L: case Qt::Key_Super_R: case Qt::Key_Hyper_L: case Qt::Key_Hyper_R:
-        return Qt::MetaModifier;
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr: return Qt::AltModifier;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R: return Qt::MetaModifier;
     default: return Qt::NoModifier;
     }
 }
@@ -246,11 +258,16 @@ Qt::KeyboardModifiers ModifierOf(Qt::Key key)
 bool IsInterfaceKey(Qt::Key key)
 {
     switch (key) {
-    case Qt::Key_Tab: case Qt::Key_Backtab: case Qt::Key_Escape: case Qt::Key_Return: case Qt::Key_Enter:
-    case Qt::Key_CapsLock: case Qt::Key_NumLock: case Qt::Key_ScrollLock: case Qt::Key_Print:
-        return true;
-    default:
-        return false;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Print: return true;
+    default: return false;
     }
 }
 
@@ -268,8 +285,8 @@ bool IsDesktopKey(QKeyCombination key)
         QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Backspace).toCombined(),
     };
     const Qt::KeyboardModifiers modifiers = key.keyboardModifiers();
-    const bool virtualTerminal = modifiers == (Qt::ControlModifier | Qt::AltModifier) && key.key() >= Qt::Key_F1 &&
-                                 key.key() <= Qt::Key_F12;
+    const bool virtualTerminal =
+        modifiers == (Qt::ControlModifier | Qt::AltModifier) && key.key() >= Qt::Key_F1 && key.key() <= Qt::Key_F12;
     return modifiers.testFlag(Qt::MetaModifier) || virtualTerminal || taken.count(key.toCombined()) != 0;
 }
 

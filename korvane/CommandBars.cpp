@@ -30,7 +30,6 @@ private:
     const CommandBarOptions& m_options;
 };
 
-
 void PostCommand(kit::CWnd* owner, UINT id)
 {
     owner->PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), 0);

@@ -73,7 +73,10 @@ public:
     using Drop = std::function<void(UINT)>;
 
     ToolBarTree(QWidget* parent, const QWidget* source, Accepts accepts, Drop drop)
-        : QTreeWidget(parent), m_source(source), m_accepts(std::move(accepts)), m_drop(std::move(drop))
+        : QTreeWidget(parent),
+          m_source(source),
+          m_accepts(std::move(accepts)),
+          m_drop(std::move(drop))
     {
         setHeaderHidden(true);
         setIconSize(QSize(kListIconSize, kListIconSize));
@@ -138,7 +141,9 @@ private:
 // keeps every key from acting as a shortcut while it has the focus.
 class KeyCapture : public QLineEdit {
 public:
-    KeyCapture(QWidget* parent, std::function<void(QKeyCombination)> pressed) : QLineEdit(parent), m_pressed(std::move(pressed))
+    KeyCapture(QWidget* parent, std::function<void(QKeyCombination)> pressed)
+        : QLineEdit(parent),
+          m_pressed(std::move(pressed))
     {
         setReadOnly(true);
     }
@@ -193,7 +198,8 @@ CCustomizeCommandsPage::CCustomizeCommandsPage(CCommandBarState& state, std::fun
             parent, m_commands, [this](UINT command) { return CanAdd(command); },
             [this](UINT command) { AddCommand(command); });
         QObject::connect(m_contents, &QTreeWidget::itemSelectionChanged, m_contents, [this] { UpdateButtons(); });
-        QObject::connect(m_contents, &QTreeWidget::itemChanged, m_contents, [this](QTreeWidgetItem* item) { OnRenamed(item); });
+        QObject::connect(m_contents, &QTreeWidget::itemChanged, m_contents,
+                         [this](QTreeWidgetItem* item) { OnRenamed(item); });
         return static_cast<QWidget*>(m_contents.data());
     });
 }
@@ -260,7 +266,8 @@ CCustomizeCommandsPage::Place CCustomizeCommandsPage::Selected() const
     const QList<QTreeWidgetItem*> selected = m_contents->selectedItems();
     if (selected.isEmpty()) return {};
     QTreeWidgetItem* item = selected.front();
-    if (QTreeWidgetItem* menu = item->parent()) return {m_contents->indexOfTopLevelItem(menu), menu->indexOfChild(item)};
+    if (QTreeWidgetItem* menu = item->parent())
+        return {m_contents->indexOfTopLevelItem(menu), menu->indexOfChild(item)};
     return {m_contents->indexOfTopLevelItem(item), -1};
 }
 
@@ -369,7 +376,8 @@ void CCustomizeCommandsPage::OnRenamed(QTreeWidgetItem* item)
 void CCustomizeCommandsPage::Reset()
 {
     const UINT toolBar = ToolBarId();
-    const QString question = name_share::LoadResText(IDS_RESET_TOOLBAR).arg(QString::fromStdString(CCommandCatalog::ToolBarTitle(toolBar)));
+    const QString question =
+        name_share::LoadResText(IDS_RESET_TOOLBAR).arg(QString::fromStdString(CCommandCatalog::ToolBarTitle(toolBar)));
     if (ShowAppMessage(this, question.toStdString(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     Layout() = m_state.DefaultLayout(toolBar);
     Changed({});
@@ -531,7 +539,8 @@ void CCustomizeKeyboardPage::ShowPressedKey()
     std::string owner;
     if (m_pressed) {
         const UINT command = m_state.shortcuts.CommandOf(*m_pressed);
-        owner = command ? CommandName(command, m_state.Catalog()).toStdString() : name_share::LoadResString(IDS_KEY_UNASSIGNED);
+        owner = command ? CommandName(command, m_state.Catalog()).toStdString()
+                        : name_share::LoadResString(IDS_KEY_UNASSIGNED);
     }
     SetDlgItemText(IDC_KEY_NEW, m_pressed ? KeyText(*m_pressed) : std::string());
     SetDlgItemText(IDC_KEY_OWNER, owner);
@@ -623,11 +632,13 @@ void CCustomizeOptionsPage::ShowOptions()
 // The sheet
 
 CDlgCustomize::CDlgCustomize(korvane::CCommandBarState& state, const std::function<void()>& applied)
-    : name_share::CBaseDlg(IDD), m_commands(state, applied), m_keyboard(state, applied), m_options(state, applied)
+    : name_share::CBaseDlg(IDD),
+      m_commands(state, applied),
+      m_keyboard(state, applied),
+      m_options(state, applied)
 {
-    RegisterControlClass("SysTabControl32", [](const kit::DLGITEMTEMPLATEINFO&, QWidget* parent) {
-        return new QTabWidget(parent);
-    });
+    RegisterControlClass("SysTabControl32",
+                         [](const kit::DLGITEMTEMPLATEINFO&, QWidget* parent) { return new QTabWidget(parent); });
 }
 
 BOOL CDlgCustomize::OnDialogInit()

@@ -27,7 +27,8 @@ public:
 
 protected:
     CCustomizePage(CCommandBarState& state, std::function<void()> applied)
-        : m_state(state), m_applied(std::move(applied))
+        : m_state(state),
+          m_applied(std::move(applied))
     {
     }
 

@@ -29,8 +29,8 @@ constexpr const char* kDocumentName = "Korvan";
 std::string AppProfilePath()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return (folder + QLatin1Char('/') + QLatin1String(kProfileKey) + QLatin1Char('/') + name_share::LoadResText(kAppTitle) +
-            QStringLiteral(".conf"))
+    return (folder + QLatin1Char('/') + QLatin1String(kProfileKey) + QLatin1Char('/') +
+            name_share::LoadResText(kAppTitle) + QStringLiteral(".conf"))
         .toStdString();
 }
 

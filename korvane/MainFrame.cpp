@@ -318,7 +318,8 @@ void CMainFrame::InstallShortcuts()
         action->setShortcut(QKeySequence(QKeyCombination::fromCombined(key)));
         action->setShortcutContext(Qt::WindowShortcut);
         QObject::connect(action, &QAction::triggered, action, [this, id = command] {
-            if (QueryCommandState(id).m_bEnabled) PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED));
+            if (QueryCommandState(id).m_bEnabled)
+                PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED));
         });
         GetMainWindow()->addAction(action);
     }

@@ -66,9 +66,9 @@ TEST_F(CommandBarStateTest, EverythingSavedComesBack)
 {
     CCommandBarState saved(catalog);
     saved.options = {false, false, true};
-    saved.toolBars[korvane::kChannelToolBar] = {
-        ToolBarItem::Command(kSave), ToolBarItem::Separator(),
-        ToolBarItem::UserMenu("常用, 命令: 100%", {kStart, kClose}), ToolBarItem::UserMenu("Empty")};
+    saved.toolBars[korvane::kChannelToolBar] = {ToolBarItem::Command(kSave), ToolBarItem::Separator(),
+                                                ToolBarItem::UserMenu("常用, 命令: 100%", {kStart, kClose}),
+                                                ToolBarItem::UserMenu("Empty")};
     saved.toolBars[korvane::kMainToolBar] = {};
     saved.shortcuts.Assign(kCtrlShiftS, kSave);
     saved.shortcuts.Assign(QKeyCombination(Qt::ControlModifier, Qt::Key_Comma), kClose);
@@ -120,34 +120,51 @@ TEST_P(DamagedProfileTest, LeavesTheDefaultsWhereItCannotBeRead)
 INSTANTIATE_TEST_SUITE_P(
     Profiles, DamagedProfileTest,
     testing::Values(
-        DamageCase{"toolbar_layout_of_the_earlier_form", "[General]\nCommandBars=@ByteArray(\\0\\0\\0\\xff)\n", {},
+        DamageCase{"toolbar_layout_of_the_earlier_form",
+                   "[General]\nCommandBars=@ByteArray(\\0\\0\\0\\xff)\n",
+                   {},
                    {{kF6, kNextPane}}},
         DamageCase{"no_version", "[CommandBars]\r\nToolBar138=32888\r\nShowToolTips=0\r\n", {}, {{kF6, kNextPane}}},
         DamageCase{"other_version", "[CommandBars]\r\nVersion=2\r\nToolBar138=32888\r\n", {}, {{kF6, kNextPane}}},
-        DamageCase{"garbage_file", std::string("\x00\xff\x1b[CommandBars\x80\r\n=\x01\x02", 16), {}, {{kF6, kNextPane}}},
-        DamageCase{"garbage_items", kHeader + "ToolBar138=32888,zz,32889\r\nShortcuts=32892;Ctrl+S\r\n", {}, {{kF6, kNextPane}}},
+        DamageCase{
+            "garbage_file", std::string("\x00\xff\x1b[CommandBars\x80\r\n=\x01\x02", 16), {}, {{kF6, kNextPane}}},
+        DamageCase{"garbage_items",
+                   kHeader + "ToolBar138=32888,zz,32889\r\nShortcuts=32892;Ctrl+S\r\n",
+                   {},
+                   {{kF6, kNextPane}}},
         DamageCase{"truncated_menu_item", kHeader + "ToolBar138=32888,menu:%E6%96%B0:328x\r\n", {}, {{kF6, kNextPane}}},
         DamageCase{"id_beyond_the_range", kHeader + "ToolBar138=32888,99999999999\r\n", {}, {{kF6, kNextPane}}},
         DamageCase{"commands_that_are_gone_or_of_the_main_frame",
-                   kHeader + "ToolBar138=32888,40000,32778,0,32888,32889\r\n", {32888, 0, 32889}, {{kF6, kNextPane}}},
+                   kHeader + "ToolBar138=32888,40000,32778,0,32888,32889\r\n",
+                   {32888, 0, 32889},
+                   {{kF6, kNextPane}}},
         DamageCase{"overlong_value", kHeader + "ToolBar138=" + std::string(9000, '0') + "\r\n", {}, {{kF6, kNextPane}}},
-        DamageCase{"too_many_items", kHeader + "ToolBar138=0" + [] {
-                       std::string more;
-                       for (int i = 0; i < 300; ++i) more += ",0";
-                       return more;
-                   }() + "\r\n",
-                   {}, {{kF6, kNextPane}}},
+        DamageCase{"too_many_items",
+                   kHeader + "ToolBar138=0" +
+                       [] {
+                           std::string more;
+                           for (int i = 0; i < 300; ++i) more += ",0";
+                           return more;
+                       }() +
+                       "\r\n",
+                   {},
+                   {{kF6, kNextPane}}},
         DamageCase{"unreadable_option", kHeader + "ShowToolTips=off\r\n", {}, {{kF6, kNextPane}}},
         DamageCase{"option_read", kHeader + "ShowToolTips=0\r\n", {}, {{kF6, kNextPane}}, false},
         DamageCase{"keys_of_unknown_commands_or_reserved",
                    kHeader + "Shortcuts=57680:F6,40000:F7,32892:Alt%2BF4,32888:Tab,32892:Ctrl%2BShift%2BS\r\n",
-                   {}, {{kF6, kNextPane}, {kCtrlShiftS, kSave}}},
+                   {},
+                   {{kF6, kNextPane}, {kCtrlShiftS, kSave}}},
         DamageCase{"a_key_bound_twice_keeps_its_default",
-                   kHeader + "Shortcuts=32892:F6,32888:F6,32889:Ctrl%2BS,32890:Ctrl%2BS,32892:F9\r\n", {},
+                   kHeader + "Shortcuts=32892:F6,32888:F6,32889:Ctrl%2BS,32890:Ctrl%2BS,32892:F9\r\n",
+                   {},
                    {{kF6, kNextPane}, {QKeyCombination(Qt::Key_F9), kSave}}},
-        DamageCase{"unreadable_key", kHeader + "Shortcuts=32892:Ctrl%2BShift%2BS,32888:Ctrl\r\n", {}, {{kF6, kNextPane}}},
+        DamageCase{
+            "unreadable_key", kHeader + "Shortcuts=32892:Ctrl%2BShift%2BS,32888:Ctrl\r\n", {}, {{kF6, kNextPane}}},
         DamageCase{"truncated_key", kHeader + "Shortcuts=32892:Ctrl%2BShift%2BS,32888:Ctrl%2", {}, {{kF6, kNextPane}}},
-        DamageCase{"menu_caption_cut_inside_a_character", kHeader + "ToolBar138=32888,menu:%E6%96:32889\r\n", {},
+        DamageCase{"menu_caption_cut_inside_a_character",
+                   kHeader + "ToolBar138=32888,menu:%E6%96:32889\r\n",
+                   {},
                    {{kF6, kNextPane}}},
         DamageCase{"every_key_removed", kHeader + "Shortcuts=\r\n", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -172,21 +189,22 @@ TEST_P(ShortcutKeyTest, RefusesModifiersAloneAndTheKeysOfTheDesktopAndQt)
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ShortcutKeyTest,
-    testing::Values(
-        KeyCase{"ctrl_alone", QKeyCombination(Qt::ControlModifier, Qt::Key_Control), KeyVerdict::ModifierOnly},
-        KeyCase{"shift_alt_alone", QKeyCombination(Qt::ShiftModifier | Qt::AltModifier, Qt::Key_Alt), KeyVerdict::ModifierOnly},
-        KeyCase{"tab", QKeyCombination(Qt::Key_Tab), KeyVerdict::Reserved},
-        KeyCase{"ctrl_tab", QKeyCombination(Qt::ControlModifier, Qt::Key_Tab), KeyVerdict::Reserved},
-        KeyCase{"escape", QKeyCombination(Qt::Key_Escape), KeyVerdict::Reserved},
-        KeyCase{"enter", QKeyCombination(Qt::Key_Return), KeyVerdict::Reserved},
-        KeyCase{"alt_f4", QKeyCombination(Qt::AltModifier, Qt::Key_F4), KeyVerdict::Reserved},
-        KeyCase{"super_e", QKeyCombination(Qt::MetaModifier, Qt::Key_E), KeyVerdict::Reserved},
-        KeyCase{"ctrl_alt_f2", QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_F2), KeyVerdict::Reserved},
-        KeyCase{"ctrl_alt_delete", QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Delete),
-                KeyVerdict::Reserved},
-        KeyCase{"f6", kF6, KeyVerdict::Usable},
-        KeyCase{"ctrl_shift_s", kCtrlShiftS, KeyVerdict::Usable},
-        KeyCase{"alt_x", QKeyCombination(Qt::AltModifier, Qt::Key_X), KeyVerdict::Usable}),
+    testing::Values(KeyCase{"ctrl_alone", QKeyCombination(Qt::ControlModifier, Qt::Key_Control),
+                            KeyVerdict::ModifierOnly},
+                    KeyCase{"shift_alt_alone", QKeyCombination(Qt::ShiftModifier | Qt::AltModifier, Qt::Key_Alt),
+                            KeyVerdict::ModifierOnly},
+                    KeyCase{"tab", QKeyCombination(Qt::Key_Tab), KeyVerdict::Reserved},
+                    KeyCase{"ctrl_tab", QKeyCombination(Qt::ControlModifier, Qt::Key_Tab), KeyVerdict::Reserved},
+                    KeyCase{"escape", QKeyCombination(Qt::Key_Escape), KeyVerdict::Reserved},
+                    KeyCase{"enter", QKeyCombination(Qt::Key_Return), KeyVerdict::Reserved},
+                    KeyCase{"alt_f4", QKeyCombination(Qt::AltModifier, Qt::Key_F4), KeyVerdict::Reserved},
+                    KeyCase{"super_e", QKeyCombination(Qt::MetaModifier, Qt::Key_E), KeyVerdict::Reserved},
+                    KeyCase{"ctrl_alt_f2", QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_F2),
+                            KeyVerdict::Reserved},
+                    KeyCase{"ctrl_alt_delete", QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Delete),
+                            KeyVerdict::Reserved},
+                    KeyCase{"f6", kF6, KeyVerdict::Usable}, KeyCase{"ctrl_shift_s", kCtrlShiftS, KeyVerdict::Usable},
+                    KeyCase{"alt_x", QKeyCombination(Qt::AltModifier, Qt::Key_X), KeyVerdict::Usable}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyTextTest, NamesModifiersAloneAndFullCombinations)

@@ -212,7 +212,8 @@ class PagesTest : public CustomizeTest, public testing::WithParamInterface<PageT
 TEST_P(PagesTest, ShowEveryPageInTheLanguageInForce)
 {
     if (const char* file = GetParam().languageFile) {
-        ASSERT_TRUE(kit::SetResourceManager(new CXTPResourceManagerXMLEx(std::string(KORVANE_APP_DIR) + "/language/" + file)));
+        ASSERT_TRUE(
+            kit::SetResourceManager(new CXTPResourceManagerXMLEx(std::string(KORVANE_APP_DIR) + "/language/" + file)));
     }
     StartWithChannel();
     Customize([](CDlgCustomize& dialog) {
@@ -232,24 +233,24 @@ TEST_P(PagesTest, ShowEveryPageInTheLanguageInForce)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, PagesTest,
-    testing::Values(PageTexts{"chinese",
-                              nullptr,
-                              {"命令", "键盘", "选项"},
-                              {"Standard", "工具栏", "视图", "设备操作", "接收时间标识", "内置菜单", "所有命令", "新菜单"},
-                              "添加 →",
-                              "分配",
-                              "大图标"},
-                    PageTexts{"english",
-                              "English.xml",
-                              {"Commands", "Keyboard", "Options"},
-                              {"Standard", "Toolbar", "View", "Device", "Time Stamp", "Built-in Menus", "All Commands",
-                               "New Menu"},
-                              "Add →",
-                              "Assign",
-                              "Large icons"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Languages, PagesTest,
+                         testing::Values(PageTexts{"chinese",
+                                                   nullptr,
+                                                   {"命令", "键盘", "选项"},
+                                                   {"Standard", "工具栏", "视图", "设备操作", "接收时间标识",
+                                                    "内置菜单", "所有命令", "新菜单"},
+                                                   "添加 →",
+                                                   "分配",
+                                                   "大图标"},
+                                         PageTexts{"english",
+                                                   "English.xml",
+                                                   {"Commands", "Keyboard", "Options"},
+                                                   {"Standard", "Toolbar", "View", "Device", "Time Stamp",
+                                                    "Built-in Menus", "All Commands", "New Menu"},
+                                                   "Add →",
+                                                   "Assign",
+                                                   "Large icons"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CustomizeTest, AButtonRemovedFromTheChannelToolbarLeavesEveryChannelWindowAndResetBringsTheButtonsBackInOrder)
 {
@@ -417,7 +418,8 @@ TEST_F(CustomizeTest, OptionsApplyToEveryToolbarAtOnce)
         EXPECT_EQ(ShownToolTip(channelBar, ID_CHANNEL_SAVE, Bar(kChannelBar)), "");
         Button(page, IDC_OPTION_LARGE_ICONS)->click();
         for (const int bar : {kMainBar, kChannelBar, kViewBar})
-            EXPECT_EQ(Bar(bar).GetToolBar()->iconSize(), QSize(CCommandBar::kLargeIconSize, CCommandBar::kLargeIconSize));
+            EXPECT_EQ(Bar(bar).GetToolBar()->iconSize(),
+                      QSize(CCommandBar::kLargeIconSize, CCommandBar::kLargeIconSize));
     });
     EXPECT_EQ(MainFrame().GetCommandBars().options, (korvane::CommandBarOptions{false, false, true}));
 }

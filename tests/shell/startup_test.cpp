@@ -130,8 +130,12 @@ TEST_P(DamagedProfileStartTest, ShowsTheWindowWithinSecondsAndKeepsTheDefaults)
 INSTANTIATE_TEST_SUITE_P(
     Profiles, DamagedProfileStartTest,
     testing::Values(ProfileCase{"crafted_toolbar_state", kCraftedToolBarState},
-                    ProfileCase{"garbage", std::string("\x7f" "ELF\x02\x01\x01\0\0\0[CommandBars\xff\xfe=\n\0\0", 28)},
-                    ProfileCase{"truncated", "[CommandBars]\r\nVersion=1\r\nToolBar138=32887,0,menu:%E6%96\r\nShortcuts=32892:Ctrl%2"}),
+                    ProfileCase{"garbage", std::string("\x7f"
+                                                       "ELF\x02\x01\x01\0\0\0[CommandBars\xff\xfe=\n\0\0",
+                                                       28)},
+                    ProfileCase{
+                        "truncated",
+                        "[CommandBars]\r\nVersion=1\r\nToolBar138=32887,0,menu:%E6%96\r\nShortcuts=32892:Ctrl%2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StartUpAndExit, KeysAndButtonsCustomisedStayAfterARestart)
