@@ -171,13 +171,9 @@ BOOL CChildFrame::CreateToolBars()
         return request;
     };
     const korvane::CCommandBarState& state = m_mainFrame.GetCommandBars();
-    if (!m_toolBar.Load(kToolBarId, name_share::LoadResString(kToolBarTitle), this, m_inner, kChannelIconSize, state,
-                        factory))
-        return FALSE;
+    if (!m_toolBar.Load(kToolBarId, this, m_inner, kChannelIconSize, state, factory)) return FALSE;
     m_toolBar.GetToolBar()->setMovable(true);
-    if (!m_viewBar.Load(kViewBarId, name_share::LoadResString(kViewBarTitle), this, m_inner, kChannelIconSize, state,
-                        factory))
-        return FALSE;
+    if (!m_viewBar.Load(kViewBarId, this, m_inner, kChannelIconSize, state, factory)) return FALSE;
     new ToolBarRowKeeper(m_inner, m_toolBar.GetToolBar(), m_viewBar.GetToolBar());
     // The toolbars' own context menu stands for the frame's: panes and toolbars stay shown.
     m_inner->setContextMenuPolicy(Qt::NoContextMenu);

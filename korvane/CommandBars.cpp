@@ -114,8 +114,8 @@ QToolButton* CreateMenuDropDown(UINT id, kit::CWnd* owner, QWidget* parent)
     return button;
 }
 
-BOOL CCommandBar::Load(UINT id, const std::string& title, kit::CWnd* owner, QMainWindow* frame, int iconSize,
-                       const CCommandBarState& state, const ControlFactory& factory)
+BOOL CCommandBar::Load(UINT id, kit::CWnd* owner, QMainWindow* frame, int iconSize, const CCommandBarState& state,
+                       const ControlFactory& factory)
 {
     if (!state.toolBars.count(id)) return FALSE;
     m_id = id;
@@ -123,7 +123,7 @@ BOOL CCommandBar::Load(UINT id, const std::string& title, kit::CWnd* owner, QMai
     m_owner = owner;
     m_state = &state;
     m_factory = factory;
-    m_toolBar = new QToolBar(QString::fromStdString(title), frame);
+    m_toolBar = new QToolBar(frame);
     m_toolBar->setObjectName(QStringLiteral("toolbar%1").arg(id));
     m_toolBar->setContextMenuPolicy(Qt::CustomContextMenu);
     m_toolTipGate = new ToolTipGate(state.options, m_toolBar);
@@ -220,6 +220,7 @@ std::vector<UINT> CCommandBar::Buttons() const
 void CCommandBar::Relabel()
 {
     if (!m_toolBar) return;
+    m_toolBar->setWindowTitle(QString::fromStdString(CCommandCatalog::ToolBarTitle(m_id)));
     for (QAction* action : m_toolBar->actions()) {
         if (action->property(kUserMenuProperty).toBool()) {
             auto* button = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(action));

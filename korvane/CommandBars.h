@@ -56,12 +56,12 @@ public:
     CCommandBar(const CCommandBar&) = delete;
     CCommandBar& operator=(const CCommandBar&) = delete;
 
-    // Builds toolbar id titled title on frame's top dock area from state (its layout of id, its
+    // Builds customisable toolbar id on frame's top dock area from state (its layout of id, its
     // options and keys), with icons of iconSize unless large icons are chosen; commands go to
     // owner. A right click on the bar asks for its context menu (customContextMenuRequested).
     // FALSE when state has no layout for id.
-    BOOL Load(UINT id, const std::string& title, kit::CWnd* owner, QMainWindow* frame, int iconSize,
-              const CCommandBarState& state, const ControlFactory& factory);
+    BOOL Load(UINT id, kit::CWnd* owner, QMainWindow* frame, int iconSize, const CCommandBarState& state,
+              const ControlFactory& factory);
     QToolBar* GetToolBar() const { return m_toolBar; }
     UINT GetId() const { return m_id; }
     // The button of a command id; nullptr when the bar has none.
@@ -70,7 +70,8 @@ public:
     std::vector<UINT> Buttons() const;
     // The buttons, icon size and tips anew from the state.
     void Rebuild();
-    // Captions and tooltips anew from the string table (after a language switch) and the keys.
+    // Title, captions and tooltips anew from the string table (after a language switch) and the
+    // keys.
     void Relabel();
     void UpdateCommands();
 

@@ -14,7 +14,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPixmap>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -35,6 +37,16 @@ QString CommandName(UINT id, const CCommandCatalog& catalog)
     return QString::fromStdString(dropDown ? DropDownCaption(id) : CommandCaption(id));
 }
 
+// The command's icon; an empty one of the same size where it has none, so that the names line up.
+QIcon ListIcon(UINT id)
+{
+    const QIcon icon = CommandIcon(id);
+    if (!icon.isNull()) return icon;
+    QPixmap blank(kListIconSize, kListIconSize);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
+}
+
 UINT CommandOf(const QListWidgetItem* item)
 {
     return item ? item->data(Qt::UserRole).toUInt() : 0;
@@ -45,7 +57,7 @@ void FillCommandList(QListWidget* list, const std::vector<UINT>& commands, const
     list->clear();
     list->setIconSize(QSize(kListIconSize, kListIconSize));
     for (const UINT id : commands) {
-        auto* item = new QListWidgetItem(CommandIcon(id), CommandName(id, catalog), list);
+        auto* item = new QListWidgetItem(ListIcon(id), CommandName(id, catalog), list);
         item->setData(Qt::UserRole, id);
     }
 }
@@ -370,7 +382,9 @@ void CCustomizeCommandsPage::OnRenamed(QTreeWidgetItem* item)
     ToolBarItem& menu = Layout().at(static_cast<std::size_t>(index));
     const QString caption = item->text(0).trimmed().left(kMaxUserMenuCaption);
     if (!caption.isEmpty()) menu.caption = caption.toStdString();
-    Changed({index, -1});
+    m_applied();
+    // The item is still being edited: the contents are shown anew once its signal is over.
+    QTimer::singleShot(0, m_contents, [this, index] { FillContents({index, -1}); });
 }
 
 void CCustomizeCommandsPage::Reset()
@@ -410,7 +424,7 @@ void CCustomizeCommandsPage::FillContents(Place place)
             item->setForeground(0, m_contents->palette().brush(QPalette::Disabled, QPalette::Text));
             break;
         case ToolBarItem::Kind::Command:
-            item->setIcon(0, CommandIcon(entry.id));
+            item->setIcon(0, ListIcon(entry.id));
             item->setText(0, CommandName(entry.id, catalog));
             break;
         case ToolBarItem::Kind::UserMenu:
@@ -418,7 +432,7 @@ void CCustomizeCommandsPage::FillContents(Place place)
             item->setFlags(item->flags() | Qt::ItemIsEditable);
             for (const UINT id : entry.commands) {
                 auto* child = new QTreeWidgetItem(item);
-                child->setIcon(0, CommandIcon(id));
+                child->setIcon(0, ListIcon(id));
                 child->setText(0, CommandName(id, catalog));
             }
             break;

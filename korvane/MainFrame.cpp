@@ -296,8 +296,7 @@ BOOL CMainFrame::CreateToolBar()
         return request;
     };
     QMainWindow* window = GetMainWindow();
-    if (!m_toolBar.Load(korvane::kMainToolBar, kStandardToolBar, this, window, kMainIconSize, m_commandBars, factory))
-        return FALSE;
+    if (!m_toolBar.Load(korvane::kMainToolBar, this, window, kMainIconSize, m_commandBars, factory)) return FALSE;
     QToolBar* bar = m_toolBar.GetToolBar();
     bar->setObjectName(kStandardToolBar);
     window->addToolBar(m_commandBars.mainToolBarArea, bar);

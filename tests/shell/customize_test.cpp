@@ -196,6 +196,18 @@ INSTANTIATE_TEST_SUITE_P(Bars, ToolBarMenuTest,
                                          MenuCase{"view", kViewBar, {"工具栏", "视图", "自定义..."}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CustomizeTest, TheToolbarsOfTheMenuAreNamedInTheLanguageSwitchedTo)
+{
+    StartWithChannel();
+    ASSERT_TRUE(kit::SetResourceManager(new CXTPResourceManagerXMLEx(std::string(KORVANE_APP_DIR) + "/language/English.xml")));
+    MainFrame().OnLanguageChanged();
+    emit Bar(kViewBar).GetToolBar()->customContextMenuRequested(QPoint(4, 4));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Texts(menu->actions()), (std::vector<std::string>{"Toolbar", "View", "Customize..."}));
+    menu->close();
+}
+
 // The texts a user sees on the three pages in one language.
 struct PageTexts {
     const char* name;
@@ -308,11 +320,16 @@ TEST_F(CustomizeTest, ANewMenuOnTheViewToolbarTakesCommandsOfTheChannelWindowOnl
         Button(page, IDC_TOOLBAR_ADD)->click();
         EXPECT_EQ(contents->topLevelItem(9)->childCount(), 1);
         EXPECT_FALSE(page.AddCommand(ID_CHANNEL_DEVICE_INFO));  // once in a menu
+
+        contents->topLevelItem(9)->setText(0, "  Device  ");  // renamed in place
+        ASSERT_TRUE(testsupport::PumpUntil([contents] { return contents->topLevelItem(9)->text(0) == "Device"; }));
+        contents->topLevelItem(9)->setText(0, " ");  // no name: the old one stays
+        ASSERT_TRUE(testsupport::PumpUntil([contents] { return contents->topLevelItem(9)->text(0) == "Device"; }));
     });
     QToolBar* bar = Bar(kViewBar).GetToolBar();
     auto* menuButton = qobject_cast<QToolButton*>(bar->widgetForAction(bar->actions().at(9)));
     ASSERT_NE(menuButton, nullptr);
-    EXPECT_EQ(menuButton->text().toStdString(), "新菜单");
+    EXPECT_EQ(menuButton->text().toStdString(), "Device");
     ASSERT_EQ(menuButton->menu()->actions().size(), 1);
     EXPECT_EQ(menuButton->menu()->actions().front()->text().toStdString(), "设备信息");
 }
