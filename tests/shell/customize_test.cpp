@@ -199,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Bars, ToolBarMenuTest,
 TEST_F(CustomizeTest, TheToolbarsOfTheMenuAreNamedInTheLanguageSwitchedTo)
 {
     StartWithChannel();
-    ASSERT_TRUE(kit::SetResourceManager(new CXTPResourceManagerXMLEx(std::string(KORVANE_APP_DIR) + "/language/English.xml")));
+    ASSERT_TRUE(
+        kit::SetResourceManager(new CXTPResourceManagerXMLEx(std::string(KORVANE_APP_DIR) + "/language/English.xml")));
     MainFrame().OnLanguageChanged();
     emit Bar(kViewBar).GetToolBar()->customContextMenuRequested(QPoint(4, 4));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
