@@ -44,14 +44,15 @@ public:
         fs::create_directories(folder.path() / "home");
     }
 
-    // Runs the program with an argument it must ignore; its exit status, -1 when it did not end
-    // by itself within the time limit (seconds).
-    int Run(const std::string& environment = "", int limit = 30) const
+    // Runs the program with an argument it must ignore, after the shell commands of setup; its
+    // exit status, -1 when it did not end by itself within the time limit (seconds). What it
+    // wrote on standard error is in home/stderr.txt.
+    int Run(const std::string& environment = "", const std::string& setup = "", int limit = 30) const
     {
         const std::string dir = folder.path().string();
-        const std::string command = "cd '" + dir + "' && HOME='" + dir + "/home' XDG_CONFIG_HOME='" + dir +
-                                    "/home/.config' QT_QPA_PLATFORM=offscreen " + environment + " timeout " +
-                                    std::to_string(limit) + " ./korvane frames.can >/dev/null 2>&1";
+        const std::string command = "cd '" + dir + "' && " + setup + " HOME='" + dir + "/home' XDG_CONFIG_HOME='" +
+                                    dir + "/home/.config' QT_QPA_PLATFORM=offscreen " + environment + " timeout " +
+                                    std::to_string(limit) + " ./korvane frames.can >/dev/null 2>home/stderr.txt";
         const int status = std::system(command.c_str());
         if (!WIFEXITED(status) || WEXITSTATUS(status) == 124) return -1;
         return WEXITSTATUS(status);
@@ -121,7 +122,7 @@ TEST_P(DamagedProfileStartTest, ShowsTheWindowWithinSecondsAndKeepsTheDefaults)
     ProgramFolder program;
     fs::create_directories(program.Profile().parent_path());
     std::ofstream(program.Profile(), std::ios::binary) << GetParam().profile;
-    ASSERT_EQ(program.Run("", kWindowLimitSeconds), 0);
+    ASSERT_EQ(program.Run("", "", kWindowLimitSeconds), 0);
     const std::string profile = ReadFile(program.Profile());
     EXPECT_NE(profile.find("ToolBar138=32887,0,32888,32889,32890,0,32891,32902,32892,0,139"), std::string::npos);
     EXPECT_NE(profile.find("Shortcuts=57680:F6"), std::string::npos);
@@ -207,6 +208,27 @@ TEST(StartUpAndExit, ALastDeviceTypeThatNoDeviceHasOpensNothing)
     ProgramFolder program("[LastSet]\r\nType=99\r\nIndex=0\r\n");
     ASSERT_EQ(program.Run(), 0);
     EXPECT_NE(ReadFile(program.Path("korvane.ini")).find("Type=99"), std::string::npos);
+}
+
+// As written, korvane ended as always and the session's settings were lost without a word.
+TEST(StartUpAndExit, EverySettingsFileThatCannotBeSavedAtExitIsNamedOnStandardError)
+{
+    ProgramFolder program;
+    const std::string languages =
+        ReadFile(program.Path("language/config.ini")) + "; " + std::string(20000, '-') + "\r\n";
+    program.folder.write("language/config.ini", languages);
+    // Files of at most 2 KB, as on a full disk: neither korvane.ini (6 KB) nor config.ini fits.
+    ASSERT_EQ(program.Run("", "ulimit -f 4; trap '' XFSZ;"), 0);
+    const std::string errors = ReadFile(program.Path("home/stderr.txt"));
+    EXPECT_NE(errors.find("korvane: " + program.folder.path().string() + "/korvane.ini not saved: File too large\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(
+        errors.find("korvane: " + program.folder.path().string() + "/language/config.ini not saved: File too large\n"),
+        std::string::npos)
+        << errors;
+    EXPECT_FALSE(fs::exists(program.Path("korvane.ini")));
+    EXPECT_EQ(ReadFile(program.Path("language/config.ini")), languages);
 }
 
 TEST(StartUpAndExit, AReadOnlyProgramFolderStartsAndEndsQuietly)
