@@ -63,6 +63,11 @@ public:
     QMdiSubWindow* GetSubWindow() const;
     // New toolbar captions, send dialogs and pane titles in the installed language.
     void OnLanguageChanged();
+    // Both toolbars anew from the main frame's command-bar state.
+    void ApplyCommandBars();
+    // Moves the keyboard focus to the next pane: from the frame list to the send pane shown,
+    // from there (or from anywhere else) to the frame list.
+    void NextPane();
 
     const std::atomic<int>* ToolOpenFlags() const override { return m_bToolOpen.data(); }
     HWND GetFrameWindow() const override { return GetSafeHwnd(); }
@@ -96,6 +101,7 @@ private:
     void StopRecording();
     void ShowParameters();
     BOOL CreateToolBars();
+    void ShowToolBarMenu(const QPoint& globalPos);
     BOOL CreatePanes();
     void TitlePanes();
 
@@ -106,6 +112,7 @@ private:
     korvane::CCommandBar m_toolBar;
     korvane::CCommandBar m_viewBar;
     std::array<QPointer<QDockWidget>, 2> m_panes;
+    int m_shownPane = 0;  // the index of the pane whose tab is chosen
     std::unique_ptr<CKorvaneView> m_view;
     QMetaObject::Connection m_activation;  // of the tab area's activation signal
 };

@@ -14,7 +14,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QSettings>
+#include <QStandardPaths>
 
 #include <clocale>
 
@@ -26,14 +26,17 @@ constexpr const char* kDocumentName = "Korvan";
 
 }  // namespace
 
-std::unique_ptr<QSettings> OpenAppProfile()
+std::string AppProfilePath()
 {
-    return std::make_unique<QSettings>(QString::fromUtf8(kProfileKey), name_share::LoadResText(kAppTitle));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return (folder + QLatin1Char('/') + QLatin1String(kProfileKey) + QLatin1Char('/') +
+            name_share::LoadResText(kAppTitle) + QStringLiteral(".conf"))
+        .toStdString();
 }
 
-void ShowAppMessage(kit::CWnd* owner, const std::string& text)
+int ShowAppMessage(kit::CWnd* owner, const std::string& text, UINT type)
 {
-    kit::MessageBox(owner, text, {}, MB_OK);
+    return kit::MessageBox(owner, text, {}, type);
 }
 
 CMultiDocTemplateEx::CMultiDocTemplateEx(CCANGlobal& global, CMainFrame& mainFrame)

@@ -52,6 +52,7 @@ public:
     std::map<UINT, DLGTEMPLATEINFO> dialogs;
     std::map<UINT, std::vector<MENUITEMTEMPLATEINFO>> menus;
     std::map<UINT, std::vector<UINT>> toolbars;
+    std::map<UINT, std::vector<ACCELINFO>> accelerators;
     std::string imageFolder;
 
     CXTPResourceManager ownManager;
@@ -179,6 +180,18 @@ BOOL LoadModuleResources(std::string_view xml)
         }
         state.toolbars.try_emplace(id, std::move(commands));
     });
+    ForEachFirstById(root, "accelerator", [&](UINT id, const CXTPPropExchangeXMLNode& element) {
+        std::vector<ACCELINFO> entries;
+        for (const auto& accel : element.GetEnumerator("accel")) {
+            ACCELINFO entry;
+            int command = 0;
+            PX_String(accel.get(), "key", entry.key);
+            PX_Int(accel.get(), "id", command, 0);
+            entry.command = static_cast<WORD>(command);
+            entries.push_back(std::move(entry));
+        }
+        state.accelerators.try_emplace(id, std::move(entries));
+    });
     return TRUE;
 }
 
@@ -204,6 +217,15 @@ bool FindModuleToolBar(UINT id, std::vector<UINT>& commands)
     const auto it = State().toolbars.find(id);
     if (it == State().toolbars.end()) return false;
     commands = it->second;
+    return true;
+}
+
+bool FindModuleAccelerators(UINT id, std::vector<ACCELINFO>& entries)
+{
+    std::lock_guard guard(State().lock);
+    const auto it = State().accelerators.find(id);
+    if (it == State().accelerators.end()) return false;
+    entries = it->second;
     return true;
 }
 
