@@ -135,6 +135,7 @@ void CSandrelDlg::LoadTexts()
     m_strNoData = LoadSandrelText(IDS_NO_DATA);
     m_strOpenExported = LoadSandrelText(IDS_OPEN_EXPORTED);
     m_strExportFailed = LoadSandrelText(IDS_EXPORT_FAILED);
+    m_strNoMessages = LoadSandrelText(IDS_NO_MESSAGES);
     ShowControlTexts();
     if (m_frameList.GetSafeHwnd()) {
         m_frameList.LoadTexts();
@@ -226,6 +227,12 @@ void CSandrelDlg::LoadProtocol(const std::string& path)
         // The reader stays, with whatever it read: frames are named "--" and decode to nothing.
         SetWindowText(m_strNoProtocolTitle);
         MessageBox(m_strLoadFailed, MB_OK);
+        return;
+    }
+    // Any file reads as a DBC file: one that defines no message holds no protocol to remember.
+    if (!m_pModel->HoldsMessages()) {
+        SetWindowText(m_strNoProtocolTitle);
+        MessageBox(m_strNoMessages + "\n" + path, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     WriteProtocolPath(path);

@@ -3,6 +3,7 @@
 #include "SandrelApp.h"
 
 #include "FrameHelpers.h"
+#include "ModalReplies.h"
 #include "QtApp.h"
 #include "SandrelTexts.h"
 #include "TempDir.h"
@@ -14,7 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -255,6 +260,46 @@ TEST_F(SandrelApp, ANewLanguageRelabelsEveryWindowAndLaterOnes)
     app->SetLanguage(5);
     EXPECT_FALSE(program->Loaded("Varnel.so"));
     EXPECT_EQ(ExportText(*later), "导出报表");
+}
+
+TEST_F(SandrelApp, AFileWithoutMessagesIsReportedInTheLanguageInForce)
+{
+    Make("1");
+    app->OpenWindow(hostA.GetSafeHwnd());
+    CSandrelDlg* window = app->FindWindow(hostA.GetSafeHwnd());
+    const std::string path = program->folder.write("notes.dbc", "No protocol in here.\n");
+    testsupport::ModalReplies answers;
+    window->LoadProtocol(path);
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(answers.seen()[0].text, "The protocol file holds no message definitions:\n" + path);
+    EXPECT_EQ(window->GetWindowText(), "Sandrel-No protocol file loaded");
+    EXPECT_EQ(window->ReadProtocolPath(), kSampleDbc);
+}
+
+// Every text of the plug-in's own table is in both language libraries, Tessup's as the table
+// has it.
+TEST(SandrelTexts, BothLanguageLibrariesHoldEveryTextOfThePlugIn)
+{
+    std::ifstream resources(std::string(KORVANE_SOURCE_DIR) + "/func_plugin/SandrelDLL/res/SandrelDLL.xml");
+    const std::string xml{std::istreambuf_iterator<char>(resources), std::istreambuf_iterator<char>()};
+    const std::regex element(R"re(<string id="(\d+)"[^>]* value="([^"]*)"/>)re");
+    std::map<unsigned, std::string> texts;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), element); it != std::sregex_iterator(); ++it)
+        texts.emplace(static_cast<unsigned>(std::stoul((*it)[1])), (*it)[2]);
+    ASSERT_GT(texts.size(), 30u);
+    for (const char* file : {VARNEL_FILE, TESSUP_FILE}) {
+        void* library = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr) << dlerror();
+        auto* lookup = reinterpret_cast<LangLib_GetTextFn*>(dlsym(library, kLangLibGetText));
+        ASSERT_NE(lookup, nullptr) << file;
+        for (const auto& [id, chinese] : texts) {
+            const char* text = lookup(id);
+            ASSERT_NE(text, nullptr) << file << " " << id;
+            EXPECT_NE(std::string(text), "") << file << " " << id;
+            if (file == std::string(TESSUP_FILE)) EXPECT_EQ(text, chinese) << id;
+        }
+        dlclose(library);
+    }
 }
 
 // As written, a language/Varnel.so in the folder korvane was started from would run.

@@ -1,6 +1,7 @@
 // The error display's window on the virtual bus: the rows a lone sender's controller reports,
 // the list, max rows, clear, auto-scroll, the language and closing.
 #include "ErrorWindowFixture.h"
+#include "KeysOnControls.h"
 
 #include "ModalReplies.h"
 #include "TovrinTexts.h"
@@ -13,6 +14,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <gmock/gmock.h>
 
 #include <atomic>
 #include <cstring>
@@ -328,15 +331,21 @@ INSTANTIATE_TEST_SUITE_P(Ways, ErrorWindowClosing,
                                          CloseCase{"escape", CloseBy::Escape},
                                          CloseCase{"ed_closewnd", CloseBy::EdCloseWnd}));
 
-TEST_F(ErrorWindow, EnterLeavesTheWindowOpen)
+// Enter neither closes nor hides the window, whichever control has the focus; a focused push
+// button takes it for itself (the export asks for its file).
+TEST_F(ErrorWindow, EnterOnAnyControlLeavesTheWindowShown)
 {
     CErrorInfoDlg* window = Open(host);
-    window->m_list.GetWidget()->setFocus();
-    QTest::keyClick(window->m_list.GetWidget(), Qt::Key_Return);
-    testsupport::Pump();
-    EXPECT_TRUE(::IsWindow(window->GetSafeHwnd()));
+    testsupport::ModalReplies replies;
+    const testsupport::KeyRound round = testsupport::PressOnEachControl(*window, Qt::Key_Return);
+    EXPECT_THAT(round.pressedOn, testing::IsSupersetOf({0u, IDC_ERROR_LIST, IDC_MAX_ROWS, IDC_APPLY, IDC_AUTO_SCROLL_ON,
+                                                        IDC_AUTO_SCROLL_OFF, IDC_CLEAR, IDC_EXPORT}));
+    EXPECT_EQ(round.windowGoneAt, std::nullopt);
     EXPECT_TRUE(window->IsWindowVisible());
     EXPECT_EQ(host.closedMessages, 0);
+    EXPECT_EQ(app.FindWindow(host.GetSafeHwnd()), window);
+    ASSERT_EQ(replies.seen().size(), 1u);
+    EXPECT_EQ(replies.seen()[0].kind, "files");
 }
 
 TEST_F(ErrorWindow, OneWindowPerHostAndNoneForHandlesThatAreNotWindows)
