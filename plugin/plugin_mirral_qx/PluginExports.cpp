@@ -75,6 +75,7 @@ void ShowOpenError()
 
 PLUGIN_EXPORT int32_t PLUGIN_PrepareChannel(int32_t devType, PluginChannel* channels, int32_t* startFlag, void*)
 {
+    if (!channels || !startFlag) return 0;
     for (int i = 0; i < kRecords; ++i) channels[i].devType = devType;
     int32_t count = 0;
     CDlgOpen dialog(channels, startFlag, &count);

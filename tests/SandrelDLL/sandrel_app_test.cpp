@@ -2,6 +2,7 @@
 // threads, closing from either side, and the language libraries.
 #include "SandrelApp.h"
 
+#include "FileSizeLimit.h"
 #include "FrameHelpers.h"
 #include "ModalReplies.h"
 #include "QtApp.h"
@@ -261,6 +262,52 @@ TEST_F(SandrelApp, ANewLanguageRelabelsEveryWindowAndLaterOnes)
     EXPECT_FALSE(program->Loaded("Varnel.so"));
     EXPECT_EQ(ExportText(*later), "导出报表");
 }
+
+struct ExportFailureCase {
+    const char* name;
+    const char* selection;
+    const char* failed;
+    const char* removed;
+};
+
+void PrintTo(const ExportFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ExportFailure : public SandrelApp, public testing::WithParamInterface<ExportFailureCase> {};
+
+// As written, the part that the disk cut off stayed under a name promising all its rows.
+TEST_P(ExportFailure, APartCutOffByAFullDiskIsRemovedAndTheMessageSaysSo)
+{
+    const ExportFailureCase& c = GetParam();
+    Make(c.selection);
+    app->OpenWindow(hostA.GetSafeHwnd());
+    CSandrelDlg* window = app->FindWindow(hostA.GetSafeHwnd());
+    ASSERT_NE(window, nullptr);
+    CFrameData record(MakeFrame(0x123, {1, 2, 3}));
+    for (int i = 0; i < 100; ++i) window->m_classifiedFrames.Push(record);
+    const std::string part = program->folder.file("frames(0-65535).csv");
+    std::vector<testsupport::ModalSeen> seen;
+    {
+        testsupport::ModalReplies answers({{program->folder.file("frames.csv")}, {"", QMessageBox::Ok}});
+        testsupport::FileSizeLimit fullDisk(100);
+        window->SendMessage(WM_COMMAND, IDC_EXPORT);
+        testsupport::Pump();
+        seen = answers.seen();
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].text, std::string(c.failed) + "\n" + part + "\n" + c.removed);
+    EXPECT_FALSE(std::filesystem::exists(part));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, ExportFailure,
+    testing::Values(ExportFailureCase{"chinese", "0", "导出报表失败，无法写入文件：", "未写完的文件已删除。"},
+                    ExportFailureCase{"english", "1", "The export failed; this file could not be written:",
+                                      "The file was not finished and has been removed."},
+                    ExportFailureCase{"built_in", nullptr, "导出报表失败，无法写入文件：", "未写完的文件已删除。"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(SandrelApp, AFileWithoutMessagesIsReportedInTheLanguageInForce)
 {

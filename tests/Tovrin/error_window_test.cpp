@@ -3,11 +3,12 @@
 #include "ErrorWindowFixture.h"
 #include "KeysOnControls.h"
 
+#include "FileSizeLimit.h"
 #include "ModalReplies.h"
 #include "TovrinTexts.h"
 #include "kit/codec.h"
-#include "kit/shell.h"
 #include "kit/profile.h"
+#include "kit/shell.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -450,6 +451,21 @@ TEST_F(ErrorWindowExport, APartThatCannotBeOpenedIsReportedWithoutSuccess)
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].text, "文件已被打开");
     EXPECT_EQ(seen[1].title, "注意");
+    EXPECT_TRUE(opened.empty());
+}
+
+// As written, the part that the disk cut off stayed under a name promising all its rows.
+TEST_F(ErrorWindowExport, APartCutOffByAFullDiskIsRemovedAndTheMessageSaysSo)
+{
+    window->SplitErrorCode(Reading(0x30005, 0x03, 1, 2));
+    std::vector<testsupport::ModalSeen> seen;
+    {
+        testsupport::FileSizeLimit fullDisk(100);
+        seen = Export({{folder.file("ErrInfo.csv")}, {"", QMessageBox::Ok}});
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].text, "导出报表失败，无法写入文件：\n" + Part() + "\n未写完的文件已删除。");
+    EXPECT_FALSE(std::filesystem::exists(Part()));
     EXPECT_TRUE(opened.empty());
 }
 

@@ -45,14 +45,15 @@ public:
         fs::create_directories(folder.path() / "home");
     }
 
-    // Runs the program with an argument it must ignore; its exit status, -1 when it did not end
-    // by itself within the time limit.
-    int Run(const std::string& environment = "") const
+    // Runs the program with an argument it must ignore, after the shell commands of setup; its
+    // exit status, -1 when it did not end by itself within the time limit. What it wrote on
+    // standard error is in home/stderr.txt.
+    int Run(const std::string& environment = "", const std::string& setup = "") const
     {
         const std::string dir = folder.path().string();
-        const std::string command = "cd '" + dir + "' && HOME='" + dir + "/home' XDG_CONFIG_HOME='" + dir +
-                                    "/home/.config' QT_QPA_PLATFORM=offscreen " + environment +
-                                    " timeout 30 ./korvane frames.can >/dev/null 2>&1";
+        const std::string command = "cd '" + dir + "' && " + setup + " HOME='" + dir + "/home' XDG_CONFIG_HOME='" +
+                                    dir + "/home/.config' QT_QPA_PLATFORM=offscreen " + environment +
+                                    " timeout 30 ./korvane frames.can >/dev/null 2>home/stderr.txt";
         const int status = std::system(command.c_str());
         if (!WIFEXITED(status) || WEXITSTATUS(status) == 124) return -1;
         return WEXITSTATUS(status);
@@ -169,6 +170,27 @@ TEST(StartUpAndExit, ALastDeviceTypeThatNoDeviceHasOpensNothing)
     ProgramFolder program("[LastSet]\r\nType=99\r\nIndex=0\r\n");
     ASSERT_EQ(program.Run(), 0);
     EXPECT_NE(ReadFile(program.Path("korvane.ini")).find("Type=99"), std::string::npos);
+}
+
+// As written, korvane ended as always and the session's settings were lost without a word.
+TEST(StartUpAndExit, EverySettingsFileThatCannotBeSavedAtExitIsNamedOnStandardError)
+{
+    ProgramFolder program;
+    const std::string languages =
+        ReadFile(program.Path("language/config.ini")) + "; " + std::string(20000, '-') + "\r\n";
+    program.folder.write("language/config.ini", languages);
+    // Files of at most 2 KB, as on a full disk: neither korvane.ini (6 KB) nor config.ini fits.
+    ASSERT_EQ(program.Run("", "ulimit -f 4; trap '' XFSZ;"), 0);
+    const std::string errors = ReadFile(program.Path("home/stderr.txt"));
+    EXPECT_NE(errors.find("korvane: " + program.folder.path().string() + "/korvane.ini not saved: File too large\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(
+        errors.find("korvane: " + program.folder.path().string() + "/language/config.ini not saved: File too large\n"),
+        std::string::npos)
+        << errors;
+    EXPECT_FALSE(fs::exists(program.Path("korvane.ini")));
+    EXPECT_EQ(ReadFile(program.Path("language/config.ini")), languages);
 }
 
 TEST(StartUpAndExit, AReadOnlyProgramFolderStartsAndEndsQuietly)
