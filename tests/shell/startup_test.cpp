@@ -1,4 +1,5 @@
 // The program's start-up and exit, run as a program from a temporary program folder.
+#include "NestedXml.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,17 @@ TEST(StartUpAndExit, KeysAndButtonsCustomisedStayAfterARestart)
     ASSERT_EQ(program.Run("PROBE_STEP=customize"), 0);
     // 3: the button removed is back; 4: the key assigned opens no save dialog.
     EXPECT_EQ(program.Run("PROBE_STEP=check"), 0);
+}
+
+TEST(StartUpAndExit, ASavedLanguageFileNestedTooDeepIsPassedOverAndTheSettingsAreWritten)
+{
+    ProgramFolder program;
+    program.folder.write("language/config.ini", "[LANGUAGES]\r\nCount=2\r\n0=4|2|zh_CN.UTF-8|Chinese.xml|中文\r\n"
+                                                "1=9|1|en_US.UTF-8|English.xml|English\r\n[LAST]\r\nSel=1\r\n");
+    program.folder.write("language/English.xml", testsupport::NestedBehindAComment());
+    ASSERT_EQ(program.Run(), 0);
+    EXPECT_NE(ReadFile(program.Path("korvane.ini")).find("[LastSet]"), std::string::npos);
+    EXPECT_NE(ReadFile(program.Path("language/config.ini")).find("Sel=1"), std::string::npos);
 }
 
 // Whether process pid has a handler of its own for signal (SigCgt of its status).
