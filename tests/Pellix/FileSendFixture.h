@@ -2,8 +2,8 @@
 // a stand-in channel frame; it sends on channel 0 of the virtual device, channel 1 receives.
 #pragma once
 
-#include "MessageBoxCatcher.h"
 #include "MessageProbe.h"
+#include "ModalAnswers.h"
 #include "PellixApp.h"
 #include "PellixBus.h"
 #include "QtApp.h"
@@ -92,7 +92,7 @@ protected:
     QApplication& qtApp = testsupport::App();
     OpenDevice device;
     testsupport::TempDir dir;
-    testsupport::MessageBoxCatcher boxes;
+    testsupport::ModalAnswers boxes;
     testsupport::MessageProbe host;
     CPellixApp app;  // closes its windows first
     CDlgFileSend* window = nullptr;

@@ -48,7 +48,7 @@ TEST_P(PacedBus, FileOfferedFasterThanTheBusCarriesArrivesWhole)
     Click(window, IDC_SEND);
     ASSERT_TRUE(window->IsSending());
     ASSERT_TRUE(WaitUntilIdle());
-    EXPECT_EQ(boxes.texts, std::vector<std::string>{"发送完成"});
+    EXPECT_EQ(boxes.TakeTexts(), std::vector<std::string>{"发送完成"});
     ExpectSameOnTheWire(Receive(frames.size()), frames);
     EXPECT_TRUE(Received().empty());
 }

@@ -4,7 +4,7 @@
 #include "KeysOnControls.h"
 
 #include "FileSizeLimit.h"
-#include "ModalReplies.h"
+#include "ModalAnswers.h"
 #include "TovrinTexts.h"
 #include "kit/codec.h"
 #include "kit/profile.h"
@@ -340,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, ErrorWindowClosing,
 TEST_F(ErrorWindow, EnterOnAnyControlLeavesTheWindowShown)
 {
     CErrorInfoDlg* window = Open(host);
-    testsupport::ModalReplies replies;
+    testsupport::ModalAnswers replies;
     const testsupport::KeyRound round = testsupport::PressOnEachControl(*window, Qt::Key_Return);
     EXPECT_THAT(round.pressedOn, testing::IsSupersetOf({0u, IDC_ERROR_LIST, IDC_MAX_ROWS, IDC_APPLY, IDC_AUTO_SCROLL_ON,
                                                         IDC_AUTO_SCROLL_OFF, IDC_CLEAR, IDC_EXPORT}));
@@ -398,11 +398,11 @@ protected:
     }
     ~ErrorWindowExport() override { kit::SetDesktopOpener(nullptr); }
 
-    using Reply = testsupport::ModalReplies::Reply;
+    using Reply = testsupport::ModalAnswers::Reply;
 
     std::vector<testsupport::ModalSeen> Export(std::vector<Reply> replies)
     {
-        testsupport::ModalReplies answers(std::move(replies));
+        testsupport::ModalAnswers answers(std::move(replies));
         Click(window, IDC_EXPORT);
         testsupport::Pump();
         return answers.seen();
@@ -489,7 +489,7 @@ public:
     {
         StartChannel(kSender);
         StartChannel(kPartner);
-        StartChannel(kFlooded, kBitRate500k);
+        StartChannel(kFlooded, 0, kBtr1For500k);
         m_thread = std::thread([this] {
             CanFrame frames[64]{};
             while (!m_stop) VCI_Transmit(kDeviceType, kDeviceIndex, kSender, frames, 64);
