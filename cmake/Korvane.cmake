@@ -46,10 +46,11 @@ function(korvane_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  cmake_path(SET testdata NORMALIZE "${CMAKE_SOURCE_DIR}/../shared/testdata")
   target_compile_definitions(${name} PRIVATE
     KORVANE_APP_DIR="${KORVANE_APP_DIR}"
     KORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    KORVANE_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata")
+    KORVANE_TESTDATA_DIR="${testdata}")
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${KORVANE_APP_DIR}")
   set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
   if(ARG_LABELS)

@@ -1,6 +1,7 @@
 #include "DBCODManager.h"
 #include "ProtocolDump.h"
 #include "QuorvelLog.h"
+#include "SharedTestData.h"
 #include "TempDir.h"
 #include "kit/codec.h"
 
@@ -265,6 +266,7 @@ class SharedDbcExponents : public testing::TestWithParam<RealLineCase> {};
 
 TEST_P(SharedDbcExponents, LoadTheSignal)
 {
+    SKIP_WITHOUT_SHARED_TESTDATA();
     const auto& c = GetParam();
     testsupport::TempDir folder;
     CQuorvelLog log(folder.path().string());
@@ -460,6 +462,7 @@ class SharedDbcFiles : public testing::TestWithParam<FileCase> {};
 // the signal pattern accepts, value entries of those signals.
 TEST_P(SharedDbcFiles, LoadWithTheirMessagesAndSignals)
 {
+    SKIP_WITHOUT_SHARED_TESTDATA();
     testsupport::TempDir folder;
     CQuorvelLog log(folder.path().string());
     CDBCODManager reader(log);
@@ -491,6 +494,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SharedDbcFile, MotohawkDecodesItsExampleFrame)
 {
+    SKIP_WITHOUT_SHARED_TESTDATA();
     testsupport::TempDir folder;
     CQuorvelLog log(folder.path().string());
     CDBCODManager reader(log);

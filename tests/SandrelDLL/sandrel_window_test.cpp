@@ -6,6 +6,7 @@
 #include "ModalReplies.h"
 #include "QtApp.h"
 #include "SandrelResources.h"
+#include "SharedTestData.h"
 #include "TempDir.h"
 #include "kit/codec.h"
 #include "kit/module_strings.h"
@@ -165,6 +166,7 @@ TEST_F(SandrelWindow, ARememberedProtocolLoadsWithoutTheDialog)
 
 TEST_F(SandrelWindow, LoadsEveryTestDbcAndACcpFile)
 {
+    SKIP_WITHOUT_SHARED_TESTDATA();
     OpenWithSample();
     std::vector<std::string> paths;
     for (const auto& entry : std::filesystem::directory_iterator(KORVANE_TESTDATA_DIR "/dbc"))
