@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -45,15 +46,15 @@ inline void Pump()
 // machine is).
 inline void WhenModal(std::function<void(QWidget*)> action)
 {
-    auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [action, poll](int triesLeft) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [action, poll, deadline = QDeadlineTimer(60000)] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
             action(modal);
-        } else if (triesLeft > 0) {
-            QTimer::singleShot(10, [poll, triesLeft] { (*poll)(triesLeft - 1); });
+        } else if (!deadline.hasExpired()) {
+            QTimer::singleShot(10, [poll] { (*poll)(); });
         }
     };
-    QTimer::singleShot(0, [poll] { (*poll)(6000); });
+    QTimer::singleShot(0, [poll] { (*poll)(); });
 }
 
 }  // namespace testsupport
