@@ -154,7 +154,14 @@ TEST_F(PacedBusTest, WaitingTransmitEndsWhenTheChannelCannotSend)
     StartChannel(0, 1);
     int32_t taken = -1;
     std::thread sender([&] { taken = lib().Transmit(kType, 0, 0, frames.data(), 1500); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The first frame's error (nobody at its bit rate acknowledges it) shows that the
+    // transmission has filled the transmit queue and waits for room.
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            CanErrorInfo error{};
+            return lib().ReadErrInfo(kType, 0, 0, &error) == 1 && error.code != 0;
+        },
+        kReceiveLimit));
     ASSERT_EQ(lib().ResetCAN(kType, 0, 0), 1u);
     sender.join();
     EXPECT_GE(taken, 1000);
