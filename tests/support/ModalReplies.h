@@ -32,7 +32,9 @@ public:
         QMessageBox::StandardButton button = QMessageBox::Ok;
     };
 
-    explicit ModalReplies(std::vector<Reply> replies = {{}}) : state_(std::make_shared<State>())
+    // One default reply (clang refuses a default argument that builds a Reply in this class).
+    ModalReplies() : ModalReplies(std::vector<Reply>(1)) {}
+    explicit ModalReplies(std::vector<Reply> replies) : state_(std::make_shared<State>())
     {
         state_->replies.assign(replies.begin(), replies.end());
         Poll(state_);
