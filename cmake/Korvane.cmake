@@ -80,15 +80,17 @@ function(korvane_add_benchmark name)
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${KORVANE_APP_DIR}")
 endfunction()
 
-# korvane_add_fuzzer(NAME SOURCES src... [LIBS lib...] [SEEDS file...] [DICTIONARY file])
+# korvane_add_fuzzer(NAME SOURCES src... [LIBS lib...] [SEEDS file...] [DICTIONARY file]
+#                    [OPTIONS option...])
 # A libFuzzer target (LLVMFuzzerTestOneInput), built only when KORVANE_BUILD_FUZZERS is on
 # with clang. All fuzzers hang off the target "fuzzers"; .ci/run runs each for a while from
-# its seed inputs, copied into fuzz/NAME.seeds/, with its dictionary, copied to fuzz/NAME.dict.
+# its seed inputs, copied into fuzz/NAME.seeds/, with its dictionary, copied to fuzz/NAME.dict,
+# and with its libFuzzer options, written one a line to fuzz/NAME.options.
 function(korvane_add_fuzzer name)
   if(NOT KORVANE_BUILD_FUZZERS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "DICTIONARY" "SOURCES;LIBS;SEEDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DICTIONARY" "SOURCES;LIBS;SEEDS;OPTIONS" ${ARGN})
   set(dir ${CMAKE_BINARY_DIR}/fuzz)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
@@ -98,13 +100,17 @@ function(korvane_add_fuzzer name)
                                            BUILD_RPATH "${KORVANE_APP_DIR}")
   add_dependencies(fuzzers ${name})
 
-  file(REMOVE_RECURSE ${dir}/${name}.seeds ${dir}/${name}.dict)
+  file(REMOVE_RECURSE ${dir}/${name}.seeds ${dir}/${name}.dict ${dir}/${name}.options)
   foreach(seed IN LISTS ARG_SEEDS)
     get_filename_component(seed_name ${seed} NAME)
     configure_file(${seed} ${dir}/${name}.seeds/${seed_name} COPYONLY)
   endforeach()
   if(ARG_DICTIONARY)
     configure_file(${ARG_DICTIONARY} ${dir}/${name}.dict COPYONLY)
+  endif()
+  if(ARG_OPTIONS)
+    list(JOIN ARG_OPTIONS "\n" options)
+    file(WRITE ${dir}/${name}.options "${options}\n")
   endif()
 endfunction()
 

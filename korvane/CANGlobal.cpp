@@ -5,10 +5,12 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -52,6 +54,12 @@ template <typename F>
 F* Bind(void* module, const char* name)
 {
     return reinterpret_cast<F*>(dlsym(module, name));
+}
+
+// At exit no window is left to tell it in; errno holds the reason.
+void ReportFailedSave(const std::string& file)
+{
+    std::fprintf(stderr, "korvane: %s not saved: %s\n", file.c_str(), std::strerror(errno));
 }
 
 void UnbindPlugin(DeviceRecord& device)
@@ -193,10 +201,10 @@ CCANGlobal::CCANGlobal(std::string programFolder) : m_programFolder(std::move(pr
 
 CCANGlobal::~CCANGlobal()
 {
-    SaveSettings();
+    if (!SaveSettings()) ReportFailedSave(KorvaneIniPath());
     DeleteChannels();
     FreeChannelBitmaps();
-    SaveLanguageSel();
+    if (!SaveLanguageSel()) ReportFailedSave(LanguageConfigFile());
 }
 
 std::string CCANGlobal::LanguageConfigFile() const
@@ -361,7 +369,7 @@ void CCANGlobal::LoadSendList()
     }
 }
 
-void CCANGlobal::SaveSettings()
+BOOL CCANGlobal::SaveSettings()
 {
     std::vector<std::pair<std::string, std::string>> entries = {
         {"ShowIDFmt", std::to_string(ShowIDFmt.load())},
@@ -375,7 +383,7 @@ void CCANGlobal::SaveSettings()
         entries.emplace_back(SendListKey(row), FormatSendListValue(m_sendList[static_cast<std::size_t>(row)]));
     name_share::CControlIni ini;
     ini.SetFile(KorvaneIniPath());
-    ini.WriteStrings(kLastSet, entries);
+    return ini.WriteStrings(kLastSet, entries);
 }
 
 void CCANGlobal::DeleteChannels()

@@ -117,7 +117,8 @@ public:
 
     void InitSendList();
     void LoadSettings();
-    void SaveSettings();
+    // FALSE, with errno set, when korvane.ini could not be written.
+    BOOL SaveSettings();
     void DeleteChannels();
     void FreeChannelBitmaps();
 

@@ -16,6 +16,7 @@ using std::chrono::milliseconds;
 CChannelEngine::CChannelEngine(CCANGlobal& global, ChannelDescriptor& channel, ChannelFrameLink frame)
     : m_global(global), m_channel(channel), m_frame(frame)
 {
+    TakeChannelRecord();
 }
 
 CChannelEngine::~CChannelEngine()
@@ -25,14 +26,14 @@ CChannelEngine::~CChannelEngine()
 
 unsigned CChannelEngine::StartDevice()
 {
-    return IsDirect() ? StartDirect() : StartPlugin();
+    const unsigned failure = IsDirect() ? StartDirect() : StartPlugin();
+    if (!failure) TakeChannelRecord();
+    return failure;
 }
 
 unsigned CChannelEngine::StartPlugin()
 {
-    if (!m_channel.device->PLUGIN_OpenChannel(&m_channel.channel)) return kStartDeviceFailed;
-    SetBitRateFromPlugin(m_channel.channel.state);
-    return 0;
+    return m_channel.device->PLUGIN_OpenChannel(&m_channel.channel) ? 0 : kStartDeviceFailed;
 }
 
 unsigned CChannelEngine::StartDirect()
@@ -52,7 +53,6 @@ unsigned CChannelEngine::StartDirect()
         ReleaseDirectDevice();
         return kStartCanFailed;
     }
-    SetBitRateFromTiming(m_channel.init);
     return 0;
 }
 
@@ -71,9 +71,6 @@ void CChannelEngine::StartReceiving()
     m_bExited = 0;
     if (m_receiveThread.joinable()) m_receiveThread.join();
     m_receiveThread = std::thread(&CChannelEngine::ReceiveThread, this);
-    m_channelIds[0] = m_channel.channel.devType;
-    m_channelIds[1] = m_channel.channel.devIndex;
-    m_channelIds[2] = m_channel.channel.canIndex;
 }
 
 void CChannelEngine::StopReceiving()
@@ -158,6 +155,18 @@ void CChannelEngine::ClearFrames()
     m_allFrames.Clear();
     m_receivedFrames.Clear();
     m_channel.ResetCounters();
+}
+
+void CChannelEngine::TakeChannelRecord()
+{
+    m_channelIds[0] = m_channel.channel.devType;
+    m_channelIds[1] = m_channel.channel.devIndex;
+    m_channelIds[2] = m_channel.channel.canIndex;
+    if (IsDirect()) {
+        SetBitRateFromTiming(m_channel.init);
+    } else {
+        SetBitRateFromPlugin(m_channel.channel.state);
+    }
 }
 
 void CChannelEngine::SetBitRateFromTiming(CanInitConfig init)

@@ -38,10 +38,11 @@ public:
     CChannelEngine(const CChannelEngine&) = delete;
     CChannelEngine& operator=(const CChannelEngine&) = delete;
 
-    // Opens and starts the channel on its device and sets m_bitRate: 0 on success, else the
-    // string id of the failure message. Nothing is left counted or open after a failure.
+    // Opens and starts the channel on its device and takes the channel's record anew: 0 on
+    // success, else the string id of the failure message. Nothing is left counted or open after
+    // a failure.
     unsigned StartDevice();
-    // Starts the receive thread and sets m_channelIds; the device must be started.
+    // Starts the receive thread; the device must be started.
     void StartReceiving();
     // Lets the receive thread end and waits until it has (called only while running).
     void StopReceiving();
@@ -68,6 +69,10 @@ public:
     bool HasExited() const { return m_bExited.load() != 0; }
     bool IsDirect() const { return CCANGlobal::IsDirectDevice(m_channel.device) != FALSE; }
 
+    // m_channelIds and m_bitRate from the channel's record: its numbers, and the bus timing of
+    // a directly driven channel or the plug-in state's baud. Taken when the engine is made, so
+    // that tools opened before the first start address the channel, and at every start.
+    void TakeChannelRecord();
     // The bus timing, or the plug-in state's baud field (a rate key or a rate in bit/s), to
     // m_bitRate; FALSE, with 1000000, when the table has neither.
     void SetBitRateFromTiming(CanInitConfig init);

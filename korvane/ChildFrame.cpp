@@ -8,11 +8,13 @@
 #include "korvaneIds.h"
 #include "name_share/Helpers.h"
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QScrollArea>
 #include <QStyle>
 #include <QToolBar>
@@ -90,6 +92,17 @@ private:
     QToolBar* m_second;
 };
 
+// The first control of a dialog that Tab would reach; nullptr when it has none.
+QWidget* FirstTabStop(const kit::CDialog& dialog)
+{
+    for (const kit::CDialog::Control& control : dialog.GetControls()) {
+        QWidget* widget = control.widget;
+        if (widget && widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus))
+            return widget;
+    }
+    return nullptr;
+}
+
 bool HasIconAndCaption(UINT id)
 {
     switch (id) {
@@ -157,13 +170,39 @@ BOOL CChildFrame::CreateToolBars()
         }
         return request;
     };
-    if (!m_toolBar.Load(kToolBarId, name_share::LoadResString(kToolBarTitle), this, m_inner, kChannelIconSize, factory))
-        return FALSE;
+    const korvane::CCommandBarState& state = m_mainFrame.GetCommandBars();
+    if (!m_toolBar.Load(kToolBarId, this, m_inner, kChannelIconSize, state, factory)) return FALSE;
     m_toolBar.GetToolBar()->setMovable(true);
-    if (!m_viewBar.Load(kViewBarId, name_share::LoadResString(kViewBarTitle), this, m_inner, kChannelIconSize, factory))
-        return FALSE;
+    if (!m_viewBar.Load(kViewBarId, this, m_inner, kChannelIconSize, state, factory)) return FALSE;
     new ToolBarRowKeeper(m_inner, m_toolBar.GetToolBar(), m_viewBar.GetToolBar());
+    // The toolbars' own context menu stands for the frame's: panes and toolbars stay shown.
+    m_inner->setContextMenuPolicy(Qt::NoContextMenu);
+    for (QToolBar* bar : {m_toolBar.GetToolBar(), m_viewBar.GetToolBar()}) {
+        QObject::connect(bar, &QWidget::customContextMenuRequested, bar,
+                         [this, bar](const QPoint& pos) { ShowToolBarMenu(bar->mapToGlobal(pos)); });
+    }
     return TRUE;
+}
+
+void CChildFrame::ShowToolBarMenu(const QPoint& globalPos)
+{
+    korvane::CreateToolBarMenu({m_toolBar.GetToolBar(), m_viewBar.GetToolBar()}, &m_mainFrame)->popup(globalPos);
+}
+
+void CChildFrame::ApplyCommandBars()
+{
+    m_toolBar.Rebuild();
+    m_viewBar.Rebuild();
+}
+
+void CChildFrame::NextPane()
+{
+    QWidget* list = m_view->m_list.GetWidget();
+    const QWidget* focus = QApplication::focusWidget();
+    const bool inList = focus && (focus == list || list->isAncestorOf(focus));
+    const kit::CDialog& pane = m_shownPane == 0 ? static_cast<const kit::CDialog&>(m_dlgSendBase) : m_dlgSendAdv;
+    QWidget* control = inList ? FirstTabStop(pane) : nullptr;
+    (control ? control : list)->setFocus(Qt::OtherFocusReason);
 }
 
 BOOL CChildFrame::CreatePanes()
@@ -173,6 +212,10 @@ BOOL CChildFrame::CreatePanes()
         m_panes[i]->setObjectName(QStringLiteral("pane%1").arg(kBasicPaneId + i));
         m_panes[i]->setFeatures(QDockWidget::DockWidgetMovable);
         m_inner->addDockWidget(Qt::BottomDockWidgetArea, m_panes[i]);
+        // The panes share one tabbed place: the one whose tab is chosen is shown.
+        QObject::connect(m_panes[i], &QDockWidget::visibilityChanged, m_panes[i], [this, i](bool visible) {
+            if (visible) m_shownPane = i;
+        });
     }
     m_inner->tabifyDockWidget(m_panes[0], m_panes[1]);
     m_inner->setTabPosition(Qt::BottomDockWidgetArea, QTabWidget::South);
@@ -233,6 +276,7 @@ BOOL CChildFrame::OnCommand(UINT id)
     case ID_TOOL_RECORD: StartRecording(); return TRUE;
     case ID_TOOL_STOP_RECORD: StopRecording(); return TRUE;
     case ID_CHANNEL_DEVICE_PARAMETERS: ShowParameters(); return TRUE;
+    case korvane::ID_NEXT_PANE: NextPane(); return TRUE;
     default: return m_view ? m_view->OnCommand(id) : FALSE;
     }
 }
@@ -257,8 +301,10 @@ void CChildFrame::OnTimer(UINT_PTR id)
 void CChildFrame::OpenTool(int kind, void* parameter)
 {
     if (m_bToolOpen[kind] || !m_global.m_host.CanOpen()) return;
+    // Set before the call, so that the receive thread passes frames from the tool's start and a
+    // close message during the call is not undone; taken back when the host opened nothing.
     m_bToolOpen[kind] = 1;
-    m_global.m_host.Open(GetSafeHwnd(), kind, parameter);
+    if (m_global.m_host.Open(GetSafeHwnd(), kind, parameter) != CI_OPEN_STARTED) m_bToolOpen[kind] = 0;
 }
 
 void CChildFrame::StartRecording()

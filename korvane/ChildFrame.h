@@ -63,6 +63,11 @@ public:
     QMdiSubWindow* GetSubWindow() const;
     // New toolbar captions, send dialogs and pane titles in the installed language.
     void OnLanguageChanged();
+    // Both toolbars anew from the main frame's command-bar state.
+    void ApplyCommandBars();
+    // Moves the keyboard focus to the next pane: from the frame list to the send pane shown,
+    // from there (or from anywhere else) to the frame list.
+    void NextPane();
 
     const std::atomic<int>* ToolOpenFlags() const override { return m_bToolOpen.data(); }
     HWND GetFrameWindow() const override { return GetSafeHwnd(); }
@@ -86,7 +91,8 @@ public:
     std::array<std::atomic<int>, ChannelFrameLink::kToolCount> m_bToolOpen{};
 
 private:
-    // The open commands of kinds 0, 2, 3 and 4: nothing while open, else the flag and CI_Open.
+    // The open commands of kinds 0, 2, 3 and 4: nothing while open, else CI_Open; the flag
+    // stays set only when the host opened the tool.
     void OpenTool(int kind, void* parameter);
     // The frame became the active channel window: shown maximised, and its send list is the
     // one the user edits.
@@ -95,6 +101,7 @@ private:
     void StopRecording();
     void ShowParameters();
     BOOL CreateToolBars();
+    void ShowToolBarMenu(const QPoint& globalPos);
     BOOL CreatePanes();
     void TitlePanes();
 
@@ -105,6 +112,7 @@ private:
     korvane::CCommandBar m_toolBar;
     korvane::CCommandBar m_viewBar;
     std::array<QPointer<QDockWidget>, 2> m_panes;
+    int m_shownPane = 0;  // the index of the pane whose tab is chosen
     std::unique_ptr<CKorvaneView> m_view;
     QMetaObject::Connection m_activation;  // of the tab area's activation signal
 };

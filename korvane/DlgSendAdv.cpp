@@ -248,7 +248,7 @@ void CDlgSendAdv::ImportListFrom(const std::string& path)
         return;
     }
     const int sendMode = send_dialog::Selection(GetDlgItemAs<QComboBox>(send_dialog::kSendModeList));
-    send_list_csv::Read(*file, send_list_csv::TitleSkip(ColumnTitles()), sendMode, m_global.m_sendList);
+    send_list_csv::Read(*file, sendMode, m_global.m_sendList);
     ShowSendList();
 }
 

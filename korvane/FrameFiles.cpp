@@ -3,19 +3,14 @@
 #include "kit/codec.h"
 #include "name_share/Helpers.h"
 
-#include <cerrno>
 #include <charconv>
 #include <string_view>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace korvane {
 namespace {
 
 constexpr unsigned kColumnTitleIds[] = {61489, 61490, 61492, 61493, 61494, 61495, 61496, 61497};
 constexpr unsigned kTextFileTitleId = 61508;
-constexpr std::size_t kFlushSize = 1 << 20;
 constexpr std::size_t kFieldWidth = 10;
 // What precedes each of the columns 1 to 7 in a line; the row number comes first.
 constexpr std::string_view kCsvSeparators[kColumnCount - 1] = {",", ",", ",", ",", ",", ",", ","};
@@ -32,18 +27,6 @@ std::string WithCrLf(const std::string& text)
         out.push_back(c);
     }
     return out;
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 }  // namespace
@@ -69,73 +52,46 @@ std::string FrameFileTitle(FrameFileKind kind)
 FrameFileWriter::FrameFileWriter(FrameFileKind kind, const FrameCellFormatter& formatter)
     : kind_(kind), formatter_(formatter)
 {
-    pending_.reserve(kFlushSize + 4096);
-}
-
-FrameFileWriter::~FrameFileWriter()
-{
-    if (fd_ >= 0) Finish();
 }
 
 bool FrameFileWriter::Create(const std::string& path)
 {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    path_ = path;
-    return fd_ >= 0;
+    return file_.Create(path);
 }
 
 void FrameFileWriter::WriteRaw(const std::string& bytes)
 {
-    pending_ += bytes;
-    if (pending_.size() >= kFlushSize) Flush();
+    file_.Pending() += bytes;
+    file_.Written();
 }
 
 void FrameFileWriter::WriteRow(int row, const _TM_OBJ& item)
 {
     const std::string_view* separators = kind_ == FrameFileKind::Csv ? kCsvSeparators : kTextSeparators;
+    std::string& line = file_.Pending();
     char number[16];
-    pending_.append(number, std::to_chars(number, number + sizeof number, row).ptr);
+    line.append(number, std::to_chars(number, number + sizeof number, row).ptr);
     for (int column = kColumnDirection; column < kColumnCount; ++column) {
-        pending_ += separators[column - 1];
-        if (column == kColumnTime || column == kColumnId)
-            AppendPadded(column, item);
-        else
-            AppendCell(column, item);
+        line += separators[column - 1];
+        if (column == kColumnTime || column == kColumnId) AppendPadded(line, column, item);
+        else formatter_.AppendCell(line, 0, column, item);
     }
-    pending_ += "\r\n";
-    if (pending_.size() >= kFlushSize) Flush();
-}
-
-void FrameFileWriter::AppendCell(int column, const _TM_OBJ& item)
-{
-    formatter_.AppendCell(pending_, 0, column, item);
+    line += "\r\n";
+    file_.Written();
 }
 
 // The cell right-aligned in at least ten bytes.
-void FrameFileWriter::AppendPadded(int column, const _TM_OBJ& item)
+void FrameFileWriter::AppendPadded(std::string& line, int column, const _TM_OBJ& item)
 {
     cell_.clear();
     formatter_.AppendCell(cell_, 0, column, item);
-    if (cell_.size() < kFieldWidth) pending_.append(kFieldWidth - cell_.size(), ' ');
-    pending_ += cell_;
-}
-
-void FrameFileWriter::Flush()
-{
-    if (!failed_ && !WriteAll(fd_, pending_.data(), pending_.size())) failed_ = true;
-    pending_.clear();
+    if (cell_.size() < kFieldWidth) line.append(kFieldWidth - cell_.size(), ' ');
+    line += cell_;
 }
 
 bool FrameFileWriter::Finish()
 {
-    if (fd_ < 0) return false;
-    Flush();
-    struct stat info {};
-    const bool regular = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
-    if (::close(fd_) != 0) failed_ = true;
-    fd_ = -1;
-    if (failed_ && regular) ::unlink(path_.c_str());
-    return !failed_;
+    return file_.IsOpen() && file_.Close();
 }
 
 bool WriteFrameFile(const std::string& path, CCycleBuffer<_TM_OBJ>& buffer, const FrameCellFormatter& formatter)

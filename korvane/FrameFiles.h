@@ -5,6 +5,7 @@
 #include "CycleBuffer.h"
 #include "FrameCellFormatter.h"
 #include "TimedFrame.h"
+#include "kit/file_writer.h"
 
 #include <string>
 
@@ -24,7 +25,6 @@ class FrameFileWriter {
 public:
     // formatter must hold GBK texts.
     FrameFileWriter(FrameFileKind kind, const FrameCellFormatter& formatter);
-    ~FrameFileWriter();
     FrameFileWriter(const FrameFileWriter&) = delete;
     FrameFileWriter& operator=(const FrameFileWriter&) = delete;
 
@@ -37,17 +37,12 @@ public:
     bool Finish();
 
 private:
-    void AppendPadded(int column, const _TM_OBJ& item);
-    void AppendCell(int column, const _TM_OBJ& item);
-    void Flush();
+    void AppendPadded(std::string& line, int column, const _TM_OBJ& item);
 
     FrameFileKind kind_;
     const FrameCellFormatter& formatter_;
-    std::string path_;
-    std::string pending_;
+    kit::FileWriter file_;
     std::string cell_;
-    int fd_ = -1;
-    bool failed_ = false;
 };
 
 // Creates path and writes the title line and every frame of buffer, oldest first, holding the

@@ -14,7 +14,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QSettings>
+#include <QStandardPaths>
 
 #include <clocale>
 
@@ -26,14 +26,17 @@ constexpr const char* kDocumentName = "Korvan";
 
 }  // namespace
 
-std::unique_ptr<QSettings> OpenAppProfile()
+std::string AppProfilePath()
 {
-    return std::make_unique<QSettings>(QString::fromUtf8(kProfileKey), name_share::LoadResText(kAppTitle));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return (folder + QLatin1Char('/') + QLatin1String(kProfileKey) + QLatin1Char('/') +
+            name_share::LoadResText(kAppTitle) + QStringLiteral(".conf"))
+        .toStdString();
 }
 
-void ShowAppMessage(kit::CWnd* owner, const std::string& text)
+int ShowAppMessage(kit::CWnd* owner, const std::string& text, UINT type)
 {
-    kit::MessageBox(owner, text, name_share::LoadResString(kAppTitle), MB_OK);
+    return kit::MessageBox(owner, text, {}, type);
 }
 
 CMultiDocTemplateEx::CMultiDocTemplateEx(CCANGlobal& global, CMainFrame& mainFrame)
@@ -65,6 +68,9 @@ CKorvaneApp::~CKorvaneApp() = default;
 
 BOOL CKorvaneApp::InitInstance()
 {
+    // Taken once from the program's own strings: every box without a caption of its own, the
+    // device plug-in's included, shows it.
+    kit::SetAppTitle(name_share::LoadResString(kAppTitle));
     m_pMainWnd = std::make_unique<CMainFrame>(*this, m_global);
     m_pTemplate = std::make_unique<CMultiDocTemplateEx>(m_global, *m_pMainWnd);
     if (!m_pMainWnd->LoadFrame()) return FALSE;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CANGlobal.h"
+#include "kit/msgbox.h"
 #include "kit/window.h"
 
 #include <functional>
@@ -10,7 +11,6 @@
 
 class CKorvaneDoc;
 class CMainFrame;
-class QSettings;
 
 // The one document template: makes a channel document with its frame and view.
 class CMultiDocTemplateEx {
@@ -68,11 +68,13 @@ private:
     int m_nLanguageInForce = -1;
 };
 
-// The application's per-user profile: recent files and the toolbar layout ("CommandBars").
-std::unique_ptr<QSettings> OpenAppProfile();
+// The application's per-user profile, an ini file in the user's configuration folder: the
+// command-bar state (section "CommandBars").
+std::string AppProfilePath();
 
-// A message box with the application's title as caption and an OK button.
-void ShowAppMessage(kit::CWnd* owner, const std::string& text);
+// A message box with the application's title as caption, an OK button unless type says other
+// buttons and an icon; the button pressed.
+int ShowAppMessage(kit::CWnd* owner, const std::string& text, UINT type = MB_OK);
 
 // The whole program run: the application-wide object from before start-up until after the exit
 // sequence; started (when given) runs once start-up has succeeded. The exit code.

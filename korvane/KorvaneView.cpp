@@ -418,7 +418,10 @@ void CKorvaneView::OnTimer(UINT_PTR id)
         CCycleBuffer<_TM_OBJ>& buffer = GetDisplayedBuffer();
         if (!buffer.TakeChanged()) return;
         m_list.Invalidate();
-        if (m_global.m_bScroll.load()) m_list.EnsureVisible(buffer.GetCount() - 1);
+        // The newest row is the bottom row. After a clear the list still stands where the
+        // newest rows were; merely making the new newest row visible would scroll it in at the
+        // top, with empty rows below it.
+        if (m_global.m_bScroll.load()) m_list.ShowAtBottom(std::max(buffer.GetCount() - 1, 0));
     } else if (id == kAutoStartTimer) {
         KillTimer(kAutoStartTimer);
         if (m_document.IsAutoStart()) StartChannel();

@@ -50,7 +50,8 @@ public:
     // The save to a chosen path: 61509 when the file cannot be created or written.
     void SaveFramesTo(const std::string& path);
     void GoToRow();
-    // Shows row r alone selected; nothing for a row the list does not have.
+    // Deselects every row and shows row r selected; past the last row nothing is selected. A
+    // negative row does nothing.
     void ShowRow(int row);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

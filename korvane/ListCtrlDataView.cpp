@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPaintEvent>
 #include <QTreeView>
 
 namespace {
@@ -66,13 +67,39 @@ public:
     std::array<std::string, korvane::kColumnCount> titles;
 };
 
+// The list's view: every paint shows one page of the ring (CListCtrlDataView::BeginPaint).
+class FrameListView : public QTreeView {
+public:
+    FrameListView(CListCtrlDataView& list, QWidget* parent) : QTreeView(parent), m_list(list) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QRegion uncovered = QRegion(viewport()->rect()).subtracted(event->region());
+        m_list.BeginPaint(uncovered.isEmpty());
+        QTreeView::paintEvent(event);
+        m_list.EndPaint();
+    }
+
+    // Scrolling copies the rows already on screen, painted from an older state of the ring;
+    // they are painted again with the rows that come into view.
+    void scrollContentsBy(int dx, int dy) override
+    {
+        QTreeView::scrollContentsBy(dx, dy);
+        if (dy != 0) viewport()->update();
+    }
+
+private:
+    CListCtrlDataView& m_list;
+};
+
 CListCtrlDataView::CListCtrlDataView(CCANGlobal& global) : m_global(global) {}
 
 CListCtrlDataView::~CListCtrlDataView() = default;
 
 void CListCtrlDataView::Create(QWidget* parent)
 {
-    m_view = new QTreeView(parent);
+    m_view = new FrameListView(*this, parent);
     m_model = new FrameListModel(m_view);
     for (int column = 0; column < korvane::kColumnCount; ++column) {
         m_model->titles[column] = name_share::LoadResString(kColumns[column].titleId);
@@ -106,9 +133,38 @@ void CListCtrlDataView::Create(QWidget* parent)
 std::string CListCtrlDataView::OnGetDispInfo(int row, int column)
 {
     _TM_OBJ item;
-    if (!m_pBuffer || !m_pBuffer->Get(item, row)) return {};
+    if (!ReadRow(row, item)) return {};
     const korvane::FrameTexts& texts = korvane::CachedFrameTexts(m_global.m_nLanguageSel);
     return korvane::FrameCellFormatter(texts, m_global.GetDisplaySettings()).CellText(row, column, item);
+}
+
+bool CListCtrlDataView::ReadRow(int row, _TM_OBJ& item)
+{
+    const auto [first, last] = m_pageRows;
+    if (!m_painting || row < first || row > last) return m_pBuffer && m_pBuffer->Get(item, row);
+    const std::size_t index = static_cast<std::size_t>(row - first);
+    if (index >= m_page.size()) return false;
+    item = m_page[index];
+    return true;
+}
+
+void CListCtrlDataView::BeginPaint(bool wholeViewport)
+{
+    const std::pair<int, int> rows = VisibleRows();
+    const bool onPage = m_pageBuffer == m_pBuffer && rows.first >= m_pageRows.first && rows.second <= m_pageRows.second;
+    if (wholeViewport || !onPage) ReadPage(rows);
+    m_painting = true;
+}
+
+void CListCtrlDataView::ReadPage(std::pair<int, int> rows)
+{
+    m_pageBuffer = m_pBuffer;
+    m_pageRows = rows;
+    m_page.clear();
+    if (!m_pBuffer || rows.first < 0) return;
+    CCycleBuffer<_TM_OBJ>::CAutoLockCritical lock(*m_pBuffer);
+    _TM_OBJ item;
+    for (int row = rows.first; row <= rows.second && m_pBuffer->Get(item, row); ++row) m_page.push_back(item);
 }
 
 void CListCtrlDataView::SetHeaderTheme()
@@ -158,6 +214,12 @@ void CListCtrlDataView::EnsureVisible(int row)
     m_view->scrollTo(m_model->index(row, 0));
 }
 
+void CListCtrlDataView::ShowAtBottom(int row)
+{
+    if (row < 0 || row >= m_model->GetItemCount()) return;
+    m_view->scrollTo(m_model->index(row, 0), QAbstractItemView::PositionAtBottom);
+}
+
 void CListCtrlDataView::Invalidate()
 {
     m_view->viewport()->update();
@@ -165,6 +227,7 @@ void CListCtrlDataView::Invalidate()
 
 void CListCtrlDataView::SelectOnly(int row)
 {
+    m_view->selectionModel()->clearSelection();
     if (row < 0 || row >= m_model->GetItemCount()) return;
     const QModelIndex index = m_model->index(row, 0);
     m_view->selectionModel()->setCurrentIndex(

@@ -2,6 +2,7 @@
 
 #include "ChannelMessages.h"
 #include "ChildFrame.h"
+#include "DlgCustomize.h"
 #include "DlgPrepareChannel.h"
 #include "DlgSetBuffer.h"
 #include "FrameWindow.h"
@@ -20,7 +21,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabBar>
@@ -42,7 +42,6 @@ constexpr unsigned kNoScrollText = 61527;
 // The plug-in's prepare export writes a text into it that nobody reads.
 constexpr std::size_t kPrepareTextSize = 200;
 constexpr const char* kStandardToolBar = "Standard";
-constexpr const char* kCommandBarsKey = "CommandBars";
 
 // Status-bar panes: string id (0 for the stretching separator) and width (0: from the text).
 struct PaneSpec {
@@ -103,15 +102,9 @@ void InsertAfter(QMenu* popup, QAction* placeholder, const QList<QAction*>& butt
 // Marks the buttons of a language-list expansion, the disabled ones beyond the 50th included.
 constexpr const char* kLanguageButtonProperty = "korvaneLanguageButton";
 
-// A menu caption showing text as it stands ("&" is no mnemonic).
-QString PlainCaption(const std::string& text)
-{
-    return QString::fromStdString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 QAction* MakeLanguageButton(QMenu* popup, const std::string& displayName, int index, kit::CWnd* owner)
 {
-    auto* button = new QAction(PlainCaption(displayName), popup);
+    auto* button = new QAction(korvane::PlainCaption(displayName), popup);
     button->setProperty(kLanguageButtonProperty, true);
     button->setCheckable(true);
     const UINT id = ID_LANGUAGE_FIRST + static_cast<UINT>(index);
@@ -187,10 +180,10 @@ BOOL CMainFrame::LoadFrame()
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen && needed.boundedTo(screen->availableSize()) != needed) window->setWindowState(Qt::WindowMaximized);
     CreateStatusBar();
+    m_commandBars.Load(AppProfilePath());
     if (!CreateToolBar()) return FALSE;
     CreateTabs();
-    const std::unique_ptr<QSettings> profile = OpenAppProfile();
-    window->restoreState(profile->value(kCommandBarsKey).toByteArray());
+    InstallShortcuts();
     UpdateTitle();
     SetTimer(kReopenTimer, kReopenPeriodMs);
     SetTimer(kStatusTimer, kStatusPeriodMs);
@@ -302,9 +295,59 @@ BOOL CMainFrame::CreateToolBar()
         }
         return request;
     };
-    if (!m_toolBar.Load(128, kStandardToolBar, this, GetMainWindow(), kMainIconSize, factory)) return FALSE;
-    m_toolBar.GetToolBar()->setObjectName(kStandardToolBar);
+    QMainWindow* window = GetMainWindow();
+    if (!m_toolBar.Load(korvane::kMainToolBar, this, window, kMainIconSize, m_commandBars, factory)) return FALSE;
+    QToolBar* bar = m_toolBar.GetToolBar();
+    bar->setObjectName(kStandardToolBar);
+    window->addToolBar(m_commandBars.mainToolBarArea, bar);
+    // The toolbar's own context menu stands for the window's: the toolbar stays shown.
+    window->setContextMenuPolicy(Qt::NoContextMenu);
+    QObject::connect(bar, &QWidget::customContextMenuRequested, bar, [this, bar](const QPoint& pos) {
+        korvane::CreateToolBarMenu({bar}, this)->popup(bar->mapToGlobal(pos));
+    });
     return TRUE;
+}
+
+void CMainFrame::InstallShortcuts()
+{
+    delete m_shortcuts;
+    m_shortcuts = new QObject(GetMainWindow());
+    for (const auto& [key, command] : m_commandBars.shortcuts.Entries()) {
+        auto* action = new QAction(m_shortcuts);
+        action->setShortcut(QKeySequence(QKeyCombination::fromCombined(key)));
+        action->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(action, &QAction::triggered, action, [this, id = command] {
+            if (QueryCommandState(id).m_bEnabled)
+                PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED));
+        });
+        GetMainWindow()->addAction(action);
+    }
+}
+
+void CMainFrame::ApplyCommandBars()
+{
+    m_toolBar.Rebuild();
+    for (CKorvaneDoc* document : m_global.m_documents)
+        if (CChildFrame* frame = document->GetFrame()) frame->ApplyCommandBars();
+    InstallShortcuts();
+}
+
+void CMainFrame::Customize()
+{
+    CDlgCustomize dialog(m_commandBars, [this] { ApplyCommandBars(); });
+    dialog.DoModal();
+}
+
+bool CMainFrame::IsChannelCommand(UINT id) const
+{
+    return id == korvane::ID_NEXT_PANE ||
+           (m_catalog.IsKnown(id) && m_catalog.FrameOf(id) == korvane::CommandFrame::Channel);
+}
+
+BOOL CMainFrame::RouteToActiveChannel(UINT id)
+{
+    CChildFrame* child = IsChannelCommand(id) ? GetActiveChildFrame() : nullptr;
+    return child ? child->OnCommand(id) : FALSE;
 }
 
 void CMainFrame::CreateTabs()
@@ -411,7 +454,8 @@ BOOL CMainFrame::OnCommand(UINT id)
     case ID_CLEAR_COUNTERS:
         if (CChildFrame* child = GetActiveChildFrame()) child->GetDocument().GetChannel().ResetCounters();
         return TRUE;
-    default: return FALSE;
+    case korvane::ID_CUSTOMIZE: Customize(); return TRUE;
+    default: return RouteToActiveChannel(id);
     }
 }
 
@@ -426,7 +470,14 @@ void CMainFrame::OnUpdateCommand(kit::CCmdUI* cmdUI)
     case ID_DISPLAY_CONTINUE: cmdUI->SetCheck(m_global.m_bPause.load() == 0); break;
     case ID_DISPLAY_PAUSE: cmdUI->SetCheck(m_global.m_bPause.load() == 1); break;
     case ID_DISPLAY_SCROLL: cmdUI->SetCheck(m_global.m_bScroll.load() == 1); break;
-    default: break;
+    default:
+        if (!IsChannelCommand(cmdUI->m_nID)) break;
+        if (CChildFrame* child = GetActiveChildFrame()) {
+            child->OnUpdateCommand(cmdUI);
+        } else {
+            cmdUI->Enable(FALSE);
+        }
+        break;
     }
 }
 
@@ -546,8 +597,9 @@ void CMainFrame::OnLanguageChanged()
 
 void CMainFrame::OnClose()
 {
-    const std::unique_ptr<QSettings> profile = OpenAppProfile();
-    profile->setValue(kCommandBarsKey, GetMainWindow()->saveState());
+    if (const Qt::ToolBarArea area = GetMainWindow()->toolBarArea(m_toolBar.GetToolBar()); area != Qt::NoToolBarArea)
+        m_commandBars.mainToolBarArea = area;
+    m_commandBars.Save(AppProfilePath());
     while (!m_global.m_documents.empty()) m_global.m_documents.front()->OnCloseDocument();
     DestroyWindow();
     QCoreApplication::quit();

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "CANGlobal.h"
+#include "CommandBarState.h"
 #include "CommandBars.h"
+#include "CommandCatalog.h"
 #include "kit/window.h"
 
 #include <QMdiArea>
@@ -90,16 +92,28 @@ public:
     BOOL OnCommand(UINT id) override;
     void OnUpdateCommand(kit::CCmdUI* cmdUI) override;
     void OnTimer(UINT_PTR id) override;
-    // Saves the toolbar layout, closes every channel document without a close request to its
+    // Saves the command-bar state, closes every channel document without a close request to its
     // frame, and ends the program.
     void OnClose() override;
 
     const korvane::CCommandBar& GetToolBar() const { return m_toolBar; }
+    // What the user customised of the toolbars and keys; every frame builds its toolbars from it.
+    korvane::CCommandBarState& GetCommandBars() { return m_commandBars; }
+    // Toolbars of every frame and the keyboard shortcuts anew from the command-bar state.
+    void ApplyCommandBars();
 
 private:
     void CreateStatusBar();
     BOOL CreateToolBar();
     void CreateTabs();
+    // Every key of the shortcut table sends its command while the main window (a channel window
+    // included) is active and the command is enabled.
+    void InstallShortcuts();
+    // The command of a channel window, or the next-pane command: to the active channel window's
+    // frame; FALSE when there is none or the command is none of those.
+    BOOL RouteToActiveChannel(UINT id);
+    bool IsChannelCommand(UINT id) const;
+    void Customize();
     QComboBox* CreateCombo(UINT id, std::initializer_list<unsigned> texts, int selection, QWidget* parent);
     // The identifier-layout combo (32773).
     QComboBox* CreateFormatCombo(QWidget* parent);
@@ -115,6 +129,9 @@ private:
     CKorvaneApp& m_app;
     CCANGlobal& m_global;
     QPointer<QMdiArea> m_mdiArea;
+    korvane::CCommandCatalog m_catalog;
+    korvane::CCommandBarState m_commandBars{m_catalog};
     korvane::CCommandBar m_toolBar;
+    QPointer<QObject> m_shortcuts;  // owns one action per key
     std::array<QPointer<QWidget>, kStatusPaneCount> m_panes;
 };

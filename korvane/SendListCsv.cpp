@@ -53,11 +53,6 @@ std::string TitleLine(const ColumnTitles& titles)
     return "EnSend," + titles[0] + "," + titles[1] + "," + titles[2] + "," + titles[3] + "\n";
 }
 
-std::size_t TitleSkip(const ColumnTitles& titles)
-{
-    return kit::GbkLength(TitleLine(titles)) + 1;
-}
-
 std::string Format(const ColumnTitles& titles, const std::vector<send_fields::SendRow>& rows, bool hex)
 {
     std::string text = kit::Utf8ToGbk(TitleLine(titles));
@@ -65,10 +60,11 @@ std::string Format(const ColumnTitles& titles, const std::vector<send_fields::Se
     return WithCrLf(text);
 }
 
-int Read(std::string_view file, std::size_t skip, int sendMode, send_fields::SendList& sendList)
+int Read(std::string_view file, int sendMode, send_fields::SendList& sendList)
 {
-    if (file.size() <= skip) return 0;
-    std::vector<std::string_view> lines = SplitAt(file.substr(skip), '\n');
+    const std::size_t titleEnd = file.find('\n');
+    if (titleEnd == std::string_view::npos) return 0;
+    std::vector<std::string_view> lines = SplitAt(file.substr(titleEnd + 1), '\n');
     lines.pop_back();  // the piece after the last line feed is not a row
     const int rows = static_cast<int>(std::min(lines.size(), sendList.size()));
     for (int j = 0; j < rows; ++j) {

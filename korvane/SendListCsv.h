@@ -18,17 +18,16 @@ using ColumnTitles = std::array<std::string, 4>;
 
 // The title line as written, "EnSend,..." with its line end, in UTF-8.
 std::string TitleLine(const ColumnTitles& titles);
-// Bytes an import skips: the title line's GBK length plus one for its carriage return.
-std::size_t TitleSkip(const ColumnTitles& titles);
 
 // The whole file: the title line, then one line per table row (as CollectRows left it),
 // the data in hexadecimal also when the table shows decimal (hex false); GBK with CR LF.
 std::string Format(const ColumnTitles& titles, const std::vector<send_fields::SendRow>& rows, bool hex);
 
-// Reads the rows of file after its first skip bytes into sendList from index 0, at most
-// its size; every frame gets sendMode as its send type. A line with fewer than five fields
-// leaves its entry unchanged. Returns the number of lines read.
-int Read(std::string_view file, std::size_t skip, int sendMode, send_fields::SendList& sendList);
+// Reads the rows of file after its title line, whatever its language and length (everything
+// up to the first line feed), into sendList from index 0, at most its size; every frame gets
+// sendMode as its send type. A line with fewer than five fields leaves its entry unchanged.
+// Returns the number of lines read.
+int Read(std::string_view file, int sendMode, send_fields::SendList& sendList);
 
 // File access for the dialog: false (nothing written) when the file does not open or the
 // write fails; std::nullopt when the file does not open for reading.

@@ -1,6 +1,5 @@
 #include "SendThread.h"
 
-#include "ChannelAddress.h"
 #include "ChannelMessages.h"
 #include "FrameTools.h"
 #include "kit/window.h"
@@ -113,21 +112,25 @@ bool CSendThread::SendCycle(int n, CanFrame* frames)
 {
     const std::optional<ChannelAddress> address = ChannelAddress::Of(job->channel->channel);
     if (!address) return ReportFailure();
-    const auto [devType, devIndex, canIndex] = *address;
     if (n >= 2 && job->request.frameInterval > 0) {
         for (int i = 0; i < n; ++i) {
-            Record(frames + i, 1);
-            job->channel->txCount += 1;
-            if (VCI_Transmit(devType, devIndex, canIndex, frames + i, 1) < 1) return ReportFailure();
+            if (!Transmit(*address, frames + i, 1)) return ReportFailure();
             if (i != n - 1 && !PauseUnlessStopped(job->request.frameInterval)) break;
         }
         return true;
     }
-    Record(frames, n);
-    job->channel->txCount += static_cast<uint64_t>(n);
-    const int32_t taken = VCI_Transmit(devType, devIndex, canIndex, frames, static_cast<uint32_t>(n));
-    if (taken < 0 || static_cast<uint32_t>(taken) < static_cast<uint32_t>(n)) return ReportFailure();
-    return true;
+    return Transmit(*address, frames, n) || ReportFailure();
+}
+
+bool CSendThread::Transmit(const ChannelAddress& address, const CanFrame* frames, int n)
+{
+    const bool shown = StampFrames(frames, n);
+    const int32_t result =
+        VCI_Transmit(address.devType, address.devIndex, address.canIndex, frames, static_cast<uint32_t>(n));
+    const int taken = std::clamp(result, 0, n);
+    job->channel->txCount += static_cast<uint64_t>(taken);
+    if (shown && taken > 0) Record(frames, taken);
+    return taken == n;
 }
 
 bool CSendThread::PauseUnlessStopped(int ms)
@@ -136,10 +139,15 @@ bool CSendThread::PauseUnlessStopped(int ms)
     return !m_changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopFlag != 0; });
 }
 
+bool CSendThread::StampFrames(const CanFrame* frames, int n)
+{
+    if (m_global.m_bPause) return false;
+    for (int i = 0; i < n; ++i) CCANGlobal::MakeTimedFrame(frames[i], m_stored[static_cast<std::size_t>(i)]);
+    return true;
+}
+
 void CSendThread::Record(const CanFrame* frames, int n)
 {
-    if (m_global.m_bPause) return;
-    for (int i = 0; i < n; ++i) CCANGlobal::MakeTimedFrame(frames[i], m_stored[static_cast<std::size_t>(i)]);
     job->buffer->Append(m_stored.get(), n);
     if (FrameTakingToolOpen(job->analyserOpen != 0, job->recorderOpen != 0, job->ostrelOpen != 0))
         m_global.m_host.AddFrame(job->frameWindow, frames, n, 1);

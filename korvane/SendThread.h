@@ -1,9 +1,10 @@
 // The send engine of a channel window: a job built from a send dialog's request and the
-// worker thread that transmits it in cycles, records and counts every frame it hands to the
-// CAN-interface library, and reports the end to the channel window.
+// worker thread that transmits it in cycles, records and counts every frame the CAN-interface
+// library took, and reports the end to the channel window.
 #pragma once
 
 #include "CANGlobal.h"
+#include "ChannelAddress.h"
 #include "CycleBuffer.h"
 #include "SendRequest.h"
 #include "TimedFrame.h"
@@ -44,13 +45,21 @@ public:
 
     // The worker; param is the CSendThread. Returns 0.
     static unsigned ThreadProc(void* param);
-    // Records, counts and transmits one cycle of n frames; false when a transmission failed.
+    // Transmits one cycle of n frames, recording and counting those the library took; false
+    // when a transmission failed.
     bool SendCycle(int n, CanFrame* frames);
 
 private:
     void Run();
     // Sleeps ms unless the stop flag is or becomes set; false when stopped.
     bool PauseUnlessStopped(int ms);
+    // One library call with n frames: their stored frames are made (and timed) before it, and
+    // only the frames it took are listed, counted and passed to the tools. False when it took
+    // fewer than n.
+    bool Transmit(const ChannelAddress& address, const CanFrame* frames, int n);
+    // The stored frames of n frames into m_stored, unless the display is paused (false then).
+    bool StampFrames(const CanFrame* frames, int n);
+    // The first n stored frames into the all-frames ring, the frames to the open tools.
     void Record(const CanFrame* frames, int n);
     bool ReportFailure();
     void SignalDone();

@@ -123,11 +123,11 @@ void CGenGlobal::LoadLanguages()
     ini.ReadInt("LAST", "Sel", &m_nLanguageSel, FALSE, 0);
 }
 
-void CGenGlobal::SaveLanguageSel()
+BOOL CGenGlobal::SaveLanguageSel()
 {
     CControlIni ini;
     ini.SetFile(LanguageConfigFile());
-    ini.WriteInt("LAST", "Sel", m_nLanguageSel, FALSE);
+    return ini.WriteInt("LAST", "Sel", m_nLanguageSel, FALSE);
 }
 
 }  // namespace name_share

@@ -50,8 +50,9 @@ public:
 
     // Reads the language configuration file into m_languages and m_nLanguageSel.
     void LoadLanguages();
-    // Writes m_nLanguageSel as [LAST] Sel of the same file.
-    void SaveLanguageSel();
+    // Writes m_nLanguageSel as [LAST] Sel of the same file; FALSE, with errno set, when that
+    // fails.
+    BOOL SaveLanguageSel();
     // The language configuration file: LanguageConfigPath unless the object knows its program
     // folder otherwise.
     virtual std::string LanguageConfigFile() const;

@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QSettings>
 
 #include <filesystem>
 #include <memory>
@@ -31,7 +30,7 @@ void BM_SwitchWithEightChannelWindows(benchmark::State& state)
     QApplication application(argc, argv);
     LoadKorvaneResources();
     testsupport::TempDir folder;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder.file("profile")));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder.file("profile")));
     folder.write("cfg.ini", "[DEVICEINFO]\r\nCOUNT=1\r\n1=Octo|4|8|direct.so\r\n");
     folder.write("language/config.ini", "[LANGUAGES]\r\nCount=2\r\n0=4|2|zh_CN.UTF-8|Chinese.xml|Chinese\r\n"
                                         "1=9|1|en_US.UTF-8|English.xml|English\r\n[LAST]\r\nSel=0\r\n");

@@ -69,6 +69,7 @@ void CDlgFileSend::Close()
 BOOL CDlgFileSend::OnInitDialog()
 {
     kit::CDialog::OnInitDialog();
+    if (auto* progress = GetDlgItemAs<QProgressBar>(IDC_PROGRESS)) progress->setRange(0, kProgressRange);
     SetLanguage(m_language);
     m_engine.SetListener(this);
     m_bSending = false;
@@ -86,19 +87,16 @@ void CDlgFileSend::SetLanguage(int32_t language)
     FillList(IDC_FRAME_TYPE, kFrameTypes, static_cast<int>(std::size(kFrameTypes)), 0);
     OnFileKindChange();
     ShowSendState();
-    if (auto* progress = GetDlgItemAs<QProgressBar>(IDC_PROGRESS)) progress->setRange(0, kProgressRange);
-    SetDlgItemText(IDC_FRAME_ID, "1");
-    SetDlgItemText(IDC_FRAMES_PER_SEND, "10");
-    SetDlgItemText(IDC_PAUSE, "1");
 }
 
-void CDlgFileSend::FillList(UINT id, const ToolText* items, int count, int selected)
+void CDlgFileSend::FillList(UINT id, const ToolText* items, int count, int firstItem)
 {
     auto* list = GetDlgItemAs<QComboBox>(id);
     if (!list) return;
+    const int chosen = list->currentIndex();
     list->clear();
     for (int i = 0; i < count; ++i) list->addItem(QString::fromUtf8(items[i].In(m_language)));
-    list->setCurrentIndex(selected);
+    list->setCurrentIndex(chosen >= 0 ? chosen : firstItem);
 }
 
 int CDlgFileSend::Selection(UINT id) const

@@ -57,7 +57,8 @@ public:
     BOOL Create();
     // Closes the window as its close box does; the object is gone afterwards.
     void Close();
-    // Texts, caption and lists in the language; resets the lists and the edits, never the send.
+    // Texts, caption and lists in the language; what the user chose and typed stays, and so
+    // does a send.
     void SetLanguage(int32_t language);
     bool IsSending() const { return m_bSending; }
 
@@ -94,7 +95,8 @@ private:
     void OnFileKindChange();
     void OnChangeFrameCount();
     void ShowSendState();
-    void FillList(UINT id, const ToolText* items, int count, int selected);
+    // The items in the window's language; the item chosen stays, firstItem on the first fill.
+    void FillList(UINT id, const ToolText* items, int count, int firstItem);
     int Selection(UINT id) const;
     // A message box with the window as owner; false when the window went meanwhile.
     bool ShowMessage(const std::string& text);

@@ -1,5 +1,7 @@
 #include "InputFile.h"
 
+#include "RegularFile.h"
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -15,7 +17,7 @@ CInputFile::~CInputFile()
 bool CInputFile::Open(const std::string& path)
 {
     Close();
-    m_file = std::fopen(path.c_str(), "rb");
+    m_file = OpenRegularFile(path);
     return m_file != nullptr;
 }
 

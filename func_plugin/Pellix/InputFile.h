@@ -13,6 +13,7 @@ public:
     CInputFile(const CInputFile&) = delete;
     CInputFile& operator=(const CInputFile&) = delete;
 
+    // False when path does not open or is no regular file.
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return m_file != nullptr; }

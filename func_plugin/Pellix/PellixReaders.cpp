@@ -6,6 +6,7 @@
 
 #include "InputFile.h"
 #include "Pellix.h"
+#include "ToolLanguage.h"
 #include "kit/codec.h"
 
 namespace {
@@ -13,16 +14,27 @@ namespace {
 constexpr uint8_t kMaxDataLength = 8;
 constexpr std::size_t kDataTokenStart = 6;
 
-// The frame words of the text save, as they stand in the file (code page 936).
-const std::string& DataFrameWord()
+// A frame word of the main program's text save in both its shipped languages, as it stands in
+// the file (code page 936): a save replays as it was saved, whichever language wrote it.
+class SavedWord {
+public:
+    explicit SavedWord(const ToolText& word) : m_chinese(kit::Utf8ToGbk(word.chinese)), m_english(word.english) {}
+    bool Matches(std::string_view token) const { return token == m_chinese || token == m_english; }
+
+private:
+    std::string m_chinese;
+    std::string m_english;
+};
+
+const SavedWord& DataFrameWord()
 {
-    static const std::string word = kit::Utf8ToGbk("数据帧");
+    static const SavedWord word({"数据帧", "Data"});
     return word;
 }
 
-const std::string& StandardFrameWord()
+const SavedWord& StandardFrameWord()
 {
-    static const std::string word = kit::Utf8ToGbk("标准帧");
+    static const SavedWord word({"标准帧", "Standard"});
     return word;
 }
 
@@ -141,8 +153,8 @@ bool CPellix::ParseLine(const std::vector<std::string_view>& tokens, CanFrame& f
     if (tokens.size() < kDataTokenStart) return false;
     frame = CanFrame{};
     frame.id = ParseHex(tokens[2]);
-    frame.isRemote = tokens[3] == DataFrameWord() ? 0 : 1;
-    frame.isExtended = tokens[4] == StandardFrameWord() ? 0 : 1;
+    frame.isRemote = DataFrameWord().Matches(tokens[3]) ? 0 : 1;
+    frame.isExtended = StandardFrameWord().Matches(tokens[4]) ? 0 : 1;
     // A length above 8 is cut to 8. A data frame is cut to the data tokens its line holds; a
     // remote frame keeps its length, as its line holds no data.
     const std::size_t dataTokens = DataTokenCount(tokens);

@@ -3,12 +3,11 @@
 #include "FileBytes.h"
 #include "NumberText.h"
 #include "kit/codec.h"
+#include "kit/xml_nesting.h"
 
 #include <tinyxml.h>
 
-#include <algorithm>
 #include <cstring>
-#include <string_view>
 
 namespace {
 
@@ -49,49 +48,6 @@ double DoubleAttribute(const TiXmlElement* element, const char* name)
     return NumberAttribute(element, name, number_text::ToDouble);
 }
 
-// Deepest nesting of start tags, skipping comments, CDATA, declarations and quoted values.
-int MaxNesting(std::string_view xml)
-{
-    int depth = 0;
-    int deepest = 0;
-    size_t i = 0;
-    const auto skipPast = [&](std::string_view end) {
-        const size_t found = xml.find(end, i);
-        i = found == std::string_view::npos ? xml.size() : found + end.size();
-    };
-    while ((i = xml.find('<', i)) != std::string_view::npos) {
-        const std::string_view rest = xml.substr(i);
-        if (rest.starts_with("<!--")) {
-            i += 4;
-            skipPast("-->");
-        } else if (rest.starts_with("<![CDATA[")) {
-            skipPast("]]>");
-        } else if (rest.starts_with("<?") || rest.starts_with("<!")) {
-            skipPast(">");
-        } else if (rest.starts_with("</")) {
-            depth = std::max(depth - 1, 0);
-            skipPast(">");
-        } else {
-            char quote = 0;
-            bool selfClosing = false;
-            for (++i; i < xml.size(); ++i) {
-                const char c = xml[i];
-                if (quote) {
-                    if (c == quote) quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    selfClosing = xml[i - 1] == '/';
-                    ++i;
-                    break;
-                }
-            }
-            if (!selfClosing) deepest = std::max(deepest, ++depth);
-        }
-    }
-    return deepest;
-}
-
 template <typename Visit>
 void ForEachChildElement(const TiXmlElement* parent, Visit visit)
 {
@@ -113,7 +69,8 @@ bool CCCPODManger::Load(const std::string& path)
     MessageListElement = nullptr;
     ValueTypeListElement = nullptr;
     std::string bytes;
-    if (!ReadFileBytes(path, bytes) || MaxNesting(bytes) > kMaxNesting) return false;
+    if (!ReadFileBytes(path, bytes) || kit::XmlNestingDepth(bytes, kit::XmlReading::Legacy) > kit::kMaxXmlNesting)
+        return false;
     auto document = std::make_unique<TiXmlDocument>();
     document->Parse(bytes.c_str(), nullptr, TIXML_ENCODING_LEGACY);
     if (document->Error()) return false;

@@ -14,13 +14,10 @@ public:
     CCCPODManger();
     ~CCCPODManger() override;
 
-    // False when the file is missing, not well-formed, or nested deeper than kMaxNesting.
+    // False when the file is missing, not well-formed, or nested deeper than kit::kMaxXmlNesting.
     bool Load(const std::string& path) override;
     bool IsFormatSupported(bool extended) const override;
     void AdjustId(uint32_t& id, bool extended) const override;
-
-    // Deepest element nesting accepted; deeper files would exhaust the parser's stack.
-    static constexpr int kMaxNesting = 1000;
 
 private:
     void FindLists();

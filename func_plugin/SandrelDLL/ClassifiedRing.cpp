@@ -4,11 +4,10 @@
 
 namespace {
 
-uint64_t TransportKey(const CFrameData& row)
+uint64_t TransportKey(const CFrameData& row, TransportKind kind)
 {
     const auto firstByte = static_cast<uint8_t>(row.firstByte);
-    return (uint64_t{static_cast<uint32_t>(row.announcedId)} << 9) | (uint64_t{row.isTransportData != 0} << 8) |
-           firstByte;
+    return (uint64_t{static_cast<uint32_t>(row.announcedId)} << 10) | (uint64_t(kind) << 8) | firstByte;
 }
 
 uint64_t FrameKey(const CFrameData& row) { return (uint64_t{row.frame.id} << 8) | row.direction; }
@@ -55,9 +54,10 @@ bool CClassifiedRing::FindMatch(const CFrameData& frame, uint32_t& index, CFrame
 {
     index = UINT32_MAX;
     entry = nullptr;
-    const bool transport = IsTransportFrame(frame);
+    const TransportKind kind = TransportKindOf(frame);
+    const bool transport = kind != TransportKind::None;
     const Index& rows = transport ? m_byTransportKey : m_byFrameKey;
-    const auto it = rows.find(transport ? TransportKey(frame) : FrameKey(frame));
+    const auto it = rows.find(transport ? TransportKey(frame, kind) : FrameKey(frame));
     if (it == rows.end()) return false;
     index = static_cast<uint32_t>(*it->second.begin() - SequenceOf(0));
     entry = &Slot(index);
@@ -80,13 +80,15 @@ uint64_t CClassifiedRing::SequenceOf(uint32_t index) const { return m_pushed - c
 
 void CClassifiedRing::Add(const CFrameData& row, uint64_t sequence)
 {
-    Insert(m_byTransportKey, TransportKey(row), sequence);
+    const TransportKind kind = TransportKindOf(row);
+    if (kind != TransportKind::None) Insert(m_byTransportKey, TransportKey(row, kind), sequence);
     if (!row.isTransportData) Insert(m_byFrameKey, FrameKey(row), sequence);
 }
 
 void CClassifiedRing::Remove(const CFrameData& row, uint64_t sequence)
 {
-    Erase(m_byTransportKey, TransportKey(row), sequence);
+    const TransportKind kind = TransportKindOf(row);
+    if (kind != TransportKind::None) Erase(m_byTransportKey, TransportKey(row, kind), sequence);
     if (!row.isTransportData) Erase(m_byFrameKey, FrameKey(row), sequence);
 }
 

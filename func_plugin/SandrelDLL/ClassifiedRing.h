@@ -35,7 +35,7 @@ private:
     void Remove(const CFrameData& row, uint64_t sequence);
     void Rebuild();
 
-    Index m_byTransportKey;  // every row, by what a transport frame is matched with
+    Index m_byTransportKey;  // TP.CM and TP.DT rows, by what a transport frame is matched with
     Index m_byFrameKey;      // rows that are no TP.DT packet, by identifier and direction
     uint64_t m_pushed = 0;
 };

@@ -163,7 +163,6 @@ void CDBCODManager::ParseSignal(const std::string& line)
         MessageMap::iterator message;
         if (!FindMessage(CurrentId, LastExtended, message)) return;
         CMessageInfo& owner = message->second;
-        owner.SignalIndex[signal.Name] = static_cast<int32_t>(owner.Signals.size());
 
         const size_t p = tokens.at(2) == ":" ? 3 : 4;
         const std::string& layout = tokens.at(p);
@@ -183,6 +182,8 @@ void CDBCODManager::ParseSignal(const std::string& line)
         signal.Unit = tokens.at(p + 3);
         size_t joined = 0;
         CombineDescription(signal.Unit, p + 3, tokens, joined);
+        // Named only once it is there: a line that fails leaves no name pointing at the next signal.
+        owner.SignalIndex[signal.Name] = static_cast<int32_t>(owner.Signals.size());
         owner.Signals.push_back(std::move(signal));
     } catch (const std::exception&) {
         LogFailure(line + kFailed);

@@ -1,10 +1,12 @@
 #include "FileBytes.h"
 
+#include "RegularFile.h"
+
 #include <cstdio>
 
 bool ReadFileBytes(const std::string& path, std::string& bytes)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = OpenRegularFile(path);
     if (!file) return false;
     char chunk[65536];
     size_t got = 0;

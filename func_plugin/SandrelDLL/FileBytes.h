@@ -3,5 +3,5 @@
 
 #include <string>
 
-// Appends the file's bytes to bytes; false when it does not open.
+// Appends the file's bytes to bytes; false when it does not open or is no regular file.
 bool ReadFileBytes(const std::string& path, std::string& bytes);

@@ -2,19 +2,21 @@
 
 #include <vector>
 
-bool IsTransportFrame(const CFrameData& frame)
+TransportKind TransportKindOf(const CFrameData& frame)
 {
+    if (frame.isTransportData) return TransportKind::Data;
     const int32_t pgn = frame.pgnValid ? frame.pgn : j1939::Pgn(frame.frame.id);
-    return frame.isTransportData || pgn == j1939::kPgnConnectionManagement;
+    return pgn == j1939::kPgnConnectionManagement ? TransportKind::Control : TransportKind::None;
 }
 
 namespace {
 
-// A TP.DT packet numbered 16, 19 or 255 is no TP.CM row with that control byte.
-bool Matches(const CFrameData& entry, const CFrameData& frame, bool transport)
+// A TP.DT packet numbered 16, 19 or 255 is no TP.CM row with that control byte, and an ordinary
+// frame whose first byte is one is no transport row either.
+bool Matches(const CFrameData& entry, const CFrameData& frame, TransportKind kind)
 {
-    if (transport)
-        return entry.isTransportData == frame.isTransportData && entry.firstByte == frame.firstByte &&
+    if (kind != TransportKind::None)
+        return TransportKindOf(entry) == kind && entry.firstByte == frame.firstByte &&
                entry.announcedId == frame.announcedId;
     return entry.isTransportData == frame.isTransportData && entry.frame.id == frame.frame.id &&
            entry.direction == frame.direction;
@@ -25,11 +27,11 @@ bool Matches(const CFrameData& entry, const CFrameData& frame, bool transport)
 template <class T>
 bool TFrameBuffer<T>::FindMatch(const T& frame, uint32_t& index, T*& entry)
 {
-    const bool transport = IsTransportFrame(frame);
+    const TransportKind kind = TransportKindOf(frame);
     const uint32_t count = this->count();
     for (uint32_t i = 0; i < count; ++i) {
         T& candidate = this->Slot(i);
-        if (Matches(candidate, frame, transport)) {
+        if (Matches(candidate, frame, kind)) {
             index = i;
             entry = &candidate;
             return true;

@@ -8,8 +8,11 @@
 
 #include <cstdint>
 
-// A TP.CM or TP.DT frame: the classified ring matches it by first byte and announced identifier.
-bool IsTransportFrame(const CFrameData& frame);
+// What a frame is to the classified ring: an ordinary frame, matched by identifier and
+// direction, or a TP.CM or TP.DT frame, matched by first byte and announced identifier among the
+// rows of its own kind only, so that neither takes over the other's rows.
+enum class TransportKind { None, Control, Data };
+TransportKind TransportKindOf(const CFrameData& frame);
 
 template <class T>
 class TFrameBuffer : public TCycleBuffer<T> {

@@ -67,6 +67,7 @@ public:
     virtual bool IsFormatSupported(bool extended) const = 0;
     virtual void AdjustId(uint32_t& id, bool extended) const = 0;
 
+    bool HoldsMessages() const { return !StandardMessages.empty() || !ExtendedMessages.empty(); }
     bool FindMessage(uint32_t key, bool extended, MessageMap::iterator& position);
     void AddMessage(uint32_t key, bool extended, CMessageInfo message);
 

@@ -135,6 +135,8 @@ void CSandrelDlg::LoadTexts()
     m_strNoData = LoadSandrelText(IDS_NO_DATA);
     m_strOpenExported = LoadSandrelText(IDS_OPEN_EXPORTED);
     m_strExportFailed = LoadSandrelText(IDS_EXPORT_FAILED);
+    m_strNoMessages = LoadSandrelText(IDS_NO_MESSAGES);
+    m_strExportPartRemoved = LoadSandrelText(IDS_EXPORT_PART_REMOVED);
     ShowControlTexts();
     if (m_frameList.GetSafeHwnd()) {
         m_frameList.LoadTexts();
@@ -228,6 +230,12 @@ void CSandrelDlg::LoadProtocol(const std::string& path)
         MessageBox(m_strLoadFailed, MB_OK);
         return;
     }
+    // Any file reads as a DBC file: one that defines no message holds no protocol to remember.
+    if (!m_pModel->HoldsMessages()) {
+        SetWindowText(m_strNoProtocolTitle);
+        MessageBox(m_strNoMessages + "\n" + path, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     WriteProtocolPath(path);
     ClearLists();
     SetWindowText(kLoadedTitlePrefix + path);
@@ -277,7 +285,10 @@ bool CSandrelDlg::WriteExport(IFrameSaveAs& exporter, const TFrameBuffer<CFrameD
         for (uint32_t row = 0; written && row < rows && ring.GetAt(row, record); ++row) written = exporter.WriteRow(record);
         written = exporter.Close() && written;
     }
-    if (!written) MessageBox(m_strExportFailed + "\n" + exporter.GetFileName(), MB_OK | MB_ICONHAND);
+    if (!written) {
+        const std::string removed = exporter.PartRemoved() ? "\n" + m_strExportPartRemoved : "";
+        MessageBox(m_strExportFailed + "\n" + exporter.GetFileName() + removed, MB_OK | MB_ICONHAND);
+    }
     return written;
 }
 

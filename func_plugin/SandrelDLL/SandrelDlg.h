@@ -77,6 +77,8 @@ public:
     void WriteProtocolPath(const std::string& path) const;
 
     BOOL OnInitDialog() override;
+    // Enter does nothing: the window has no OK action, so it is neither closed nor hidden.
+    void OnOK() override {}
     // The user closes the window: the host is told, then the window goes.
     void OnCancel() override;
     BOOL OnCommand(UINT id) override;
@@ -143,4 +145,6 @@ private:
     std::string m_strNoData;
     std::string m_strOpenExported;
     std::string m_strExportFailed;
+    std::string m_strNoMessages;
+    std::string m_strExportPartRemoved;
 };

@@ -7,10 +7,7 @@ CPartFileExport::CPartFileExport(std::string extension, int32_t rowsPerPart, std
 {
 }
 
-CPartFileExport::~CPartFileExport()
-{
-    if (file_) std::fclose(file_);
-}
+CPartFileExport::~CPartFileExport() = default;
 
 std::string CPartFileExport::BuildPartName(int64_t firstRow) const
 {
@@ -28,9 +25,8 @@ uint8_t CPartFileExport::OpenNext()
     CloseFile();
     if (failed_) return kNotOpened;
     partPath_ = BuildPartName(rowCount_);
-    // Binary: the line ends are written as CR LF explicitly.
-    file_ = std::fopen(partPath_.c_str(), "wbe");
-    if (!file_) {
+    // The line ends are written as CR LF explicitly.
+    if (!file_.Create(partPath_)) {
         failed_ = true;
         return kNotOpened;
     }
@@ -47,7 +43,7 @@ bool CPartFileExport::Close()
 
 std::string* CPartFileExport::BeginRow()
 {
-    if (!file_ || failed_) return nullptr;
+    if (!file_.IsOpen() || failed_) return nullptr;
     line_.clear();
     return &line_;
 }
@@ -69,13 +65,13 @@ void CPartFileExport::WriteHeader()
 
 void CPartFileExport::WriteLine()
 {
-    line_ += "\r\n";
-    if (std::fwrite(line_.data(), 1, line_.size(), file_) != line_.size()) failed_ = true;
+    file_.Pending() += line_;
+    file_.Pending() += "\r\n";
+    file_.Written();
+    if (file_.Failed()) failed_ = true;
 }
 
 void CPartFileExport::CloseFile()
 {
-    if (!file_) return;
-    if (std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
+    if (!file_.Close()) failed_ = true;
 }

@@ -11,6 +11,7 @@ CGlobal::CGlobal() : m_strModuleFile(name_share::GetModuleFilePath())
 
 CGlobal::~CGlobal()
 {
+    // Into language/ of the plug-in's folder, which need not exist; nothing is told.
     SaveLanguageSel();
 }
 

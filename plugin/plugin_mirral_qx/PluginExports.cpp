@@ -11,8 +11,6 @@
 #include "name_share/Helpers.h"
 #include "name_share/XTPResourceManagerXMLEx.h"
 
-#include <QCoreApplication>
-
 #include <type_traits>
 
 static_assert(std::is_same_v<decltype(PLUGIN_PrepareChannel), PLUGIN_PrepareChannelFn>);
@@ -75,6 +73,7 @@ void ShowOpenError()
 
 PLUGIN_EXPORT int32_t PLUGIN_PrepareChannel(int32_t devType, PluginChannel* channels, int32_t* startFlag, void*)
 {
+    if (!channels || !startFlag) return 0;
     for (int i = 0; i < kRecords; ++i) channels[i].devType = devType;
     int32_t count = 0;
     CDlgOpen dialog(channels, startFlag, &count);
@@ -135,7 +134,7 @@ PLUGIN_EXPORT int32_t PLUGIN_DevInfo(PluginChannel* channel)
     const std::string text = VCI_ReadBoardInfo(Type(*channel), Index(*channel), &info)
                                  ? name_share::BoardInfoText(info, name_share::LoadResString)
                                  : name_share::LoadResString(IDS_NO_BOARD_INFO);
-    kit::MessageBox(nullptr, text, QCoreApplication::applicationName().toStdString(), MB_OK);
+    kit::MessageBox(nullptr, text, {}, MB_OK);
     return 1;
 }
 

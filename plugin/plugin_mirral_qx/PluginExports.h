@@ -1,9 +1,9 @@
 // The plug-in's eight exports, with C linkage under their plain names, as the main program binds
 // them. All run on the main program's UI thread, one at a time.
 //
-// Every export that takes a channel record does nothing for a record whose device index is
-// outside 0-7, whose CAN channel is outside 0-3 or whose state is null (PLUGIN_OpenChannel then
-// returns 0, the others 1).
+// Every export that takes a channel record does nothing for a null record or one whose device
+// index is outside 0-7, whose CAN channel is outside 0-3 or whose state is null
+// (PLUGIN_OpenChannel then returns 0, the others 1).
 #pragma once
 
 #include "name_share/PluginChannel.h"
@@ -11,7 +11,8 @@
 #define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 
 // Shows the open-device dialog for the four records (each gets devType); on OK the number of
-// records it prepared (1 to 4), with *startFlag 1 for OK-and-start; 0 when cancelled.
+// records it prepared (1 to 4), with *startFlag 1 for OK-and-start; 0 when cancelled, and at
+// once, showing nothing, when channels or startFlag is null.
 PLUGIN_EXPORT int32_t PLUGIN_PrepareChannel(int32_t devType, PluginChannel* channels, int32_t* startFlag,
                                             void* ignored);
 // Starts the channel, opening its device for the first started channel of its index; 1 started

@@ -26,13 +26,18 @@ public:
     OpenDevice& operator=(const OpenDevice&) = delete;
 };
 
-// Starts the channel at 1 Mbit/s, accepting every frame; mode 1 listens only.
-inline void StartChannel(uint32_t canIndex, uint8_t mode = 0)
+// Timing register 1 (with timing register 0 at 0) of the bit rates the tests use.
+inline constexpr uint8_t kBtr1For1M = 0x14;
+inline constexpr uint8_t kBtr1For500k = 0x1C;
+
+// Starts the channel at 1 Mbit/s (or the rate btr1 gives), accepting every frame; mode 1
+// listens only.
+inline void StartChannel(uint32_t canIndex, uint8_t mode = 0, uint8_t btr1 = kBtr1For1M)
 {
     CanInitConfig config{};
     config.accMask = 0xFFFFFFFF;
     config.filterMode = 1;
-    config.btr1 = 0x14;
+    config.btr1 = btr1;
     config.mode = mode;
     ASSERT_EQ(VCI_InitCAN(kDeviceType, kDeviceIndex, canIndex, &config), 1u);
     ASSERT_EQ(VCI_StartCAN(kDeviceType, kDeviceIndex, canIndex), 1u);

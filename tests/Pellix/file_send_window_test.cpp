@@ -1,10 +1,13 @@
 // The file-sender window replaying files onto the virtual bus, with its texts, its guards on
 // what the user types, and its ways of ending a send and of closing.
 #include "FileSendFixture.h"
+#include "KeysOnControls.h"
 
 #include <QFileDialog>
 #include <QTest>
 #include <QTimer>
+
+#include <gmock/gmock.h>
 
 #include <filesystem>
 #include <random>
@@ -209,14 +212,16 @@ TEST_F(FileSendWindow, BrowseOffersTheKindsFilesAndTakesThePathChosen)
     EXPECT_TRUE(offered[0].contains("*.can")) << offered[0].toStdString();
 }
 
-TEST_F(FileSendWindow, EnterStartsNothing)
+// Enter starts nothing and neither closes nor hides the window, whichever control has the focus.
+TEST_F(FileSendWindow, EnterOnAnyControlStartsNothingAndLeavesTheWindowShown)
 {
     Type(window, IDC_FILE_PATH, File("data.can", OrbicaFile(5)));
-    for (const UINT focus : {IDC_FILE_PATH, IDC_SEND, IDC_FRAMES_PER_SEND}) {
-        window->GetDlgItem(focus)->setFocus();
-        QTest::keyClick(window->GetDlgItem(focus), Qt::Key_Return);
-    }
-    testsupport::Pump();
+    const testsupport::KeyRound round = testsupport::PressOnEachControl(*window, Qt::Key_Return);
+    EXPECT_THAT(round.pressedOn, testing::IsSupersetOf({0u, IDC_FILE_KIND, IDC_SEND_MODE, IDC_FRAMES_PER_SEND,
+                                                        IDC_PAUSE, IDC_FILE_PATH, IDC_BROWSE, IDC_SEND}));
+    EXPECT_EQ(round.windowGoneAt, std::nullopt);
+    EXPECT_TRUE(window->IsWindowVisible());
+    EXPECT_EQ(Count(WM_SENDFILE_CLOSED), 0);
     EXPECT_FALSE(window->IsSending());
     EXPECT_TRUE(boxes.texts.empty());
     EXPECT_TRUE(Received().empty());
@@ -225,7 +230,7 @@ TEST_F(FileSendWindow, EnterStartsNothing)
 struct RefusedCase {
     const char* name;
     FileKind kind;
-    const char* fileName;  // nullptr: no such file
+    const char* fileName;  // nullptr: no such file; ending in "/": a folder
     std::string bytes;
     Texts messages;
 };
@@ -237,7 +242,14 @@ class RefusedFile : public FileSendTest, public testing::WithParamInterface<Refu
 TEST_P(RefusedFile, SendsNothing)
 {
     const RefusedCase& c = GetParam();
-    StartSend(c.fileName ? File(c.fileName, c.bytes) : dir.file("missing.can"), c.kind);
+    std::string path = dir.file("missing.can");
+    if (c.fileName && std::string_view(c.fileName).ends_with('/')) {
+        path = dir.file(c.fileName);
+        std::filesystem::create_directory(path);
+    } else if (c.fileName) {
+        path = File(c.fileName, c.bytes);
+    }
+    StartSend(path, c.kind);
     testsupport::Pump();
     EXPECT_FALSE(window->IsSending());
     EXPECT_EQ(boxes.texts, c.messages);
@@ -248,12 +260,20 @@ TEST_P(RefusedFile, SendsNothing)
 INSTANTIATE_TEST_SUITE_P(
     Files, RefusedFile,
     testing::Values(RefusedCase{"missing", OrbicaCanFile, nullptr, "", {"打开文件失败"}},
+                    RefusedCase{"folder_as_raw_file", CommonFile, "folder.bin/", "", {"打开文件失败"}},
+                    RefusedCase{"folder_as_text_save", FrameTextFile, "folder.txt/", "", {"打开文件失败"}},
                     RefusedCase{"empty_raw_file", CommonFile, "empty.bin", "", {}},
                     RefusedCase{"can_header_only", OrbicaCanFile, "empty.can", kOrbicaHeader, {}},
-                    RefusedCase{"can_bad_header", OrbicaCanFile, "bad.can",
-                                std::string("Quintra CAN Data!\0ab", 20) + OrbicaFile(3), {"文件不合法"}},
+                    RefusedCase{"can_bad_header",
+                                OrbicaCanFile,
+                                "bad.can",
+                                std::string("Quintra CAN Data!\0ab", 20) + OrbicaFile(3),
+                                {"文件不合法"}},
                     RefusedCase{"can_short", OrbicaCanFile, "short.can", "Quintra", {"文件不合法"}},
-                    RefusedCase{"text_save_without_txt", FrameTextFile, "frames.sav", TextSave("0 t 1 数据帧 标准帧 1 01\r\n"),
+                    RefusedCase{"text_save_without_txt",
+                                FrameTextFile,
+                                "frames.sav",
+                                TextSave("0 t 1 数据帧 标准帧 1 01\r\n"),
                                 {"文件类型不正确"}},
                     RefusedCase{"text_save_title_only", FrameTextFile, "frames.txt", TextSave(""), {}}),
     [](const auto& info) { return info.param.name; });
@@ -300,32 +320,48 @@ TEST_F(FileSendWindow, FileRemovedDuringTheSendIsSentWhole)
     EXPECT_EQ(received.size(), 400u);
 }
 
-// A switch to English mid-send relabels everything and resets the fields; the send goes on.
-TEST_F(FileSendWindow, LanguageSwitchDuringASendResetsTheFieldsAndKeepsSending)
+// A switch to English mid-send relabels everything and keeps what was chosen and typed; the
+// send goes on, and the next one sends what the settings say.
+TEST_F(FileSendWindow, LanguageSwitchKeepsEverySettingAndTheSend)
 {
-    Choose(window, IDC_FILE_KIND, CommonFile);
+    const std::string path = File("raw.bin", RandomBytes(800));
     Choose(window, IDC_SEND_MODE, 2);
-    Type(window, IDC_FRAME_ID, "7FF");
-    StartSend(File("raw.bin", RandomBytes(8000)), CommonFile, "20", kEndlessPause);
-    ASSERT_EQ(Receive(20).size(), 20u);
+    Choose(window, IDC_FILE_KIND, CommonFile);
+    Choose(window, IDC_FRAME_TYPE, 1);
+    Type(window, IDC_FRAME_ID, "123");
+    StartSend(path, CommonFile, "20", kEndlessPause);
+    std::vector<CanFrame> received = Receive(20);
+    ASSERT_EQ(received.size(), 20u);
 
     app.SetLanguage(LANG_ENGLISH);
     EXPECT_EQ(window->GetWindowText(), "CAN[Dev:0 Channel:0]-Pellix");
     EXPECT_EQ(Text(IDC_SEND), "Cancel");
     EXPECT_EQ(Text(IDC_FRAMES_PER_SEND_LABEL), "Num Of Frames:");
     EXPECT_EQ(Text(IDC_PARAMETER_GROUP), "Send Parameter");
-    EXPECT_EQ(window->GetDlgItemAs<QComboBox>(IDC_FILE_KIND)->currentText().toStdString(), "Orbica Data File(*.can)");
-    EXPECT_EQ(window->GetDlgItemAs<QComboBox>(IDC_SEND_MODE)->currentText().toStdString(), "Normal Send");
-    EXPECT_EQ(Text(IDC_FRAME_ID), "1");
-    EXPECT_EQ(Text(IDC_FRAMES_PER_SEND), "10");
-    EXPECT_EQ(Text(IDC_PAUSE), "1");
+    EXPECT_EQ(window->GetDlgItemAs<QComboBox>(IDC_FILE_KIND)->currentText().toStdString(), "Common File");
+    EXPECT_EQ(window->GetDlgItemAs<QComboBox>(IDC_SEND_MODE)->currentText().toStdString(), "Send & Receive");
+    EXPECT_EQ(window->GetDlgItemAs<QComboBox>(IDC_FRAME_TYPE)->currentText().toStdString(), "Extend");
+    EXPECT_TRUE(window->GetDlgItem(IDC_FRAME_ID)->isEnabled());
+    EXPECT_EQ(Text(IDC_FRAME_ID), "123");
+    EXPECT_EQ(Text(IDC_FRAMES_PER_SEND), "20");
+    EXPECT_EQ(Text(IDC_PAUSE), kEndlessPause);
+    EXPECT_EQ(Text(IDC_FILE_PATH), path);
     EXPECT_TRUE(window->IsSending());
     EXPECT_TRUE(Shown(IDC_PROGRESS));
 
     Click(window, IDC_SEND);
     EXPECT_EQ(Text(IDC_SEND), "Send");
-    testsupport::Pump();
-    EXPECT_TRUE(boxes.texts.empty());
+    Type(window, IDC_PAUSE, "0");
+    Click(window, IDC_SEND);
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(boxes.texts, Texts{"Send File done"});
+    const std::vector<CanFrame> more = Receive(100);
+    received.insert(received.end(), more.begin(), more.end());
+    ASSERT_EQ(received.size(), 120u);
+    for (const CanFrame& frame : received) {
+        EXPECT_EQ(frame.id, 0x123u);
+        EXPECT_EQ(frame.isExtended, 1);
+    }
 }
 
 TEST_F(FileSendWindow, WindowOpenedAfterALanguageSwitchStartsInIt)

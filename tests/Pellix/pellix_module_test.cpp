@@ -1,9 +1,14 @@
 // Pellix.so as the host loads it: one window per channel frame, the language the host chose,
-// and the close message on every close, unloading included.
+// the close message on every close, unloading included, and boxes that block their own window.
 #include "MessageProbe.h"
 #include "QtApp.h"
+#include "WindowClicks.h"
+#include "kit/dialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -17,6 +22,8 @@ namespace {
 
 constexpr UINT WM_SENDFILE_CLOSED = 0x4A4;
 constexpr int32_t kEnglish = 9;
+constexpr int kFilePathEdit = 1005;
+constexpr int kSendButton = 1002;
 
 // The shown top-level window with the caption, nullptr when there is none.
 QWidget* ShownWindow(const char* caption)
@@ -105,5 +112,72 @@ TEST_F(PellixModule, IgnoresFramesThatAreNoWindows)
     closeWnd(nullptr);
     EXPECT_EQ(ShownWindow("CAN[设备:0 通道:0]-文件发送"), nullptr);
 }
+
+// How a box of the file sender ends while it waits for its answer.
+enum class BoxEnd { Answered, WindowClosed, ToolUnloaded };
+
+struct BoxCase {
+    const char* name;
+    BoxEnd end;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PellixBoxTest : public PellixModule, public testing::WithParamInterface<BoxCase> {};
+
+// "打开文件失败", like every box of the file sender, blocks its own window alone: another window
+// takes a click meanwhile. The window may close, or the tool unload, while the box waits for its
+// answer (the channel closed, the program ended): nothing crashes, and the frame hears of the
+// close once.
+TEST_P(PellixBoxTest, ABoxBlocksItsWindowAloneAndMayOutliveIt)
+{
+    testsupport::MessageProbe frame;
+    openWnd(frame.GetSafeHwnd(), 4, 0, 1);
+    QWidget* window = ShownWindow("CAN[设备:0 通道:1]-文件发送");
+    ASSERT_NE(window, nullptr);
+    auto* dialog = dynamic_cast<kit::CDialog*>(kit::CWnd::FromWidget(window));
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetDlgItemText(kFilePathEdit, "/nonexistent/frames.can");
+    QPushButton other("Other");
+    other.show();
+    int otherClicks = 0;
+    QObject::connect(&other, &QPushButton::clicked, [&otherClicks] { ++otherClicks; });
+    std::string text;
+    bool blocksItsWindow = false;
+    testsupport::WhenModal([&](QWidget* box) {
+        text = qobject_cast<QMessageBox*>(box)->text().toStdString();
+        blocksItsWindow = box->windowModality() == Qt::WindowModal && box->parentWidget() == window;
+        testsupport::ClickThroughTheWindowSystem(&other);
+        switch (GetParam().end) {
+        case BoxEnd::Answered: qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click(); break;
+        case BoxEnd::WindowClosed: closeWnd(frame.GetSafeHwnd()); break;
+        case BoxEnd::ToolUnloaded:
+            Unload();
+            qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();  // the tool waits for it
+            break;
+        }
+    });
+    dialog->GetDlgItemAs<QPushButton>(kSendButton)->click();
+    EXPECT_EQ(text, "打开文件失败");
+    EXPECT_TRUE(blocksItsWindow);
+    EXPECT_EQ(otherClicks, 1);
+    if (GetParam().end == BoxEnd::Answered) closeWnd(frame.GetSafeHwnd());
+    // The button was clicked from outside any event loop: the tool's deferred release is carried
+    // out on request, as the application's loop does when it ends.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(testsupport::PumpUntil(
+        [&] { return ShownWindow("CAN[设备:0 通道:1]-文件发送") == nullptr && frame.Count(WM_SENDFILE_CLOSED) > 0; }));
+    testsupport::Pump();
+    EXPECT_EQ(frame.Count(WM_SENDFILE_CLOSED), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PellixBoxTest,
+                         testing::Values(BoxCase{"answered", BoxEnd::Answered},
+                                         BoxCase{"window_closed_meanwhile", BoxEnd::WindowClosed},
+                                         BoxCase{"tool_unloaded_meanwhile", BoxEnd::ToolUnloaded}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -151,8 +151,10 @@ TEST_F(SendBatchOnBus, ChannelThatRefusesFramesEndsTheSendAsFailed)
 
 TEST_F(SendBatchOnBus, LibraryTakingPartOfTheBatchEndsTheSendAsFailed)
 {
-    // Alone on the bus the sender gets no acknowledgement and goes bus-off within the batch.
+    // Nobody acknowledges and a node at another bit rate flags every frame: the sender goes bus
+    // off within the batch.
     StartChannel(kSender, 0);
+    StartChannel(kReceiver, 0, kBtr1For500k);
     Open(CommonFile, Bytes(8 * 100), 100, "raw.bin");
     SendAll();
     EXPECT_EQ(window_.results, std::vector<Result>({{false, 0}}));

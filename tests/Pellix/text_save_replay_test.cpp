@@ -5,6 +5,9 @@
 #include "FrameFiles.h"
 #include "Resources.h"
 #include "TimedFrame.h"
+#include "kit/codec.h"
+#include "kit/resources.h"
+#include "name_share/XTPResourceManagerXMLEx.h"
 
 using namespace pellixtest;
 
@@ -24,11 +27,32 @@ _TM_OBJ Stored(CanFrame frame, uint8_t sendType, uint16_t millisecond)
     return item;
 }
 
-using TextSaveReplay = FileSendTest;
+// The language the main program saved in: its built-in Chinese, or a shipped language file.
+struct SaveLanguage {
+    const char* name;
+    int languageSel;
+    const char* languageFile;  // nullptr: the built-in texts
+    const char* dataWord;      // as the save writes it
+};
 
-TEST_F(TextSaveReplay, FramesOfTheMainProgramsSaveArriveAsTheyWereListed)
+void PrintTo(const SaveLanguage& c, std::ostream* os)
 {
+    *os << c.name;
+}
+
+class TextSaveReplay : public FileSendTest, public testing::WithParamInterface<SaveLanguage> {
+protected:
+    ~TextSaveReplay() override { kit::SetResourceManager(nullptr); }
+};
+
+TEST_P(TextSaveReplay, FramesOfTheMainProgramsSaveArriveAsTheyWereListed)
+{
+    const SaveLanguage& language = GetParam();
     ASSERT_TRUE(LoadKorvaneResources());
+    if (language.languageFile) {
+        const std::string file = std::string(KORVANE_SOURCE_DIR) + "/dist/language/" + language.languageFile;
+        ASSERT_TRUE(kit::SetResourceManager(new CXTPResourceManagerXMLEx(file)));
+    }
     const std::vector<CanFrame> listed{
         DataFrame(0x123, false, {0x01, 0x02}),
         DataFrame(0x1ABCDEF0, true, {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77}),
@@ -43,7 +67,8 @@ TEST_F(TextSaveReplay, FramesOfTheMainProgramsSaveArriveAsTheyWereListed)
         const _TM_OBJ item = Stored(listed[i], i % 2 ? 0 : korvane::kReceivedSendType, static_cast<uint16_t>(i));
         ring.Append(&item, 1);
     }
-    const korvane::FrameTexts texts = korvane::ToGbk(korvane::CachedFrameTexts(0));
+    const korvane::FrameTexts texts = korvane::ToGbk(korvane::CachedFrameTexts(language.languageSel));
+    ASSERT_EQ(texts.dataFrame, kit::Utf8ToGbk(language.dataWord));
     const korvane::FrameCellFormatter formatter(texts, korvane::DisplaySettings{});
     const std::string path = dir.file("frames.txt");
     ASSERT_TRUE(korvane::WriteFrameFile(path, ring, formatter));
@@ -54,5 +79,10 @@ TEST_F(TextSaveReplay, FramesOfTheMainProgramsSaveArriveAsTheyWereListed)
     ExpectSameOnTheWire(Receive(listed.size()), listed);
     EXPECT_TRUE(Received().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextSaveReplay,
+                         testing::Values(SaveLanguage{"chinese", 0, nullptr, "数据帧"},
+                                         SaveLanguage{"english", 1, "English.xml", "Data"}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

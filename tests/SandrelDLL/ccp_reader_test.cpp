@@ -1,8 +1,10 @@
 #include "CCPODManger.h"
+#include "NestedXml.h"
 #include "ProtocolDump.h"
 #include "ProtocolReader.h"
 #include "TempDir.h"
 #include "kit/codec.h"
+#include "kit/xml_nesting.h"
 
 #include <gtest/gtest.h>
 
@@ -158,17 +160,18 @@ std::string Nested(int levels)
 INSTANTIATE_TEST_SUITE_P(
     Files, CcpBadFiles,
     testing::Values(BadFile{"empty", ""}, BadFile{"not_xml", "BO_ 1 M: 8 E\n"},
-                    BadFile{"unclosed", CcpFile("<MessageList>")},
-                    BadFile{"binary", std::string("\x00\xFF<\x01>", 5)},
+                    BadFile{"unclosed", CcpFile("<MessageList>")}, BadFile{"binary", std::string("\x00\xFF<\x01>", 5)},
                     BadFile{"nested_100000_levels", Nested(100000)},
-                    BadFile{"nested_beyond_limit", Nested(CCCPODManger::kMaxNesting + 1)}),
+                    BadFile{"nested_beyond_limit", Nested(kit::kMaxXmlNesting + 1)},
+                    BadFile{"nested_behind_a_comment", testsupport::NestedBehindAComment()},
+                    BadFile{"nested_behind_an_unknown_tag", "<r><1 \"" + testsupport::Repeat("<a>", 100000)}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CcpFiles, NestingUpToTheLimitLoads)
 {
     testsupport::TempDir folder;
     CCCPODManger model;
-    EXPECT_TRUE(model.Load(folder.write("deep.ccp", Nested(CCCPODManger::kMaxNesting))));
+    EXPECT_TRUE(model.Load(folder.write("deep.ccp", Nested(kit::kMaxXmlNesting))));
     EXPECT_FALSE(model.Load(folder.file("missing.ccp")));
 }
 

@@ -349,6 +349,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "VAL_ 1 G 0 \"a\" x \"b\" ;" + kFailed, kHeaderDump + "    value 0=\"a\"\n"}),
     [](const auto& info) { return info.param.name; });
 
+// A signal line that fails is dropped whole: value lines for its name label the signal of that
+// name read before, or nothing, never the signal read next.
+TEST_F(DbcReader, ValuesOfADroppedSignalLabelNoOtherSignal)
+{
+    const std::string droppedS = " SG_ S : 99999999999|8@1+ (1,0) [0|0] \"\" X";
+    const std::string droppedG = " SG_ G : 8|99999999999@1+ (1,0) [0|0] \"\" X";
+    ASSERT_TRUE(LoadText(kHeader + droppedS + "\n" + droppedG + "\n SG_ T : 8|8@1+ (1,0) [0|0] \"\" X\n" +
+                         "VAL_ 1 S 1 \"dropped\" ;\nVAL_ 1 G 0 \"zero\" ;\nVAL_ 1 T 2 \"two\" ;\n"));
+    EXPECT_EQ(LoggedTexts(), (std::vector<std::string>{droppedS + kFailed, droppedG + kFailed}));
+    EXPECT_EQ(protocol_dump::DumpModel(model),
+              "message std key=0x00000001 name=M dlc=8 tx=E signals=2\n"
+              "  signal name=G start=0 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"\"\n"
+              "    value 0=\"zero\"\n"
+              "  signal name=T start=8 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"\"\n"
+              "    value 2=\"two\"\n");
+}
+
 TEST_F(DbcReader, FailedMessageLineStillTakesTheFollowingSignals)
 {
     ASSERT_TRUE(LoadText(kHeader + "BO_ 7 N: 8  \n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\n"));

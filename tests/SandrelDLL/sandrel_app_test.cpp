@@ -2,7 +2,9 @@
 // threads, closing from either side, and the language libraries.
 #include "SandrelApp.h"
 
+#include "FileSizeLimit.h"
 #include "FrameHelpers.h"
+#include "ModalReplies.h"
 #include "QtApp.h"
 #include "SandrelTexts.h"
 #include "TempDir.h"
@@ -14,7 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -255,6 +261,92 @@ TEST_F(SandrelApp, ANewLanguageRelabelsEveryWindowAndLaterOnes)
     app->SetLanguage(5);
     EXPECT_FALSE(program->Loaded("Varnel.so"));
     EXPECT_EQ(ExportText(*later), "导出报表");
+}
+
+struct ExportFailureCase {
+    const char* name;
+    const char* selection;
+    const char* failed;
+    const char* removed;
+};
+
+void PrintTo(const ExportFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ExportFailure : public SandrelApp, public testing::WithParamInterface<ExportFailureCase> {};
+
+// As written, the part that the disk cut off stayed under a name promising all its rows.
+TEST_P(ExportFailure, APartCutOffByAFullDiskIsRemovedAndTheMessageSaysSo)
+{
+    const ExportFailureCase& c = GetParam();
+    Make(c.selection);
+    app->OpenWindow(hostA.GetSafeHwnd());
+    CSandrelDlg* window = app->FindWindow(hostA.GetSafeHwnd());
+    ASSERT_NE(window, nullptr);
+    CFrameData record(MakeFrame(0x123, {1, 2, 3}));
+    for (int i = 0; i < 100; ++i) window->m_classifiedFrames.Push(record);
+    const std::string part = program->folder.file("frames(0-65535).csv");
+    std::vector<testsupport::ModalSeen> seen;
+    {
+        testsupport::ModalReplies answers({{program->folder.file("frames.csv")}, {"", QMessageBox::Ok}});
+        testsupport::FileSizeLimit fullDisk(100);
+        window->SendMessage(WM_COMMAND, IDC_EXPORT);
+        testsupport::Pump();
+        seen = answers.seen();
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].text, std::string(c.failed) + "\n" + part + "\n" + c.removed);
+    EXPECT_FALSE(std::filesystem::exists(part));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, ExportFailure,
+    testing::Values(ExportFailureCase{"chinese", "0", "导出报表失败，无法写入文件：", "未写完的文件已删除。"},
+                    ExportFailureCase{"english", "1", "The export failed; this file could not be written:",
+                                      "The file was not finished and has been removed."},
+                    ExportFailureCase{"built_in", nullptr, "导出报表失败，无法写入文件：", "未写完的文件已删除。"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(SandrelApp, AFileWithoutMessagesIsReportedInTheLanguageInForce)
+{
+    Make("1");
+    app->OpenWindow(hostA.GetSafeHwnd());
+    CSandrelDlg* window = app->FindWindow(hostA.GetSafeHwnd());
+    const std::string path = program->folder.write("notes.dbc", "No protocol in here.\n");
+    testsupport::ModalReplies answers;
+    window->LoadProtocol(path);
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(answers.seen()[0].text, "The protocol file holds no message definitions:\n" + path);
+    EXPECT_EQ(window->GetWindowText(), "Sandrel-No protocol file loaded");
+    EXPECT_EQ(window->ReadProtocolPath(), kSampleDbc);
+}
+
+// Every text of the plug-in's own table is in both language libraries, Tessup's as the table
+// has it.
+TEST(SandrelTexts, BothLanguageLibrariesHoldEveryTextOfThePlugIn)
+{
+    std::ifstream resources(std::string(KORVANE_SOURCE_DIR) + "/func_plugin/SandrelDLL/res/SandrelDLL.xml");
+    const std::string xml{std::istreambuf_iterator<char>(resources), std::istreambuf_iterator<char>()};
+    const std::regex element(R"re(<string id="(\d+)"[^>]* value="([^"]*)"/>)re");
+    std::map<unsigned, std::string> texts;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), element); it != std::sregex_iterator(); ++it)
+        texts.emplace(static_cast<unsigned>(std::stoul((*it)[1])), (*it)[2]);
+    ASSERT_GT(texts.size(), 30u);
+    for (const char* file : {VARNEL_FILE, TESSUP_FILE}) {
+        void* library = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr) << dlerror();
+        auto* lookup = reinterpret_cast<LangLib_GetTextFn*>(dlsym(library, kLangLibGetText));
+        ASSERT_NE(lookup, nullptr) << file;
+        for (const auto& [id, chinese] : texts) {
+            const char* text = lookup(id);
+            ASSERT_NE(text, nullptr) << file << " " << id;
+            EXPECT_NE(std::string(text), "") << file << " " << id;
+            if (file == std::string(TESSUP_FILE)) EXPECT_EQ(text, chinese) << id;
+        }
+        dlclose(library);
+    }
 }
 
 // As written, a language/Varnel.so in the folder korvane was started from would run.

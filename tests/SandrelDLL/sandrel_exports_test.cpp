@@ -187,6 +187,25 @@ TEST_F(SandrelExports, EnglishRelabelsOpenWindowsAndLaterOnes)
     EXPECT_EQ(ExportText(later), QString::fromUtf8("导出报表").toStdString());
 }
 
+// korvane frees the host at exit with its windows open: the host unloads the plug-in, whose
+// analysers go without a word to their channels; a host loaded again opens windows anew.
+TEST_F(SandrelExports, FreeingTheHostEndsItsAnalysersSilently)
+{
+    HostWindow other;
+    ASSERT_NE(OpenOn(host), nullptr);
+    ASSERT_NE(OpenOn(other), nullptr);
+    openers.clear();
+    Unload();
+    EXPECT_TRUE(Analysers().empty());
+    EXPECT_EQ(host.closedMessages + other.closedMessages, 0);
+
+    SetUp();
+    opened = nullptr;
+    QWidget* reopened = OpenOn(host);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(Analysers().size(), 1u);
+}
+
 // The plug-in itself, as the host frees it.
 TEST_F(SandrelExports, UnloadingWithWindowsOpenDestroysThemSilently)
 {

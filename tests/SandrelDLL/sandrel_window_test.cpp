@@ -3,6 +3,7 @@
 
 #include "CCPODManger.h"
 #include "FrameHelpers.h"
+#include "KeysOnControls.h"
 #include "ModalReplies.h"
 #include "QtApp.h"
 #include "SandrelResources.h"
@@ -25,13 +26,17 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstring>
 #include <deque>
-#include <memory>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <random>
 
 namespace {
 
@@ -193,13 +198,43 @@ TEST_F(SandrelWindow, AFailedLoadIsReportedAndNotRemembered)
 {
     OpenWithSample();
     const std::string broken = folder.write("DBCFiles/broken.ccp", "<not xml");
-    for (const std::string& path : {broken, folder.file("DBCFiles/missing.dbc")}) {
+    // Paths that name no regular file fail as files that do not open, and opening waits for nothing.
+    const std::string dbcFolder = folder.file("DBCFiles/folder.dbc");
+    const std::string ccpFolder = folder.file("DBCFiles/folder.ccp");
+    const std::string pipe = folder.file("DBCFiles/pipe.dbc");
+    std::filesystem::create_directory(dbcFolder);
+    std::filesystem::create_directory(ccpFolder);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {broken, folder.file("DBCFiles/missing.dbc"), dbcFolder, ccpFolder, pipe}) {
         SCOPED_TRACE(path);
         ModalReplies answers;
         window->LoadProtocol(path);
         const std::vector<ModalSeen>& seen = answers.seen();
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].text, "加载协议文件失败");
+        EXPECT_EQ(seen[0].title, "SandrelDLL");
+        EXPECT_EQ(window->GetWindowText(), "Sandrel-未加载协议文件");
+        EXPECT_EQ(window->ReadProtocolPath(), kSampleDbc);
+    }
+}
+
+// Any file reads as a DBC file: one that defines no message, as a .ccp file without messages,
+// is reported by name and not remembered, and the window stays without a protocol.
+TEST_F(SandrelWindow, AFileWithoutMessagesIsReportedAndNotRemembered)
+{
+    OpenWithSample();
+    std::mt19937 random(3000);
+    std::string noise(3000, '\0');
+    for (char& byte : noise) byte = static_cast<char>(random());
+    const std::string noiseFile = folder.write("DBCFiles/noise.dbc", noise);
+    const std::string emptyCcp = folder.write("DBCFiles/empty.ccp", "<?xml version=\"1.0\"?>\n<Protocol></Protocol>\n");
+    for (const std::string& path : {noiseFile, emptyCcp}) {
+        SCOPED_TRACE(path);
+        ModalReplies answers;
+        window->LoadProtocol(path);
+        const std::vector<ModalSeen>& seen = answers.seen();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].text, "协议文件中没有报文定义：\n" + path);
         EXPECT_EQ(seen[0].title, "SandrelDLL");
         EXPECT_EQ(window->GetWindowText(), "Sandrel-未加载协议文件");
         EXPECT_EQ(window->ReadProtocolPath(), kSampleDbc);
@@ -491,15 +526,39 @@ TEST_F(SandrelWindow, AHostThatClosesTheWindowInAnswerLeavesNothingBehind)
     EXPECT_FALSE(::IsWindow(handle));
 }
 
-// A focused push button takes Enter for itself; on the lists it closes nothing.
-TEST_F(SandrelWindow, EnterLeavesTheWindowOpen)
+// Enter neither closes nor hides the window, whichever control has the focus; a focused push
+// button takes it for itself (the export of an empty view says so).
+TEST_F(SandrelWindow, EnterOnAnyControlLeavesTheWindowShown)
 {
     OpenWithSample();
-    FrameListView()->setFocus();
-    QTest::keyClick(FrameListView(), Qt::Key_Return);
-    testsupport::Pump();
-    EXPECT_TRUE(::IsWindow(handle));
+    ModalReplies replies;
+    const testsupport::KeyRound round = testsupport::PressOnEachControl(*window, Qt::Key_Return);
+    EXPECT_THAT(round.pressedOn,
+                testing::IsSupersetOf({0u, IDC_EXPORT, IDC_SIGNAL_LIST, IDC_FRAME_LIST, IDC_PROTOCOL_COMBO}));
+    EXPECT_EQ(round.windowGoneAt, std::nullopt);
+    EXPECT_TRUE(window->IsWindowVisible());
     EXPECT_EQ(host.closedMessages, 0);
+    ASSERT_EQ(replies.seen().size(), 1u);
+    EXPECT_EQ(replies.seen()[0].text, "数据为空");
+}
+
+// Escape is the close box, whichever control has the focus.
+TEST_F(SandrelWindow, EscapeOnAnyControlClosesTheWindowAndTellsTheHostOnce)
+{
+    OpenWithSample();
+    const std::vector<UINT> controls = testsupport::FocusableControls(*window);
+    window->DestroyWindow();
+    ASSERT_FALSE(controls.empty());
+    for (const UINT id : controls) {
+        Open();
+        QWidget* control = window->GetDlgItem(static_cast<int>(id));
+        control->setFocus();
+        QTest::keyClick(window->GetWidget()->focusWidget(), Qt::Key_Escape);
+        testsupport::Pump();
+        EXPECT_FALSE(::IsWindow(handle)) << id;
+        EXPECT_EQ(host.closedMessages, 1) << id;
+        host.closedMessages = 0;
+    }
 }
 
 }  // namespace

@@ -1,18 +1,22 @@
 // The error display's window on the virtual bus: the rows a lone sender's controller reports,
 // the list, max rows, clear, auto-scroll, the language and closing.
 #include "ErrorWindowFixture.h"
+#include "KeysOnControls.h"
 
+#include "FileSizeLimit.h"
 #include "ModalReplies.h"
 #include "TovrinTexts.h"
 #include "kit/codec.h"
-#include "kit/shell.h"
 #include "kit/profile.h"
+#include "kit/shell.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <gmock/gmock.h>
 
 #include <atomic>
 #include <cstring>
@@ -38,23 +42,24 @@ bool AutoScrollShown(const CErrorInfoDlg* window)
 
 using ErrorWindow = ErrorWindowTest;
 
-// The controller of a lone sender: each unacknowledged frame raises the transmit error count
-// by 8 and reports an ACK error; the warning comes at 96, passive at 128 and bus off above 255.
-TEST_F(ErrorWindow, ALoneSenderShowsAckErrorsThenWarningPassiveAndBusOff)
+// The controller of a lone sender: each unacknowledged frame reports an ACK error and raises
+// the transmit error count by 8 until the warning at 96 and error passive at 128; from then on
+// no other node flags the errors, so the ACK errors go on with the count held at 128.
+TEST_F(ErrorWindow, ALoneSenderShowsAckErrorsThenWarningAndPassiveWithTheCountHeld)
 {
     StartChannel(kLoneSender);
     CErrorInfoDlg* window = Open(host, kLoneSender);
     CanFrame frames[40]{};
     for (CanFrame& frame : frames) frame.dataLen = 8;
-    EXPECT_EQ(VCI_Transmit(kDeviceType, kDeviceIndex, kLoneSender, frames, 40), 32u);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return window->m_pBuffer->count() == 35; }));
+    EXPECT_EQ(VCI_Transmit(kDeviceType, kDeviceIndex, kLoneSender, frames, 40), 40u);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return window->m_pBuffer->count() == 42; }));
 
     std::vector<std::pair<uint32_t, BYTE>> expected;  // error value, transmit error count
-    for (int tec = 8; tec <= 256; tec += 8) {
-        expected.emplace_back(0x10, static_cast<BYTE>(std::min(tec, 255)));
-        if (tec == 96) expected.emplace_back(0x02, 96);
-        if (tec == 128) expected.emplace_back(0x04, 128);
-        if (tec == 256) expected.emplace_back(0x20, 255);
+    for (int frame = 1; frame <= 40; ++frame) {
+        const int tec = std::min(frame * 8, 128);
+        expected.emplace_back(0x10, static_cast<BYTE>(tec));
+        if (frame == 12) expected.emplace_back(0x02, 96);
+        if (frame == 16) expected.emplace_back(0x04, 128);
     }
     const std::vector<CErrorInfo> rows = Rows(window);
     ASSERT_EQ(rows.size(), expected.size());
@@ -71,13 +76,15 @@ TEST_F(ErrorWindow, ALoneSenderShowsAckErrorsThenWarningPassiveAndBusOff)
     EXPECT_EQ(list.GetItemText(0, kSegmentColumn), "1 1 0 0 1:应答通道");
     EXPECT_EQ(list.GetItemText(0, kTecColumn), "8");
     EXPECT_EQ(list.GetItemText(12, kCodeColumn), "0x00000002:CAN控制器错误报警");
-    EXPECT_EQ(list.GetItemText(34, kCodeColumn), "0x00000020:总线关闭错误");
-    EXPECT_EQ(list.GetItemText(34, kTecColumn), "255");
-    EXPECT_EQ(list.GetItemText(35, kCodeColumn), "");
+    EXPECT_EQ(list.GetItemText(17, kCodeColumn), "0x00000004:CAN控制器消极错误");
+    EXPECT_EQ(list.GetItemText(41, kCodeColumn), "0x00000010:CAN控制器总线错误");
+    EXPECT_EQ(list.GetItemText(41, kSegmentColumn), "1 1 0 0 1:应答通道");
+    EXPECT_EQ(list.GetItemText(41, kTecColumn), "128");
+    EXPECT_EQ(list.GetItemText(42, kCodeColumn), "");
     EXPECT_EQ(list.GetItemCount(), 100000);
     EXPECT_NE(list.m_header.GetSafeHwnd(), nullptr);
     // Auto-scroll shows the newest row.
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return list.GetTopIndex() + list.GetCountPerPage() > 34; }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return list.GetTopIndex() + list.GetCountPerPage() > 41; }));
     EXPECT_GT(list.GetTopIndex(), 0);
 }
 
@@ -328,15 +335,21 @@ INSTANTIATE_TEST_SUITE_P(Ways, ErrorWindowClosing,
                                          CloseCase{"escape", CloseBy::Escape},
                                          CloseCase{"ed_closewnd", CloseBy::EdCloseWnd}));
 
-TEST_F(ErrorWindow, EnterLeavesTheWindowOpen)
+// Enter neither closes nor hides the window, whichever control has the focus; a focused push
+// button takes it for itself (the export asks for its file).
+TEST_F(ErrorWindow, EnterOnAnyControlLeavesTheWindowShown)
 {
     CErrorInfoDlg* window = Open(host);
-    window->m_list.GetWidget()->setFocus();
-    QTest::keyClick(window->m_list.GetWidget(), Qt::Key_Return);
-    testsupport::Pump();
-    EXPECT_TRUE(::IsWindow(window->GetSafeHwnd()));
+    testsupport::ModalReplies replies;
+    const testsupport::KeyRound round = testsupport::PressOnEachControl(*window, Qt::Key_Return);
+    EXPECT_THAT(round.pressedOn, testing::IsSupersetOf({0u, IDC_ERROR_LIST, IDC_MAX_ROWS, IDC_APPLY, IDC_AUTO_SCROLL_ON,
+                                                        IDC_AUTO_SCROLL_OFF, IDC_CLEAR, IDC_EXPORT}));
+    EXPECT_EQ(round.windowGoneAt, std::nullopt);
     EXPECT_TRUE(window->IsWindowVisible());
     EXPECT_EQ(host.closedMessages, 0);
+    EXPECT_EQ(app.FindWindow(host.GetSafeHwnd()), window);
+    ASSERT_EQ(replies.seen().size(), 1u);
+    EXPECT_EQ(replies.seen()[0].kind, "files");
 }
 
 TEST_F(ErrorWindow, OneWindowPerHostAndNoneForHandlesThatAreNotWindows)
@@ -441,6 +454,21 @@ TEST_F(ErrorWindowExport, APartThatCannotBeOpenedIsReportedWithoutSuccess)
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].text, "文件已被打开");
     EXPECT_EQ(seen[1].title, "注意");
+    EXPECT_TRUE(opened.empty());
+}
+
+// As written, the part that the disk cut off stayed under a name promising all its rows.
+TEST_F(ErrorWindowExport, APartCutOffByAFullDiskIsRemovedAndTheMessageSaysSo)
+{
+    window->SplitErrorCode(Reading(0x30005, 0x03, 1, 2));
+    std::vector<testsupport::ModalSeen> seen;
+    {
+        testsupport::FileSizeLimit fullDisk(100);
+        seen = Export({{folder.file("ErrInfo.csv")}, {"", QMessageBox::Ok}});
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].text, "导出报表失败，无法写入文件：\n" + Part() + "\n未写完的文件已删除。");
+    EXPECT_FALSE(std::filesystem::exists(Part()));
     EXPECT_TRUE(opened.empty());
 }
 

@@ -1,5 +1,6 @@
 #include "FrameSaveAs.h"
 
+#include "FileSizeLimit.h"
 #include "FrameData.h"
 #include "TempDir.h"
 
@@ -182,12 +183,35 @@ TEST_P(FrameSaveAs, ALaterPartThatDoesNotOpenEndsTheExport)
     EXPECT_EQ(lastPart, Part(dir.file("bus"), perPart));
 }
 
-// As on a full disk.
+// A device that takes nothing, as a full disk does: it is reported and stays.
 TEST_P(FrameSaveAs, AFailedWriteIsReported)
 {
-    std::filesystem::create_symlink("/dev/full", Part(dir.file("bus"), 0));
+    const std::string part = Part(dir.file("bus"), 0);
+    std::filesystem::create_symlink("/dev/full", part);
     EXPECT_FALSE(ExportCopies(3, ExpectedRows()[0]));
-    EXPECT_EQ(lastPart, Part(dir.file("bus"), 0));
+    EXPECT_EQ(lastPart, part);
+    EXPECT_TRUE(std::filesystem::is_symlink(part));
+}
+
+// As written, the part that the disk cut off stayed under a name promising all its rows.
+TEST_P(FrameSaveAs, APartCutOffByAFullDiskIsRemovedAndTheWholePartsBeforeItStay)
+{
+    const int64_t perPart = GetParam().rowsPerPart;
+    const CFrameData record = ExpectedRows()[1];
+    auto exporter = Make(dir.file("bus"));
+    ASSERT_EQ(exporter->OpenNext(), CPartFileExport::kOpened);
+    for (int64_t i = 0; i < perPart; ++i) ASSERT_TRUE(exporter->WriteRow(record));
+    bool written = true;
+    {
+        testsupport::FileSizeLimit fullDisk(4096);
+        for (int64_t i = 0; i < perPart && written; ++i) written = exporter->WriteRow(record);
+        written = exporter->Close() && written;
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(exporter->GetFileName(), Part(dir.file("bus"), perPart));
+    EXPECT_TRUE(exporter->PartRemoved());
+    EXPECT_FALSE(std::filesystem::exists(Part(dir.file("bus"), perPart)));
+    EXPECT_EQ(static_cast<int64_t>(Lines(TempDir::read(Part(dir.file("bus"), 0))).size()), perPart + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, FrameSaveAs, testing::ValuesIn(kForms),

@@ -1,7 +1,10 @@
 // The main window and the channel windows on a real X desktop at 1280 x 800 with a window
 // manager, driven as a user would: closing a tab, the pointer on a toolbar button, a tab chosen
-// after frames came in behind it, and the layout of every toolbar, list and pane.
+// after frames came in behind it or while a tool's box is open, a clear, an endless send, and
+// the layout of every toolbar, list and pane.
+#include "PaintedIdentifiers.h"
 #include "ShellFixture.h"
+#include "WindowClicks.h"
 #include "XDesktop.h"
 
 #include "ChannelMessages.h"
@@ -16,6 +19,8 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,6 +36,11 @@
 namespace {
 
 constexpr const char* kPair = "[DEVICEINFO]\r\nCOUNT=1\r\n1=Pair|4|2|direct.so\r\n";
+// The file sender's controls and its kind of raw files.
+constexpr int kFileKindList = 1026;
+constexpr int kFilePathEdit = 1005;
+constexpr int kSendButton = 1002;
+constexpr int kCommonFileKind = 0;
 
 class DesktopTest : public shelltest::ShellTest {
 protected:
@@ -119,6 +129,118 @@ TEST_F(DesktopTest, ABackgroundChannelShowsItsNewestFrameAtTheBottomWhenChosen)
     EXPECT_GE(newest.top(), 0);
     EXPECT_LT(newest.bottom(), height) << "the newest row is whole";
     EXPECT_GE(newest.bottom() + newest.height(), height) << "no whole row below it";
+}
+
+// The newest row whole at the bottom of the list, with no whole row below it.
+void ExpectNewestAtTheBottom(QTreeView* list, int newestRow)
+{
+    const QRect newest = list->visualRect(list->model()->index(newestRow, 0));
+    const int height = list->viewport()->height();
+    EXPECT_GE(newest.top(), 0);
+    EXPECT_LT(newest.bottom(), height) << "the newest row is whole";
+    EXPECT_GE(newest.bottom() + newest.height(), height) << "no whole row below it";
+}
+
+// A clear leaves the list where the newest rows were; the frames that come after it fill the
+// page up to its bottom row, as after the start, and the scroll bar stands where the view is.
+TEST_F(DesktopTest, AfterAClearTheNewestFramesEndAtTheBottomRow)
+{
+    const auto [first, second] = OpenBothChannels();
+    CKorvaneView* view = second->GetActiveView();
+    auto* list = qobject_cast<QTreeView*>(view->m_list.GetWidget());
+    CanFrame frames[CChannelEngine::kBatchSize] = {};
+    for (int batch = 0; batch < 30; ++batch) view->StoreReceived(frames, CChannelEngine::kBatchSize);
+    view->OnTimer(CKorvaneView::kRepaintTimer);
+    testsupport::Pump();
+    ExpectNewestAtTheBottom(list, 2999);
+
+    QToolBar* bar = second->GetToolBar(0).GetToolBar();
+    QTest::mouseClick(bar->widgetForAction(second->GetToolBar(0).FindAction(ID_CHANNEL_CLEAR)), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return view->m_allFrames.GetCount() == 0; }));
+    view->StoreReceived(frames, 73);
+    view->OnTimer(CKorvaneView::kRepaintTimer);
+    testsupport::Pump();
+    ExpectNewestAtTheBottom(list, 72);
+    const auto [top, bottom] = view->m_list.VisibleRows();
+    EXPECT_EQ(list->verticalScrollBar()->value(), top);
+    EXPECT_GT(top, 0);
+}
+
+// An endless send with rising identifiers from the basic send pane, into a ring of 300 frames
+// that moves with every frame: after every paint the rows on screen hold consecutive
+// identifiers, while the list follows the send, is scrolled and the pointer crosses it.
+TEST_F(DesktopTest, EveryPaintedPageOfAnEndlessRisingSendIsConsecutive)
+{
+    global->ShowBuffer = 300;
+    CChildFrame* partner = OpenChannel(0, TRUE)->GetFrame();
+    CChildFrame* sender = OpenChannel(1, TRUE)->GetFrame();
+    CKorvaneView* view = sender->GetActiveView();
+    kit::CDialog& basic = sender->m_dlgSendBase;
+    auto* send = basic.GetDlgItemAs<QPushButton>(1017);
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return partner->GetActiveView()->IsRunning() && view->IsRunning() && send->isEnabled(); }));
+    auto* list = qobject_cast<QTreeView*>(view->m_list.GetWidget());
+    const testsupport::PaintedIdentifiers painted(view->m_list);
+
+    basic.SetDlgItemText(1014, "-1");
+    basic.CheckDlgButton(1012, BST_CHECKED);
+    QTest::mouseClick(send, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return view->m_allFrames.GetCount() == 300; }));
+
+    std::vector<std::string> tears;
+    for (int pages = 0; pages < 60; ++pages) {
+        const auto [top, bottom] = view->m_list.VisibleRows();
+        if (pages % 3 == 1) list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() - 2);
+        const QRect row = list->visualRect(list->model()->index((top + bottom) / 2 + pages % 5, 0));
+        QTest::mouseMove(list->viewport(), row.center());
+        testsupport::PumpFor(50);
+        if (std::string tear = painted.FirstTear(); !tear.empty()) tears.push_back(tear);
+    }
+    QTest::mouseClick(basic.GetDlgItemAs<QPushButton>(1018), Qt::LeftButton);
+
+    EXPECT_GT(global->m_channels.back()->txCount.load(), 300u);
+    EXPECT_EQ(tears, std::vector<std::string>{});
+}
+
+// A tool's box blocks the tool's window alone: with the file sender's "发送完成" open, a click on
+// the main window's tab still switches the channel shown.
+TEST_F(DesktopTest, WithTheFileSendersBoxOpenAClickOnATabSwitchesTheChannel)
+{
+    global->m_host.Bind(MORKETT_FILE);
+    CChildFrame* first = OpenChannel(0, TRUE)->GetFrame();
+    CChildFrame* second = OpenChannel(1, TRUE)->GetFrame();
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return first->GetActiveView()->IsRunning() && second->GetActiveView()->IsRunning(); }));
+    second->OnCommand(ID_TOOL_SEND_FILE);
+    QWidget* senderWindow = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowTitle() == "CAN[设备:0 通道:1]-文件发送") senderWindow = window;
+    ASSERT_NE(senderWindow, nullptr);
+    auto* fileSender = dynamic_cast<kit::CDialog*>(kit::CWnd::FromWidget(senderWindow));
+    ASSERT_NE(fileSender, nullptr);
+    auto* kinds = fileSender->GetDlgItemAs<QComboBox>(kFileKindList);
+    kinds->setCurrentIndex(kCommonFileKind);
+    emit kinds->activated(kCommonFileKind);
+    fileSender->SetDlgItemText(kFilePathEdit, folder.write("frame.bin", "12345678"));
+
+    std::string text;
+    bool switched = false;
+    testsupport::WhenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        text = box->text().toStdString();
+        QTabBar* tabs = MainFrame().GetMdiArea()->findChild<QTabBar*>();
+        const auto index = MainFrame().GetMdiArea()->subWindowList().indexOf(first->GetSubWindow());
+        testsupport::ClickThroughTheWindowSystem(tabs, tabs->tabRect(static_cast<int>(index)).center());
+        switched = testsupport::PumpUntil(
+            [&] { return MainFrame().GetMdiArea()->activeSubWindow() == first->GetSubWindow(); });
+        box->button(QMessageBox::Ok)->click();
+    });
+    fileSender->GetDlgItemAs<QPushButton>(kSendButton)->click();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !text.empty() && !QApplication::activeModalWidget(); }, 60000));
+    testsupport::Pump();  // the file sender goes on after its box
+    EXPECT_EQ(text, "发送完成");
+    EXPECT_TRUE(switched);
 }
 
 // The part of a combo box's text field that its longest entry needs and does not get.

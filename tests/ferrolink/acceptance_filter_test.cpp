@@ -222,6 +222,27 @@ TEST_F(RangeListTest, CollectedRangesWaitForTheApplyAndAClearOpensTheChannelAgai
     EXPECT_EQ(ReceivedIds(1), (std::vector<uint32_t>{0x8}));
 }
 
+// As written, the list grew without bound for as long as ranges were added.
+TEST_F(RangeListTest, AChannelsListStopsAtItsCapUntilCleared)
+{
+    StartChannel(0, 0);
+    OpenLikeThePlugin(1);
+    ASSERT_EQ(lib().SetReference(kRangeType, 0, 1, 10, nullptr), 1u);
+    for (uint32_t i = 0; i < VCI_MAX_RANGES_PER_CHANNEL; ++i) {
+        CanFilterRecord one{1, i, i};
+        ASSERT_EQ(lib().SetReference(kRangeType, 0, 1, 7, &one), 1u) << i;
+    }
+    CanFilterRecord refused{0, 0x7FF, 0x7FF};
+    EXPECT_EQ(lib().SetReference(kRangeType, 0, 1, 7, &refused), 0u);
+    EXPECT_EQ(lib().SetReference(kRangeType, 0, 2, 7, &refused), 1u);  // the cap is per channel
+    ASSERT_EQ(lib().SetReference(kRangeType, 0, 1, 8, nullptr), 1u);
+    SendAll({Extended(VCI_MAX_RANGES_PER_CHANNEL - 1), Frame(0x7FF), Extended(VCI_MAX_RANGES_PER_CHANNEL)});
+    EXPECT_EQ(ReceivedIds(1), (std::vector<uint32_t>{VCI_MAX_RANGES_PER_CHANNEL - 1}));
+
+    ASSERT_EQ(lib().SetReference(kRangeType, 0, 1, 10, nullptr), 1u);
+    EXPECT_EQ(lib().SetReference(kRangeType, 0, 1, 7, &refused), 1u);
+}
+
 TEST_F(RangeListTest, ShippedIniGivesTheMirralQxTheRangeList)
 {
     library_ = std::make_unique<Library>(KORVANE_SOURCE_DIR "/dist/ferrolink.ini");

@@ -3,6 +3,7 @@
 #include "bus_fixture.h"
 #include "error_state.h"
 
+#include <algorithm>
 #include <ostream>
 #include <random>
 
@@ -97,24 +98,145 @@ TEST_F(BusErrorsTest, ListenOnlyNodeReceivesButNeitherSendsNorAcknowledges)
     EXPECT_EQ(ReceiveAll(1, 0).size(), 1u);
 }
 
-TEST_F(BusErrorsTest, UnacknowledgedFramesDriveTheSenderToBusOff)
+// One step that changes a controller's counters.
+struct CounterStep {
+    enum Kind { Ack, AckHeardDominant, Sent, ReceiveError, Received } kind;
+    uint32_t times;
+};
+
+struct CounterCase {
+    const char* name;
+    std::vector<CounterStep> steps;
+    uint8_t receiveCounter;
+    uint8_t transmitCounter;
+    std::vector<uint32_t> levelCodes;  // warning, passive and bus-off records, in order
+};
+
+void PrintTo(const CounterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ErrorCounterRulesTest : public ::testing::TestWithParam<CounterCase> {};
+
+// Fault confinement as ISO 11898-1 rules it: an error-active transmitter's ACK error adds 8,
+// an error-passive one's adds 8 only when it detects a dominant bit in its passive error flag,
+// a delivered frame takes 1 off; a receive error adds 1, a received frame takes 1 off.
+TEST_P(ErrorCounterRulesTest, CountersAndLevels)
+{
+    const CounterCase& c = GetParam();
+    ErrorState state;
+    for (const CounterStep& step : c.steps) {
+        for (uint32_t i = 0; i < step.times; ++i) {
+            switch (step.kind) {
+            case CounterStep::Ack: state.AckError(false); break;
+            case CounterStep::AckHeardDominant: state.AckError(true); break;
+            case CounterStep::Sent: state.TransmitSucceeded(1); break;
+            case CounterStep::ReceiveError: state.ReceiveErrors(kEccStuffError, 1); break;
+            case CounterStep::Received: state.ReceiveSucceeded(1); break;
+            }
+        }
+    }
+    std::vector<uint32_t> levelCodes;
+    for (CanErrorInfo record = state.Take(); record.code != 0; record = state.Take()) {
+        if (record.code != kBusError) levelCodes.push_back(record.code);
+    }
+    EXPECT_EQ(levelCodes, c.levelCodes);
+    state.Report(kFifoOverflow);  // a record with the counters as they stand
+    const CanErrorInfo now = state.Take();
+    EXPECT_EQ(now.passive[1], c.receiveCounter);
+    EXPECT_EQ(now.passive[2], c.transmitCounter);
+    EXPECT_EQ(state.BusOff(), std::ranges::find(c.levelCodes, uint32_t{kBusOff}) != c.levelCodes.end());
+}
+
+using S = CounterStep;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ErrorCounterRulesTest,
+    ::testing::Values(
+        CounterCase{"active_ack_error_adds_8", {{S::Ack, 1}}, 0, 8, {}},
+        CounterCase{"warning_at_96", {{S::Ack, 12}}, 0, 96, {kErrorWarning}},
+        CounterCase{"passive_at_128", {{S::Ack, 16}}, 0, 128, {kErrorWarning, kErrorPassive}},
+        CounterCase{"lone_node_holds_128", {{S::Ack, 1000}}, 0, 128, {kErrorWarning, kErrorPassive}},
+        CounterCase{"passive_ack_error_with_dominant_bit_adds_8",
+                    {{S::Ack, 16}, {S::AckHeardDominant, 3}},
+                    0,
+                    152,
+                    {kErrorWarning, kErrorPassive}},
+        CounterCase{"dominant_bits_drive_to_bus_off",
+                    {{S::Ack, 16}, {S::AckHeardDominant, 16}},
+                    0,
+                    255,
+                    {kErrorWarning, kErrorPassive, kBusOff}},
+        CounterCase{"active_again_after_a_delivered_frame_counts_again",
+                    {{S::Ack, 16}, {S::Sent, 1}, {S::Ack, 2}},
+                    0,
+                    135,
+                    {kErrorWarning, kErrorPassive, kErrorPassive}},
+        CounterCase{"delivered_frames_take_1_off_down_to_0", {{S::Ack, 2}, {S::Sent, 20}}, 0, 0, {}},
+        CounterCase{"receive_errors_add_1", {{S::ReceiveError, 5}, {S::Received, 2}}, 3, 0, {}},
+        CounterCase{"passive_by_receive_errors_holds_the_transmit_counter",
+                    {{S::ReceiveError, 128}, {S::Ack, 4}},
+                    128,
+                    0,
+                    {kErrorWarning, kErrorPassive}},
+        CounterCase{"receive_counter_stops_at_255", {{S::ReceiveError, 300}}, 255, 0, {kErrorWarning, kErrorPassive}}),
+    [](const ::testing::TestParamInfo<CounterCase>& info) { return std::string(info.param.name); });
+
+struct AloneCase {
+    const char* name;
+    std::vector<CanInitConfig> others;  // the other nodes on the bus, none at the sender's rate
+    int32_t taken;                      // of 40 frames given
+    std::vector<uint32_t> levelCodes;
+    uint8_t lastTransmitCounter;
+};
+
+void PrintTo(const AloneCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UnacknowledgedSenderTest : public BusFixture, public ::testing::WithParamInterface<AloneCase> {};
+
+// Nobody acknowledges channel 0's frames. Only an error-active node at another bit rate flags
+// them with dominant bits; without one the sender stays error passive at 128 and keeps sending.
+TEST_P(UnacknowledgedSenderTest, StaysPassiveUnlessAnotherNodeFlagsTheErrorsActively)
+{
+    const AloneCase& c = GetParam();
+    StartChannel(0, 0);
+    for (std::size_t i = 0; i < c.others.size(); ++i) StartChannel(1, static_cast<uint32_t>(i), c.others[i]);
+    std::vector<CanFrame> frames(40, Frame(0x10));
+    EXPECT_EQ(lib().Transmit(kType, 0, 0, frames.data(), 40), c.taken);
+
+    std::vector<uint32_t> levelCodes;
+    std::vector<CanErrorInfo> errors = ReadErrors(0, 0);
+    for (const CanErrorInfo& record : errors) {
+        if (record.code != kBusError) levelCodes.push_back(record.code);
+        else EXPECT_EQ(record.passive[0], kEccAckError);
+    }
+    EXPECT_EQ(levelCodes, c.levelCodes);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().passive[2], c.lastTransmitCounter);
+    EXPECT_EQ(Send(0, 0, Frame(0x10)), c.taken == 40 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buses, UnacknowledgedSenderTest,
+    ::testing::Values(
+        AloneCase{"lone_node", {}, 40, {kErrorWarning, kErrorPassive}, 128},
+        AloneCase{"listen_only_node", {Config1M(1)}, 40, {kErrorWarning, kErrorPassive}, 128},
+        AloneCase{"listen_only_node_at_another_rate", {Config500k(1)}, 40, {kErrorWarning, kErrorPassive}, 128},
+        AloneCase{"active_node_at_another_rate", {Config500k()}, 32, {kErrorWarning, kErrorPassive, kBusOff}, 255}),
+    [](const ::testing::TestParamInfo<AloneCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BusErrorsTest, AResetBringsABusOffControllerBack)
 {
     StartChannel(0, 0);
+    StartChannel(0, 1, Config500k());
     std::vector<CanFrame> frames(40, Frame(0x10));
-    EXPECT_EQ(lib().Transmit(kType, 0, 0, frames.data(), 40), 32);  // the 32nd error ends it
-    EXPECT_EQ(Send(0, 0, Frame(0x10)), 0);
+    ASSERT_EQ(lib().Transmit(kType, 0, 0, frames.data(), 40), 32);
+    ASSERT_EQ(Send(0, 0, Frame(0x10)), 0);
 
-    std::vector<uint32_t> codes;
-    std::vector<uint8_t> transmitCounters;
-    for (const CanErrorInfo& record : ReadErrors(0, 0)) {
-        if (record.code == kBusError) continue;
-        codes.push_back(record.code);
-        transmitCounters.push_back(record.passive[2]);
-    }
-    EXPECT_EQ(codes, (std::vector<uint32_t>{kErrorWarning, kErrorPassive, kBusOff}));
-    EXPECT_EQ(transmitCounters, (std::vector<uint8_t>{96, 128, 255}));
-
-    // A reset brings the controller back.
     ASSERT_EQ(lib().ResetCAN(kType, 0, 0), 1u);
     ASSERT_EQ(lib().StartCAN(kType, 0, 0), 1u);
     EXPECT_EQ(Send(0, 0, Frame(0x10)), 1);

@@ -167,9 +167,11 @@ TEST_F(PacedBusTest, WaitingTransmitEndsWhenTheChannelCannotSend)
     EXPECT_GE(taken, 1000);
     EXPECT_LT(taken, 1500);
 
-    // Nobody acknowledges: bus off after 32 frames, each of which made room for one more.
+    // Nobody acknowledges and a node at another bit rate flags every frame: bus off after 32
+    // frames, each of which made room for one more.
     ASSERT_EQ(lib().CloseDevice(kType, 0), 1u);
     StartChannel(1, 0);
+    StartChannelAt(1, 1, 500000);
     const int32_t beforeBusOff = lib().Transmit(kType, 1, 0, frames.data(), 1500);
     EXPECT_GE(beforeBusOff, 1000);
     EXPECT_LE(beforeBusOff, 1032);

@@ -354,7 +354,7 @@ public:
 TEST_F(DialogTest, SizeChangesReachOnSize)
 {
     SizedDialog dialog;
-    const auto t = Template({}, kPopup | WS_THICKFRAME);
+    const auto t = Template({}, kPopup | WS_THICKFRAME | WS_MINIMIZEBOX);
     ASSERT_TRUE(dialog.CreateIndirect(t));
     dialog.GetWidget()->show();
     dialog.sizes.clear();

@@ -142,6 +142,20 @@ TEST_F(MenuTest, ToolbarTakesCaptionsFromTheStringTable)
     EXPECT_FALSE(missing.LoadToolBar(701, &owner, owner.GetWidget()));
 }
 
+TEST_F(MenuTest, AcceleratorTableKeepsItsKeysAndCommandsInOrder)
+{
+    ASSERT_TRUE(kit::LoadModuleResources(R"(<resource CompactMode="1"><accelerator id="710">
+        <accel key="F6" id="57680"/><accel key="Ctrl+Shift+S" id="101"/></accelerator></resource>)"));
+    std::vector<kit::ACCELINFO> entries;
+    ASSERT_TRUE(kit::FindModuleAccelerators(710, entries));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].key, "F6");
+    EXPECT_EQ(entries[0].command, 57680u);
+    EXPECT_EQ(entries[1].key, "Ctrl+Shift+S");
+    EXPECT_EQ(entries[1].command, 101u);
+    EXPECT_FALSE(kit::FindModuleAccelerators(711, entries));
+}
+
 // A window's own toolbar: across the top of the window, buttons with the module's images and
 // captions given at run time, pressed only when told, clicks sent as commands.
 TEST_F(MenuTest, WindowToolbarShowsWhatItIsTold)

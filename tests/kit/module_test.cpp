@@ -1,9 +1,13 @@
 // One window system for the whole process: two modules loaded at run time, each with its own
 // kit module part, make windows and message each other's windows.
+#include "kit/dialog.h"
 #include "kit/resources.h"
 #include "kit/window.h"
 
 #include "QtApp.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +42,7 @@ public:
         PostBatch = Bind<BOOL (*)(HWND)>("Module_PostBatch");
         FreedBatches = Bind<long (*)()>("Module_FreedBatches");
         Destroy = Bind<void (*)(HWND)>("Module_Destroy");
+        Ask = Bind<int (*)(HWND)>("Module_Ask");
     }
     ~Module() { Unload(); }
     Module(const Module&) = delete;
@@ -60,6 +65,7 @@ public:
     BOOL (*PostBatch)(HWND) = nullptr;
     long (*FreedBatches)() = nullptr;
     void (*Destroy)(HWND) = nullptr;
+    int (*Ask)(HWND) = nullptr;
 
 private:
     template <typename Function>
@@ -150,6 +156,28 @@ TEST_F(ModuleTest, UnloadingAModuleEndsItsWindows)
     EXPECT_EQ(a.Send(inB, WM_PROBE, 1), 0);
     EXPECT_TRUE(a.IsWindowThere(inA));
     a.Destroy(inA);
+}
+
+// The module's code waits in its box for the answer: an unload asked for meanwhile leaves the box
+// and its owner open, gives the answer back to that code, and ends the module's windows once
+// control is back in the event loop.
+TEST_F(ModuleTest, UnloadingWhileTheModulesBoxIsOpenWaitsUntilItIsAnswered)
+{
+    const HWND inB = b.CreateWindow();
+    int (*ask)(HWND) = b.Ask;
+    bool stayedOpen = false;
+    testsupport::WhenModal([&](QWidget* modal) {
+        b.Unload();
+        stayedOpen = IsWindow(inB) && modal->isVisible();
+        qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(ask(inB), IDYES);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(IsWindow(inB));
+    // The module was asked from outside any event loop: its deferred release is carried out on
+    // request, as the application's loop does when it ends.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(IsWindow(inB));
 }
 
 // A window destroyed while batches that own memory wait for it hands every one of them back.

@@ -1,21 +1,33 @@
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
 
+#include "DialogTemplates.h"
+#include "ModalReplies.h"
 #include "QtApp.h"
 #include "TempDir.h"
+#include "WindowClicks.h"
 
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QLineEdit>
-
+#include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 namespace {
+
+using Reply = testsupport::ModalReplies::Reply;
 
 struct BoxCase {
     const char* name;
@@ -89,6 +101,217 @@ TEST(MessageBoxWidth, AShortTextLeavesTheTitleBarRoomForTheCaption)
     EXPECT_GE(width, needed);
 }
 
+TEST(MessageBoxCaption, ABoxWithoutACaptionOfItsOwnShowsTheApplicationsTitle)
+{
+    testsupport::App();
+    kit::SetAppTitle("Korvane");
+    const auto reset = qScopeGuard([] { kit::SetAppTitle(""); });
+    const testsupport::ModalReplies answers({Reply{}, Reply{}});
+    kit::MessageBox(nullptr, "Text", "", MB_OK);
+    kit::MessageBox(nullptr, "Text", "Own caption", MB_OK);
+    ASSERT_EQ(answers.seen().size(), 2u);
+    EXPECT_EQ(answers.seen()[0].title, "Korvane");
+    EXPECT_EQ(answers.seen()[1].title, "Own caption");
+}
+
+// A shown top-level kit window with one button, as a tool window or the main window is.
+class ButtonWindow : public kit::CWnd {
+public:
+    ButtonWindow()
+    {
+        auto* widget = new QWidget;
+        widget->resize(200, 100);
+        button = new QPushButton("Press", widget);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++presses; });
+        CreateHandle(widget);
+        widget->show();
+    }
+    ~ButtonWindow() override { DestroyWindow(); }
+
+    QPushButton* button;
+    int presses = 0;
+};
+
+// Runs the kit's message box or file dialog owned by owner (or by none); the result.
+using RunOwned = std::function<INT_PTR(kit::CWnd* owner)>;
+
+INT_PTR RunBox(kit::CWnd* owner)
+{
+    return kit::MessageBox(owner, "Text", "Caption", MB_YESNO);
+}
+INT_PTR RunFiles(kit::CWnd* owner)
+{
+    kit::CFileDialog dialog(FALSE, "csv", nullptr, OFN_OVERWRITEPROMPT, "CSV File(*.csv)|*.csv||", owner);
+    return dialog.DoModal();
+}
+
+// Answers the modal widget: Yes for a box, Cancel for a file dialog.
+void Answer(QWidget* modal)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        box->button(QMessageBox::Yes)->click();
+    } else {
+        qobject_cast<QDialog*>(modal)->reject();
+    }
+}
+
+struct ModalityCase {
+    const char* name;
+    RunOwned run;
+    bool owned;
+    INT_PTR answer;
+    int ownerPresses;  // what got through while the modal widget was open
+    int otherPresses;
+};
+
+void PrintTo(const ModalityCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ModalityTest : public testing::TestWithParam<ModalityCase> {};
+
+// An owned box or file dialog blocks its owner's window alone, so the program's other windows
+// (a tool's box leaves the main window usable) take clicks meanwhile; an owner-less one blocks
+// every window. Either way the caller gets the answer.
+TEST_P(ModalityTest, BlocksTheOwnersWindowAloneAndReturnsTheAnswer)
+{
+    testsupport::App();
+    const ModalityCase& c = GetParam();
+    ButtonWindow owner;
+    ButtonWindow other;
+    testsupport::WhenModal([&](QWidget* modal) {
+        testsupport::ClickThroughTheWindowSystem(owner.button);
+        testsupport::ClickThroughTheWindowSystem(other.button);
+        Answer(modal);
+    });
+    EXPECT_EQ(c.run(c.owned ? &owner : nullptr), c.answer);
+    EXPECT_EQ(owner.presses, c.ownerPresses);
+    EXPECT_EQ(other.presses, c.otherPresses);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ModalityTest,
+                         testing::Values(ModalityCase{"owned_box", RunBox, true, IDYES, 0, 1},
+                                         ModalityCase{"owner_less_box", RunBox, false, IDYES, 0, 0},
+                                         ModalityCase{"owned_file_dialog", RunFiles, true, IDCANCEL, 0, 1},
+                                         ModalityCase{"owner_less_file_dialog", RunFiles, false, IDCANCEL, 0, 0}),
+                         [](const auto& info) { return info.param.name; });
+
+struct OwnerGoneCase {
+    const char* name;
+    RunOwned run;
+    bool byCloseBox;  // the owner closed from its close box (inside a sent WM_CLOSE), else destroyed
+};
+
+void PrintTo(const OwnerGoneCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OwnerGoneTest : public testing::TestWithParam<OwnerGoneCase> {};
+
+// The owner may go while its box or file dialog is open (its channel closed, its tool unloaded):
+// the box goes with it and the waiting caller gets IDCANCEL.
+TEST_P(OwnerGoneTest, TheBoxGoesWithItsOwnerAndAnswersCancel)
+{
+    testsupport::App();
+    ButtonWindow owner;
+    const HWND handle = owner.GetSafeHwnd();
+    QPointer<QWidget> modalSeen;
+    testsupport::WhenModal([&](QWidget* modal) {
+        modalSeen = modal;
+        if (GetParam().byCloseBox) {
+            ::SendMessage(handle, WM_CLOSE);
+        } else {
+            owner.DestroyWindow();
+        }
+    });
+    EXPECT_EQ(GetParam().run(&owner), IDCANCEL);
+    EXPECT_FALSE(IsWindow(handle));
+    EXPECT_TRUE(modalSeen.isNull());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OwnerGoneTest,
+                         testing::Values(OwnerGoneCase{"box_owner_destroyed", RunBox, false},
+                                         OwnerGoneCase{"box_owner_closed", RunBox, true},
+                                         OwnerGoneCase{"file_dialog_owner_destroyed", RunFiles, false},
+                                         OwnerGoneCase{"file_dialog_owner_closed", RunFiles, true}),
+                         [](const auto& info) { return info.param.name; });
+
+// The title-bar boxes a window offers: none but the close box on a box or a dialog.
+bool OffersMinimizeOrMaximize(const QWidget* window)
+{
+    return window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+}
+
+// Runs a dialog built from a template with only the close box.
+INT_PTR RunTemplateDialog(kit::CWnd*)
+{
+    const auto t = testsupport::Template({});
+    kit::CDialog dialog;
+    dialog.InitModalIndirect(&t);
+    return dialog.DoModal();
+}
+
+struct FrameCase {
+    const char* name;
+    RunOwned run;
+    Qt::WindowState state;
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DialogFrameTest : public testing::TestWithParam<FrameCase> {};
+
+// Boxes and dialogs ask for no minimise or maximise box. A window manager that draws them anyway
+// (openbox does) cannot minimise or maximise them: a modal box that vanished would leave its
+// owner blocked with nothing to answer.
+TEST_P(DialogFrameTest, OffersNoMinimiseOrMaximiseAndComesBackFromEither)
+{
+    testsupport::App();
+    const FrameCase& c = GetParam();
+    bool offered = true;
+    bool cameBack = false;
+    testsupport::WhenModal([&](QWidget* modal) {
+        offered = OffersMinimizeOrMaximize(modal);
+        modal->setWindowState(c.state);  // as the window manager's box does
+        cameBack = testsupport::PumpUntil([modal] { return modal->windowState() == Qt::WindowNoState; });
+        modal->close();
+    });
+    c.run(nullptr);
+    EXPECT_FALSE(offered);
+    EXPECT_TRUE(cameBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DialogFrameTest,
+                         testing::Values(FrameCase{"box_minimised", RunBox, Qt::WindowMinimized},
+                                         FrameCase{"box_maximised", RunBox, Qt::WindowMaximized},
+                                         FrameCase{"file_dialog_minimised", RunFiles, Qt::WindowMinimized},
+                                         FrameCase{"file_dialog_maximised", RunFiles, Qt::WindowMaximized},
+                                         FrameCase{"template_dialog_minimised", RunTemplateDialog,
+                                                   Qt::WindowMinimized}),
+                         [](const auto& info) { return info.param.name; });
+
+// A window whose template asks for the boxes (the frame analyser's) offers them and stays
+// minimised.
+TEST(DialogFrame, AWindowWithTheBoxesKeepsThem)
+{
+    testsupport::App();
+    kit::CDialog window;
+    ASSERT_TRUE(window.CreateIndirect(
+        testsupport::Template({}, testsupport::kPopup | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VISIBLE)));
+    QWidget* widget = window.GetWidget();
+    EXPECT_TRUE(widget->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(widget->windowFlags() & Qt::WindowMaximizeButtonHint);
+    widget->showMinimized();
+    testsupport::Pump();
+    EXPECT_TRUE(widget->isMinimized());
+}
+
 TEST(FileFilter, PlatformFilterStringsBecomeDescriptionsAndPatterns)
 {
     const auto filters = kit::ParseFileFilter("CSV File(*.csv)|*.csv |TXT File(*.txt)|*.txt;*.log ||");
@@ -145,60 +368,101 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"description_naming_other_patterns", "Old(*.txt)|*.csv||", {"Old(*.txt) (*.csv)"}}),
     [](const auto& info) { return info.param.name; });
 
-// Answers the file dialog with name and every overwrite question with answer, as they come up.
-void AnswerModals(const QString& name, QMessageBox::StandardButton answer, int& questions)
+TEST(FileFilter, ExtensionsThatPatternsName)
 {
-    QTimer::singleShot(10, [=, &questions] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            ++questions;
-            box->button(answer)->click();
-        } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-            if (questions > 0) {
-                files->reject();
-                return;
-            }
-            files->findChild<QLineEdit*>("fileNameEdit")->setText(name);
-            QMetaObject::invokeMethod(files, "accept");
-        }
-        if (modal) AnswerModals(name, answer, questions);
-    });
+    for (const char* pattern : {"*.csv", ".csv", "csv", " *.csv "})
+        EXPECT_EQ(kit::PlainExtension(pattern), "csv") << pattern;
+    for (const char* pattern : {"*.*", "*", "", "*.c?v"}) EXPECT_EQ(kit::PlainExtension(pattern), "") << pattern;
+    EXPECT_EQ(kit::AddDefaultExtension("/tmp/frames", "*.txt"), "/tmp/frames.txt");
 }
+
+constexpr const char* kSaveFilter = "CSV File(*.csv)|*.csv |TXT File(*.txt)|*.txt |All Files(*.*)|*.*||";
 
 struct SaveCase {
     const char* name;
-    bool existing;
-    QMessageBox::StandardButton answer;
+    const char* existing;  // a file already in the folder, or nullptr
+    std::vector<testsupport::ModalReplies::Reply> replies;
     INT_PTR result;
-    int questions;
+    const char* saved;  // the file name chosen
+    int questions;      // overwrite questions asked
 };
 
 void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
 
 class SaveDialogTest : public testing::TestWithParam<SaveCase> {};
 
-TEST_P(SaveDialogTest, AddsTheDefaultExtensionAndAsksBeforeOverwriting)
+// A name typed without an extension takes the selected filter's; an existing file is replaced
+// only when the question is answered Yes, and No goes back to the dialog.
+TEST_P(SaveDialogTest, AddsTheFiltersExtensionAndAsksBeforeOverwriting)
 {
     testsupport::App();
+    const SaveCase& c = GetParam();
     testsupport::TempDir folder;
-    if (GetParam().existing) folder.write("frames.csv", "old");
-    kit::CFileDialog dialog(FALSE, "csv", nullptr, OFN_OVERWRITEPROMPT, "CSV File(*.csv)|*.csv |TXT File(*.txt)|*.txt ||");
+    if (c.existing) folder.write(c.existing, "old");
+    kit::CFileDialog dialog(FALSE, "txt", nullptr, OFN_OVERWRITEPROMPT, kSaveFilter);
     dialog.m_initialFolder = folder.path().string();
+    std::vector<testsupport::ModalReplies::Reply> replies = c.replies;
+    for (auto& reply : replies) {
+        if (!reply.fileName.empty()) reply.fileName = folder.file(reply.fileName);
+    }
+    const testsupport::ModalReplies answers(replies);
+    EXPECT_EQ(dialog.DoModal(), c.result);
     int questions = 0;
-    AnswerModals("frames", GetParam().answer, questions);
-    EXPECT_EQ(dialog.DoModal(), GetParam().result);
-    EXPECT_EQ(questions, GetParam().questions);
-    if (GetParam().result == IDOK) {
-        EXPECT_EQ(dialog.GetPathName(), folder.file("frames.csv"));
-        EXPECT_EQ(dialog.GetFileExt(), "csv");
+    for (const testsupport::ModalSeen& seen : answers.seen()) {
+        if (seen.kind != "box") continue;
+        ++questions;
+        EXPECT_EQ(seen.text,
+                  std::string(c.existing ? c.existing : "") + " already exists.\nDo you want to replace it?");
+        EXPECT_EQ(seen.title, "Save As");
+    }
+    EXPECT_EQ(questions, c.questions);
+    if (c.result == IDOK) {
+        EXPECT_EQ(dialog.GetPathName(), folder.file(c.saved));
+        EXPECT_EQ("." + dialog.GetFileExt(), std::filesystem::path(c.saved).extension().string());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SaveDialogTest,
-                         testing::Values(SaveCase{"new_file", false, QMessageBox::Yes, IDOK, 0},
-                                         SaveCase{"replace_confirmed", true, QMessageBox::Yes, IDOK, 1},
-                                         SaveCase{"replace_refused", true, QMessageBox::No, IDCANCEL, 1}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveDialogTest,
+    testing::Values(
+        SaveCase{"csv_filter", nullptr, {Reply{"frames", QMessageBox::Ok, 0}}, IDOK, "frames.csv", 0},
+        SaveCase{"txt_filter", nullptr, {Reply{"frames", QMessageBox::Ok, 1}}, IDOK, "frames.txt", 0},
+        SaveCase{"filter_naming_no_extension_takes_the_default",
+                 nullptr,
+                 {Reply{"frames", QMessageBox::Ok, 2}},
+                 IDOK,
+                 "frames.txt",
+                 0},
+        SaveCase{"typed_extension_kept", nullptr, {Reply{"frames.log", QMessageBox::Ok, 0}}, IDOK, "frames.log", 0},
+        SaveCase{
+            "replace_confirmed", "frames.csv", {Reply{"frames"}, Reply{"", QMessageBox::Yes}}, IDOK, "frames.csv", 1},
+        SaveCase{"replace_refused",
+                 "frames.csv",
+                 {Reply{"frames"}, Reply{"", QMessageBox::No}, Reply{}},
+                 IDCANCEL,
+                 nullptr,
+                 1}),
+    [](const auto& info) { return info.param.name; });
+
+// The question comes in the language of the Qt translations installed, as the program installs
+// them for its language: Chinese text and caption in the Chinese program.
+TEST(SaveDialogLanguage, TheOverwriteQuestionFollowsTheInstalledTranslations)
+{
+    testsupport::App();
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QLocale(QLocale::Chinese, QLocale::China), "qt", "_",
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QCoreApplication::installTranslator(&chinese);
+    const auto uninstall = qScopeGuard([&chinese] { QCoreApplication::removeTranslator(&chinese); });
+    testsupport::TempDir folder;
+    const std::string path = folder.write("frames.csv", "old");
+    kit::CFileDialog dialog(FALSE, "txt", nullptr, OFN_OVERWRITEPROMPT, kSaveFilter);
+    const testsupport::ModalReplies answers({Reply{path}, Reply{"", QMessageBox::Yes}});
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_EQ(answers.seen().size(), 2u);
+    EXPECT_EQ(answers.seen()[1].text, "frames.csv 已存在。\n您想要替换它吗？");
+    EXPECT_EQ(answers.seen()[1].title, "另存为");
+}
 
 TEST(FileDialog, ShowsItsTitle)
 {

@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -100,16 +108,127 @@ TEST(Profile, SeveralKeysAreWrittenInOrderInOneReplace)
     EXPECT_EQ(Read(path, "A", "old"), "4");
 }
 
-TEST(Profile, FailedWriteReturnsFalseAndLeavesNothingBehind)
+TEST(Profile, FailedWriteReturnsFalseSaysWhyAndLeavesNothingBehind)
 {
     TempDir dir;
+    errno = 0;
     EXPECT_FALSE(kit::WriteProfileString(dir.file("no/such/a.ini"), "S", "k", "v"));
+    EXPECT_EQ(errno, ENOENT);
 
     // The target is a folder: the final rename fails after the temporary file was written.
     std::filesystem::create_directory(dir.path() / "a.ini");
+    errno = 0;
     EXPECT_FALSE(kit::WriteProfileString(dir.file("a.ini"), "S", "k", "v"));
+    EXPECT_EQ(errno, EISDIR);
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "a.ini"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// Sets the file's modification time to seconds before now, as of a file installed earlier.
+void DateBack(const std::string& path, time_t seconds)
+{
+    const timespec times[2] = {{std::time(nullptr) - seconds, 0}, {std::time(nullptr) - seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+timespec Modified(const std::string& path)
+{
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_mtim;
+}
+
+// A read sees the file as it is on disk, however the file changed since the last read.
+TEST(ProfileReads, SeeEveryChangeOfAFileReadBefore)
+{
+    TempDir dir;
+    const std::string path = dir.write("a.ini", "[S]\nk=1\nj=2\n");
+    DateBack(path, 3600);
+    EXPECT_EQ(Read(path, "S", "k"), "1");
+    EXPECT_EQ(Read(path, "S", "j"), "2");
+
+    // Changed in place by another program, to the same size.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "[S]\nk=3\nj=4\n";
+    EXPECT_EQ(Read(path, "S", "k"), "3");
+
+    // Replaced through the profile functions.
+    DateBack(path, 7200);
+    EXPECT_EQ(Read(path, "S", "k"), "3");
+    ASSERT_TRUE(kit::WriteProfileString(path, "S", "k", "5"));
+    EXPECT_EQ(Read(path, "S", "k"), "5");
+
+    // Removed.
+    DateBack(path, 10800);
+    EXPECT_EQ(Read(path, "S", "j"), "4");
+    std::filesystem::remove(path);
+    EXPECT_EQ(Read(path, "S", "j"), "<missing>");
+}
+
+// A file system stamps times coarsely: a file written again at once may keep its stamp. The
+// second write here gets the first one's stamp back, as on such a file system.
+TEST(ProfileReads, SeeAFileChangedUnderTheSameStampSoonAfterItWasWritten)
+{
+    TempDir dir;
+    const std::string path = dir.write("a.ini", "[S]\nk=1\n");
+    EXPECT_EQ(Read(path, "S", "k"), "1");
+    const timespec stamp = Modified(path);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "[S]\nk=2\n";
+    const timespec times[2] = {stamp, stamp};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    EXPECT_EQ(Read(path, "S", "k"), "2");
+}
+
+struct LeftOverCase {
+    const char* name;
+    const char* file;  // beside a.ini
+    bool removed;
+};
+
+void PrintTo(const LeftOverCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ProfileLeftOvers : public testing::TestWithParam<LeftOverCase> {};
+
+// As written, the temporary file of a save killed half way stayed for ever.
+TEST_P(ProfileLeftOvers, ASaveRemovesTheTemporaryFilesThatKilledSavesOfItsFileLeft)
+{
+    const LeftOverCase& c = GetParam();
+    TempDir dir;
+    const std::string leftOver = dir.write(c.file, std::string(1000, 'x'));
+    ASSERT_TRUE(kit::WriteProfileString(dir.file("a.ini"), "S", "k", "v"));
+    EXPECT_EQ(!std::filesystem::exists(leftOver), c.removed);
+    EXPECT_EQ(Read(dir.file("a.ini"), "S", "k"), "v");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ProfileLeftOvers,
+                         testing::Values(LeftOverCase{"own_temporary", "a.ini.Ab12Cz", true},
+                                         LeftOverCase{"digits_only", "a.ini.000000", true},
+                                         LeftOverCase{"five_characters", "a.ini.Ab12C", false},
+                                         LeftOverCase{"seven_characters", "a.ini.Ab12Cz9", false},
+                                         LeftOverCase{"not_of_mkstemp", "a.ini.Ab_2Cz", false},
+                                         LeftOverCase{"another_file", "b.ini.Ab12Cz", false},
+                                         LeftOverCase{"longer_name", "xa.ini.Ab12Cz", false},
+                                         LeftOverCase{"backup", "a.ini.Ab12Cz.bak", false}),
+                         [](const auto& info) { return info.param.name; });
+
+// A save under way holds its temporary file locked: another save leaves it, and a link that
+// looks like one is no temporary file.
+TEST(ProfileLeftOvers, ASaveUnderWayAndALinkStay)
+{
+    TempDir dir;
+    const std::string underWay = dir.write("a.ini.Busy01", "partial");
+    const int fd = open(underWay.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    const std::string target = dir.write("kept.txt", "kept");
+    std::filesystem::create_symlink(target, dir.path() / "a.ini.Link01");
+    ASSERT_TRUE(kit::WriteProfileString(dir.file("a.ini"), "S", "k", "v"));
+    close(fd);
+    EXPECT_TRUE(std::filesystem::exists(underWay));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "a.ini.Link01"));
+    EXPECT_TRUE(std::filesystem::exists(target));
 }
 
 TEST(Profile, StructRoundTripAndEncoding)

@@ -1,5 +1,6 @@
 // The host's own tools on the offscreen platform: the recorder's answers to CI_Open, its
 // status window and failure message, and the Ostrel window's figures, language and close.
+#include "KeysOnControls.h"
 #include "MessageProbe.h"
 #include "MorkettIds.h"
 #include "OwnTools.h"
@@ -8,6 +9,7 @@
 #include "kit/report_model.h"
 #include "morkett.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
@@ -180,6 +182,36 @@ TEST_F(OwnToolsTest, OstrelWithoutBitRateShowsNoLoad)
     EXPECT_EQ(window->GetWindowText(), "Ostrel bus traffic");
     EXPECT_EQ(Label(*window, IDC_OSTREL_LOAD_LABEL), "Bus load:");
     tools_.CloseOstrel(Frame(0));
+}
+
+// Enter neither closes nor hides the host's windows, whichever control has the focus; nor does
+// Escape the recorder's, which has no close box: the recording goes on.
+TEST_F(OwnToolsTest, EnterOnAnyControlLeavesTheHostsWindowsShown)
+{
+    const std::string path = dir_.file("keys.can");
+    SaveAs(path);
+    ASSERT_EQ(tools_.OpenRecorder(Frame(0)), CI_OPEN_STARTED);
+    const uint32_t bitRate = 250000;
+    ASSERT_EQ(tools_.OpenOstrel(Frame(1), &bitRate), CI_OPEN_STARTED);
+    RecorderWindow* recorder = tools_.GetRecorderWindow(Frame(0));
+    OstrelWindow* ostrel = tools_.GetOstrelWindow(Frame(1));
+
+    const testsupport::KeyRound onOstrel = testsupport::PressOnEachControl(*ostrel, Qt::Key_Return);
+    EXPECT_THAT(onOstrel.pressedOn, testing::IsSupersetOf({0u, static_cast<UINT>(IDC_OSTREL_IDENTIFIERS)}));
+    EXPECT_EQ(onOstrel.windowGoneAt, std::nullopt);
+    EXPECT_TRUE(ostrel->IsWindowVisible());
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        const testsupport::KeyRound onRecorder = testsupport::PressOnEachControl(*recorder, key);
+        EXPECT_THAT(onRecorder.pressedOn, testing::Contains(0u));
+        EXPECT_EQ(onRecorder.windowGoneAt, std::nullopt) << key;
+        EXPECT_TRUE(recorder->IsWindowVisible()) << key;
+    }
+    testsupport::Pump();
+    EXPECT_EQ(tools_.GetOstrelWindow(Frame(1)), ostrel);
+    EXPECT_EQ(frames_[1].Count(WM_OSTREL_CLOSED), 0);
+    EXPECT_TRUE(channels_.IsRecordingTo(path));
+    tools_.CloseRecorder(Frame(0));
+    tools_.CloseOstrel(Frame(1));
 }
 
 TEST_F(OwnToolsTest, UserClosingOstrelTellsTheFrameOnce)

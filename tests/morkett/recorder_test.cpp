@@ -2,12 +2,14 @@
 // frame; a full queue drops and counts; a file that fails is reported, never silent.
 #include "Recorder.h"
 
+#include "FileSizeLimit.h"
 #include "PellixFiles.h"
 #include "ReaderReplay.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -123,6 +125,54 @@ TEST_F(RecorderTest, WriteFailureEndsTheRecordingAndSaysWhy)
     EXPECT_EQ(recorder->GetProgress().failure, "cannot write to the file: No space left on device");
     EXPECT_EQ(recorder->GetProgress().written, 0u);
 }
+
+struct FullDiskCase {
+    const char* name;
+    std::size_t room;  // bytes the disk takes
+    uint64_t records;  // whole records that fit
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RecorderOnAFullDisk : public RecorderTest, public testing::WithParamInterface<FullDiskCase> {};
+
+// As written, the count left out the frames of the write that failed part way, and the file
+// ended in a piece of a record.
+TEST_P(RecorderOnAFullDisk, CountsTheWholeRecordsAndEndsTheFileOnOne)
+{
+    const FullDiskCase& c = GetParam();
+    const std::string path = dir_.file("full.can");
+    std::vector<CanFrame> sent;
+    for (uint32_t i = 0; i < 5000; ++i) sent.push_back(OrbicaRecord(i));
+    Recorder::Progress progress;
+    {
+        testsupport::FileSizeLimit fullDisk(c.room);
+        auto recorder = Start(path);
+        for (std::size_t at = 0; at < sent.size(); at += 100) recorder->Add(&sent[at], 100);
+        recorder->Stop();
+        progress = recorder->GetProgress();
+    }
+    EXPECT_EQ(progress.written, c.records);
+    EXPECT_EQ(progress.failure, "cannot write to the file: File too large");
+    if (c.records == 0) {
+        EXPECT_EQ(std::filesystem::file_size(path), 0u);
+        return;
+    }
+    EXPECT_EQ(std::filesystem::file_size(path), kOrbicaHeaderSize + c.records * kOrbicaRecordSize);
+    const std::vector<CanFrame> back = ReadBack(path, 0xFF);
+    ASSERT_EQ(back.size(), c.records);
+    EXPECT_TRUE(std::equal(back.begin(), back.end(), sent.begin()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Room, RecorderOnAFullDisk,
+    testing::Values(FullDiskCase{"inside_a_record", kOrbicaHeaderSize + 1234 * kOrbicaRecordSize + 7, 1234},
+                    FullDiskCase{"at_a_record_end", kOrbicaHeaderSize + 1234 * kOrbicaRecordSize, 1234},
+                    FullDiskCase{"inside_the_header", kOrbicaHeaderSize - 3, 0}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(RecorderTest, KnowsItsFileUnderAnotherName)
 {

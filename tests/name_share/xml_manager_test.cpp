@@ -1,6 +1,7 @@
 #include "name_share/Helpers.h"
 #include "name_share/XTPResourceManagerXMLEx.h"
 
+#include "NestedXml.h"
 #include "TempDir.h"
 #include "kit/codec.h"
 #include "kit/menu.h"
@@ -283,16 +284,19 @@ TEST_P(BadFileTest, IsRefusedAndThePreviousManagerStays)
 INSTANTIATE_TEST_SUITE_P(
     Files, BadFileTest,
     testing::Values(BadFileCase{"missing", "<missing>"}, BadFileCase{"empty", ""},
-                    BadFileCase{"not_well_formed", R"(<resource CompactMode="1"><string id="100" value="x"></resource>)"},
+                    BadFileCase{"not_well_formed",
+                                R"(<resource CompactMode="1"><string id="100" value="x"></resource>)"},
                     BadFileCase{"other_root", R"(<resources CompactMode="1"><string id="100" value="x"/></resources>)"},
                     BadFileCase{"binary", std::string("\x00\x01\x02\xFF", 4)},
                     BadFileCase{"lone_brackets", std::string(200000, '<')},
-                    BadFileCase{"deep_elements", [] {
+                    BadFileCase{"deep_elements",
+                                [] {
                                     std::string s = "<resource>";
                                     for (int i = 0; i < 100000; ++i) s += "<a>";
                                     for (int i = 0; i < 100000; ++i) s += "</a>";
                                     return s + "</resource>";
-                                }()}),
+                                }()},
+                    BadFileCase{"deep_behind_a_comment", testsupport::NestedBehindAComment()}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

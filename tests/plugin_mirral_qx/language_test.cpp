@@ -3,6 +3,8 @@
 // control and string of the built-in resources.
 #include "PluginFixture.h"
 
+#include "NestedXml.h"
+
 #include "kit/xml_node.h"
 #include "plugin_mirral_qxIds.h"
 #include "name_share/Helpers.h"
@@ -60,9 +62,11 @@ TEST_F(LanguageTest, ADamagedFileChangesNothing)
 {
     folder.write("plugin_mirral_qx_Broken.xml", "<resource CompactMode=\"1\"><string id=\"61451\" value=\"x\"");
     folder.write("plugin_mirral_qx_Other.xml", "<language><string id=\"61451\" value=\"x\"/></language>");
+    folder.write("plugin_mirral_qx_Deep.xml", testsupport::NestedBehindAComment());
     PLUGIN_SetLanguage("English.xml");
     PLUGIN_SetLanguage("Broken.xml");
     PLUGIN_SetLanguage("Other.xml");
+    PLUGIN_SetLanguage("Deep.xml");
     EXPECT_EQ(name_share::LoadResString(IDS_MODE_NORMAL), "Normal");
 }
 

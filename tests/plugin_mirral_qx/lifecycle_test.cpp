@@ -189,6 +189,27 @@ INSTANTIATE_TEST_SUITE_P(Records, RefusedRecordTest,
                                            RefusedRecord{"NoState", 0, 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// As written, PLUGIN_PrepareChannel wrote into the null array before anything else.
+TEST_F(PluginTest, EveryExportRefusesNullRecordsWithItsFailureResult)
+{
+    PluginChannel channels[4]{};
+    int32_t startFlag = -1;
+    EXPECT_EQ(PLUGIN_PrepareChannel(31, nullptr, &startFlag, nullptr), 0);
+    EXPECT_EQ(PLUGIN_PrepareChannel(31, channels, nullptr, nullptr), 0);
+    EXPECT_EQ(PLUGIN_OpenChannel(nullptr), 0);
+    EXPECT_EQ(PLUGIN_CloseChannel(nullptr), 1);
+    EXPECT_EQ(PLUGIN_DeleteChannel(nullptr), 1);
+    EXPECT_EQ(PLUGIN_DevInfo(nullptr), 1);
+    PLUGIN_Filter(nullptr);
+    PLUGIN_Reference(nullptr);
+    PLUGIN_SetLanguage(nullptr);
+    EXPECT_EQ(startFlag, -1);
+    EXPECT_EQ(channels[0].devType, 0);
+    EXPECT_TRUE(vci_seam::Take().empty());
+    EXPECT_TRUE(answers.TakeTexts().empty());
+    EXPECT_TRUE(theGlobal.channelsInUse.empty());
+}
+
 TEST_F(PluginTest, BoardInformationOfAnOpenDeviceAndOfOneWithout)
 {
     PluginChannel& channel = Prepared(3, 0);

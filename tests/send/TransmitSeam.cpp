@@ -10,6 +10,7 @@ namespace {
 std::mutex lock;
 std::vector<Call> calls;
 std::map<int, int32_t> script;
+std::function<void()> during;
 std::atomic<ferrolink::Library*> bus{nullptr};
 std::atomic<int> callCount{0};
 std::atomic<bool> recording{true};
@@ -21,6 +22,7 @@ void Reset()
     std::lock_guard guard(lock);
     calls.clear();
     script.clear();
+    during = nullptr;
     bus = nullptr;
     callCount = 0;
     recording = true;
@@ -30,6 +32,12 @@ void ScriptCall(int index, int32_t taken)
 {
     std::lock_guard guard(lock);
     script[index] = taken;
+}
+
+void DuringCalls(std::function<void()> action)
+{
+    std::lock_guard guard(lock);
+    during = std::move(action);
 }
 
 void UseBus(ferrolink::Library* library)
@@ -61,6 +69,12 @@ extern "C" int32_t VCI_Transmit(uint32_t devType, uint32_t devIndex, uint32_t ca
     using namespace transmit_seam;
     const int index = callCount++;
     int32_t taken = static_cast<int32_t>(count);
+    std::function<void()> action;
+    if (recording) {
+        std::lock_guard guard(lock);
+        action = during;
+    }
+    if (action) action();
     if (recording) {
         std::lock_guard guard(lock);
         calls.push_back(Call{devType, devIndex, canIndex, std::vector<CanFrame>(frames, frames + count),

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace transmit_seam {
@@ -24,6 +25,8 @@ struct Call {
 void Reset();
 // Call number index (from 0) returns taken.
 void ScriptCall(int index, int32_t taken);
+// Every later recorded call runs action before it answers (null: nothing).
+void DuringCalls(std::function<void()> action);
 // Later calls go to library, which answers them.
 void UseBus(ferrolink::Library* library);
 std::vector<Call> Calls();

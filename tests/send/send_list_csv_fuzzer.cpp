@@ -9,8 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view file(reinterpret_cast<const char*>(data), size);
     send_fields::SendList list{};
-    const std::size_t skip = size > 0 ? data[0] : 0;
-    send_list_csv::Read(file, skip, 0, list);
+    send_list_csv::Read(file, 0, list);
     std::vector<send_fields::SendRow> rows;
     for (const SendListEntry& entry : list) rows.push_back(send_fields::RowFromEntry(entry.enabled, entry.frame));
     send_list_csv::Format({"a", "b", "c", "d"}, rows, true);

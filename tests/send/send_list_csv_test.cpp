@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <ostream>
 
 namespace {
 
@@ -44,7 +46,6 @@ TEST(SendListCsvFormat, TitleAndRowLinesInGbkWithCrLf)
     ASSERT_EQ(file.substr(0, title.size()), title);
     const std::string body = file.substr(title.size());
     EXPECT_EQ(body.substr(0, 53), "1,0,0,  00000123,11 22 33 \r\n0,1,1,  1FFFFFFF,\r\n0,0,0,");
-    EXPECT_EQ(send_list_csv::TitleSkip(kChineseTitles), title.size());
     std::size_t lineEnds = 0;
     for (std::size_t at = 0; (at = file.find("\r\n", at)) != std::string::npos; at += 2) ++lineEnds;
     EXPECT_EQ(lineEnds, 101u);
@@ -71,8 +72,7 @@ protected:
     int Read(const std::string& body, int sendMode = 0)
     {
         const std::string title = kit::Utf8ToGbk(send_list_csv::TitleLine(kEnglishTitles));
-        return send_list_csv::Read(title.substr(0, title.size() - 1) + "\r\n" + body,
-                                   send_list_csv::TitleSkip(kEnglishTitles), sendMode, list);
+        return send_list_csv::Read(title.substr(0, title.size() - 1) + "\r\n" + body, sendMode, list);
     }
 
     SendList list{};
@@ -87,7 +87,7 @@ TEST_F(SendListCsvRead, ExportThenImportGivesTheSameRowsByteForByte)
     const SendList expected = Entries(rows);
     const std::string file = send_list_csv::Format(kChineseTitles, rows, true);
 
-    EXPECT_EQ(send_list_csv::Read(file, send_list_csv::TitleSkip(kChineseTitles), 2, list), 100);
+    EXPECT_EQ(send_list_csv::Read(file, 2, list), 100);
     std::vector<SendRow> reread;
     for (std::size_t i = 0; i < list.size(); ++i) {
         SCOPED_TRACE(i);
@@ -142,25 +142,52 @@ TEST_F(SendListCsvRead, ThePieceAfterTheLastLineFeedIsNotRead)
     EXPECT_EQ(list[1].frame.id, 0x701u);
 }
 
-TEST_F(SendListCsvRead, TitleIsSkippedByTheCurrentLanguagesLength)
+struct LanguagePair {
+    const char* name;
+    const send_list_csv::ColumnTitles* written;
+};
+
+void PrintTo(const LanguagePair& c, std::ostream* out)
 {
-    // A file written under another language: its title is longer, so the import starts
-    // inside it and the title's tail becomes the first row.
-    const std::string file = send_list_csv::Format(kChineseTitles, DefaultRows(), true);
-    ASSERT_GT(send_list_csv::TitleSkip(kChineseTitles), send_list_csv::TitleSkip(kEnglishTitles));
-    EXPECT_EQ(send_list_csv::Read(file, send_list_csv::TitleSkip(kEnglishTitles), 0, list), 100);
-    EXPECT_EQ(list[0].frame.id, 0x700u);  // the title's tail has too few fields
-    EXPECT_EQ(list[1].frame.id, 0u);
+    *out << c.name;
 }
+
+class SendListCsvLanguages : public testing::TestWithParam<LanguagePair> {};
+
+// The title line is skipped by its line end, so a file written in either language, whose
+// titles differ in length, imports row for row.
+TEST_P(SendListCsvLanguages, AFileWrittenInEitherLanguageImportsRowForRow)
+{
+    std::vector<SendRow> rows = DefaultRows();
+    for (int i = 0; i < CCANGlobal::kSendListRows; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "%08X", 0x100 + i);
+        rows[static_cast<std::size_t>(i)] = SendRow{i % 2 == 0 ? TRUE : FALSE, 0, 0, id, "01 02 "};
+    }
+    SendList list{};
+    EXPECT_EQ(send_list_csv::Read(send_list_csv::Format(*GetParam().written, rows, true), 0, list), 100);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list[i].frame.id, 0x100u + i);
+        EXPECT_EQ(list[i].enabled, i % 2 == 0 ? 1 : 0);
+        EXPECT_EQ(list[i].frame.dataLen, 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, SendListCsvLanguages,
+                         testing::Values(LanguagePair{"Chinese", &kChineseTitles},
+                                         LanguagePair{"English", &kEnglishTitles}),
+                         [](const testing::TestParamInfo<LanguagePair>& info) { return info.param.name; });
 
 TEST_F(SendListCsvRead, BadFilesNeitherCrashNorOverrun)
 {
-    EXPECT_EQ(send_list_csv::Read("", 40, 0, list), 0);
-    EXPECT_EQ(send_list_csv::Read("short", 40, 0, list), 0);
+    EXPECT_EQ(send_list_csv::Read("", 0, list), 0);
+    EXPECT_EQ(send_list_csv::Read("a title without its line end", 0, list), 0);
+    EXPECT_EQ(send_list_csv::Read("EnSend,a,b,c,d\r\n", 0, list), 0);
 
     std::string binary;
     for (int i = 0; i < 20000; ++i) binary += static_cast<char>((i * 131) & 0xFF);
-    send_list_csv::Read(binary, 10, 0, list);
+    send_list_csv::Read(binary, 0, list);
 
     std::string many;
     for (int i = 0; i < 500; ++i) many += "1,0,0,  00000001,01\r\n";

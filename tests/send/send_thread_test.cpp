@@ -4,6 +4,7 @@
 #include <chrono>
 #include <dlfcn.h>
 #include <ostream>
+#include <thread>
 
 namespace {
 
@@ -102,38 +103,110 @@ TEST_F(SendFixture, PausesSeparateCyclesAndFramesButNotTheLastCycle)
     EXPECT_GE(channel.sendDurationMs, 90u);
 }
 
-TEST_F(SendFixture, ShortTransmitFailsOnceThenFinishes)
+// What the test host was given so far: frames in all (-1 when the host is not loaded) and the
+// window of the last call.
+struct HostCounts {
+    int frames = -1;
+    void* window = nullptr;
+};
+
+HostCounts ToolCounts()
 {
-    transmit_seam::ScriptCall(1, 2);
-    ASSERT_TRUE(SendToEnd(Job(Request({kA, kB, kC}, 5))));
-    EXPECT_EQ(transmit_seam::CallCount(), 2);
-    EXPECT_EQ(channel.txCount, 6u);  // the frames of the failed call are counted
-    EXPECT_EQ(ring.GetCount(), 6);
-    testsupport::Pump();
-    ASSERT_EQ(view.messages.size(), 2u);
-    EXPECT_EQ(view.messages[0].message, WM_SEND_FAILED);
-    EXPECT_EQ(view.messages[0].wParam, reinterpret_cast<WPARAM>(&channel));
-    EXPECT_EQ(view.messages[1].message, WM_SEND_FINISHED);
+    HostCounts seen;
+    void* module = dlopen(TEST_HOST_FILE, RTLD_NOW | RTLD_NOLOAD);
+    if (!module) return seen;
+    using CountsFn = void(int*, int*, void**);
+    int received = 0;
+    if (auto* counts = reinterpret_cast<CountsFn*>(dlsym(module, "TestHost_Counts")))
+        counts(&seen.frames, &received, &seen.window);
+    dlclose(module);
+    return seen;
 }
 
-TEST_F(SendFixture, RefusedFrameEndsTheCycleFrameByFrame)
+struct RefusalCase {
+    const char* name;
+    SendRequest request;
+    int call;                      // the call that takes fewer frames
+    int32_t taken;                 // what it returns
+    int calls;                     // calls made in all
+    std::vector<uint32_t> listed;  // identifiers listed, counted and given to the tools
+    int failures;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out)
 {
-    transmit_seam::ScriptCall(1, 0);
-    ASSERT_TRUE(SendToEnd(Job(Request({kA, kB, kC}, -1, 1, 0, 0, 1))));
-    EXPECT_EQ(transmit_seam::CallCount(), 2);  // the third frame is not sent
-    EXPECT_EQ(channel.txCount, 2u);
+    *out << c.name;
+}
+
+const RefusalCase kRefusalCases[] = {
+    {"BatchPartlyTaken", Request({kA, kB, kC}, 5), 1, 2, 2, {kA.id, kB.id, kC.id, kA.id, kB.id}, 1},
+    {"BatchRefused", Request({kA, kB, kC}, 5), 0, 0, 1, {}, 1},
+    {"NegativeResult", Request({kA}, 3), 0, -1, 1, {}, 1},
+    {"CopiesPartlyTaken", Request({kA}, 2, 4), 0, 3, 1, {kA.id, kA.id, kA.id}, 1},
+    {"FrameByFrameRefused", Request({kA, kB, kC}, -1, 1, 0, 0, 1), 1, 0, 2, {kA.id}, 1},
+    {"MoreThanGivenIsAll", Request({kA, kB}, 1), 0, 7, 1, {kA.id, kB.id}, 0},
+};
+
+class SendRefusalTest : public SendFixture, public testing::WithParamInterface<RefusalCase> {};
+
+// Only what the library took is listed, counted and given to the open tools; a call that took
+// fewer frames than it was given ends the send with one failure.
+TEST_P(SendRefusalTest, OnlyTheFramesTheLibraryTookAreListedCountedAndPassedOn)
+{
+    const RefusalCase& c = GetParam();
+    global.m_host.Bind(TEST_HOST_FILE);
+    const int toolFramesBefore = ToolCounts().frames;
+    transmit_seam::ScriptCall(c.call, c.taken);
+    SendJob* job = Job(c.request);
+    job->analyserOpen = 1;
+    ASSERT_TRUE(SendToEnd(job));
+
+    EXPECT_EQ(transmit_seam::CallCount(), c.calls);
+    EXPECT_EQ(channel.txCount, c.listed.size());
+    std::vector<uint32_t> listed;
+    _TM_OBJ item{};
+    for (int i = 0; ring.Get(item, i); ++i) listed.push_back(item.frame.id);
+    EXPECT_EQ(listed, c.listed);
+    EXPECT_EQ(ToolCounts().frames - toolFramesBefore, static_cast<int>(c.listed.size()));
     testsupport::Pump();
-    EXPECT_EQ(view.Count(WM_SEND_FAILED), 1);
+    EXPECT_EQ(view.Count(WM_SEND_FAILED), c.failures);
     EXPECT_EQ(view.Count(WM_SEND_FINISHED), 1);
+    if (c.failures > 0) {
+        ASSERT_EQ(view.messages.size(), 2u);
+        EXPECT_EQ(view.messages[0].message, WM_SEND_FAILED);
+        EXPECT_EQ(view.messages[0].wParam, reinterpret_cast<WPARAM>(&channel));
+    }
 }
 
-TEST_F(SendFixture, NegativeResultIsAFailure)
+INSTANTIATE_TEST_SUITE_P(Calls, SendRefusalTest, testing::ValuesIn(kRefusalCases),
+                         [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+// A local time as milliseconds, for ordering two readings.
+int64_t Milliseconds(const SYSTEMTIME& t)
 {
-    transmit_seam::ScriptCall(0, -1);
-    ASSERT_TRUE(SendToEnd(Job(Request({kA}, 3))));
-    EXPECT_EQ(transmit_seam::CallCount(), 1);
-    testsupport::Pump();
-    EXPECT_EQ(view.Count(WM_SEND_FAILED), 1);
+    const int64_t day = (int64_t{t.wYear} * 13 + t.wMonth) * 32 + t.wDay;
+    return (((day * 24 + t.wHour) * 60 + t.wMinute) * 60 + t.wSecond) * 1000 + t.wMilliseconds;
+}
+
+// Frames are listed after the library took them, with the time at which they were made, before
+// the call: a slow call does not make them later.
+TEST_F(SendFixture, ListedFramesKeepTheTimeTheyWereMadeBeforeTheCall)
+{
+    std::vector<SYSTEMTIME> called;  // worker only until the send has ended
+    transmit_seam::DuringCalls([&called] {
+        called.push_back(kit::LocalTimeNow());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    });
+    ASSERT_TRUE(SendToEnd(Job(Request({kA, kB}, 2))));
+    sender.Stop();
+    ASSERT_EQ(called.size(), 2u);
+    ASSERT_EQ(ring.GetCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        _TM_OBJ item{};
+        ASSERT_TRUE(ring.Get(item, i));
+        EXPECT_LE(Milliseconds(item.time), Milliseconds(called[static_cast<std::size_t>(i / 2)]));
+    }
 }
 
 TEST_F(SendFixture, AChannelWithANegativeNumberSendsNothingAndFails)
@@ -142,7 +215,7 @@ TEST_F(SendFixture, AChannelWithANegativeNumberSendsNothingAndFails)
          {&PluginChannel::devType, &PluginChannel::devIndex, &PluginChannel::canIndex}) {
         transmit_seam::Reset();
         view.messages.clear();
-        channel.channel = {kDevType, 2, 1};
+        channel.channel = {kDevType, 2, 1, nullptr};
         channel.channel.*field = -1;
         ASSERT_TRUE(SendToEnd(Job(Request({kA}, 3))));
         EXPECT_EQ(transmit_seam::CallCount(), 0);
@@ -225,28 +298,19 @@ TEST_F(SendFixture, OpenToolsGetTheTransmittedFrames)
 {
     global.m_host.Bind(TEST_HOST_FILE);
     ASSERT_TRUE(global.m_host.IsLoaded());
-    void* module = dlopen(TEST_HOST_FILE, RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(module, nullptr);
-    using CountsFn = void(int*, int*, void**);
-    auto* counts = reinterpret_cast<CountsFn*>(dlsym(module, "TestHost_Counts"));
-    ASSERT_NE(counts, nullptr);
-    int before = 0, received = 0;
-    void* window = nullptr;
-    counts(&before, &received, &window);
+    const int before = ToolCounts().frames;
+    ASSERT_GE(before, 0);
 
     ASSERT_TRUE(SendToEnd(Job(Request({kA}, 2, 3))));  // no tool open
-    int after = 0;
-    counts(&after, &received, &window);
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(ToolCounts().frames, before);
 
     SendJob* job = Job(Request({kA, kB}, 2, 1, 0, 0, 1));
     job->recorderOpen = 1;
     view.messages.clear();
     ASSERT_TRUE(SendToEnd(job));
-    counts(&after, &received, &window);
-    EXPECT_EQ(after, before + 4);
-    EXPECT_EQ(window, static_cast<void*>(frameWindow));
-    dlclose(module);
+    const HostCounts after = ToolCounts();
+    EXPECT_EQ(after.frames, before + 4);
+    EXPECT_EQ(after.window, static_cast<void*>(frameWindow));
 }
 
 }  // namespace

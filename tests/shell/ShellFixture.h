@@ -13,7 +13,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QSettings>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -51,7 +50,7 @@ protected:
     {
         testsupport::App();
         LoadKorvaneResources();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder.file("profile")));
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder.file("profile")));
     }
 
     void TearDown() override

@@ -184,14 +184,40 @@ TEST_F(ToolCommandTest, AToolOpensOnceUntilItsCloseMessageComes)
     EXPECT_EQ(Calls(), "O0");
 }
 
+// A tool the host did not open leaves its command working: the next one asks the host again.
+TEST_F(ToolCommandTest, AToolThatDidNotOpenCanBeOpenedAgain)
+{
+    constexpr std::pair<UINT, int> kTools[] = {{ID_TOOL_DBC, TOOL_ANALYSER},
+                                               {ID_TOOL_OSTREL, TOOL_OSTREL},
+                                               {ID_TOOL_ERROR_INFO, TOOL_ERROR_DISPLAY},
+                                               {ID_TOOL_SEND_FILE, TOOL_FILE_SENDER}};
+    for (const auto& [command, kind] : kTools) {
+        SCOPED_TRACE(kind);
+        setResult_(CI_OPEN_NOTHING_STARTED);
+        frame->OnCommand(command);
+        EXPECT_EQ(frame->m_bToolOpen[kind].load(), 0);
+        setResult_(CI_OPEN_STARTED);
+        frame->OnCommand(command);
+        frame->OnCommand(command);
+        EXPECT_EQ(frame->m_bToolOpen[kind].load(), 1);
+        const std::string open = "O" + std::to_string(kind);
+        EXPECT_EQ(Calls(), open + " " + open);
+    }
+}
+
+// Before the channel's first start as after it: the bit rate and the channel's numbers.
 TEST_F(ToolCommandTest, ChannelToolsGetTheChannelsValues)
 {
+    ASSERT_FALSE(frame->GetActiveView()->IsRunning());
     frame->OnCommand(ID_TOOL_OSTREL);
     EXPECT_EQ(Calls(), "O2");
     EXPECT_EQ(lastParameter, &frame->GetActiveView()->m_bitRate);
+    EXPECT_EQ(*static_cast<const int32_t*>(lastParameter), 1000000);
     frame->OnCommand(ID_TOOL_ERROR_INFO);
     EXPECT_EQ(Calls(), "O3");
     EXPECT_EQ(lastParameter, frame->GetActiveView()->m_channelIds);
+    const auto* ids = static_cast<const int32_t*>(lastParameter);
+    EXPECT_EQ(std::vector<int32_t>(ids, ids + 3), (std::vector<int32_t>{4, 0, 0}));
     frame->OnCommand(ID_TOOL_SEND_FILE);
     EXPECT_EQ(Calls(), "O4");
     for (UINT message : {WM_OSTREL_CLOSED, WM_ERRINFO_CLOSED, WM_SENDFILE_CLOSED}) frame->SendMessage(message);

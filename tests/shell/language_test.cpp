@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 
 #include "LangManager.h"
+#include "NestedXml.h"
 #include "QtTranslations.h"
 #include "TestDevicePlugin.h"
 #include "name_share/XTPResourceManagerXMLEx.h"
@@ -378,14 +379,18 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DamageCase{"no_languages_section", "[LAST]\r\nSel=0\r\n", kPartialFile, -1, "发送耗时(s):"},
         DamageCase{"count_0", "[LANGUAGES]\r\nCount=0\r\n0=9|1|C|Damaged.xml|X\r\n", kPartialFile, -1, "发送耗时(s):"},
-        DamageCase{"count_2000000000", "[LANGUAGES]\r\nCount=2000000000\r\n0=9|1|C|Damaged.xml|X\r\n", kPartialFile, 0, "Busy (s):"},
+        DamageCase{"count_2000000000", "[LANGUAGES]\r\nCount=2000000000\r\n0=9|1|C|Damaged.xml|X\r\n", kPartialFile, 0,
+                   "Busy (s):"},
         DamageCase{"entry_without_file", "[LANGUAGES]\r\nCount=1\r\n0=9|1\r\n", kPartialFile, -1, "发送耗时(s):"},
-        DamageCase{"unknown_locale", "[LANGUAGES]\r\nCount=1\r\n0=9|1|xx_YY.NOPE|Damaged.xml|X\r\n", kPartialFile, 0, "Busy (s):"},
-        DamageCase{"selection_outside_list", "[LANGUAGES]\r\nCount=1\r\n0=9|1|C|Damaged.xml|X\r\n[LAST]\r\nSel=7\r\n", kPartialFile, -1,
-                   "发送耗时(s):"},
+        DamageCase{"unknown_locale", "[LANGUAGES]\r\nCount=1\r\n0=9|1|xx_YY.NOPE|Damaged.xml|X\r\n", kPartialFile, 0,
+                   "Busy (s):"},
+        DamageCase{"selection_outside_list", "[LANGUAGES]\r\nCount=1\r\n0=9|1|C|Damaged.xml|X\r\n[LAST]\r\nSel=7\r\n",
+                   kPartialFile, -1, "发送耗时(s):"},
         DamageCase{"empty_file", "[LANGUAGES]\r\nCount=1\r\n0=9|1|C|Damaged.xml|X\r\n", "", -1, "发送耗时(s):"},
-        DamageCase{"file_not_well_formed", "[LANGUAGES]\r\nCount=1\r\n0=9|1|C|Damaged.xml|X\r\n", "<resource><string id=\"1\"", -1,
-                   "发送耗时(s):"}),
+        DamageCase{"file_not_well_formed", "[LANGUAGES]\r\nCount=1\r\n0=9|1|C|Damaged.xml|X\r\n",
+                   "<resource><string id=\"1\"", -1, "发送耗时(s):"},
+        DamageCase{"file_nested_deep_behind_a_comment", "[LANGUAGES]\r\nCount=1\r\n0=9|1|C|Damaged.xml|X\r\n",
+                   testsupport::NestedBehindAComment(), -1, "发送耗时(s):"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(LanguageTest, AFileLackingIdsFallsBackToTheBuiltInTexts)

@@ -104,6 +104,7 @@ TEST_F(MirralQxTest, TwoChannelsHearAVirtualChannelAtTheirRateAndShowTheVirtualB
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "设备详细信息: \n硬件版本: V1.00\n固件版本: V1.00\n驱动版本: V1.00\n动态库版本: V1.00"
                         "\n板载中断: 0x0\nCAN路数: 4\n序列号：VCAN001F0000\n硬件类型：Virtual CAN");
+    EXPECT_EQ(answers.TakeCaptions(), std::vector<std::string>{"Korvane"}) << "the application's title";
 }
 
 // The program's own resources without the basic send pane, so that a channel window cannot open.

@@ -1,5 +1,6 @@
 // The program's start-up and exit, run as a program from a temporary program folder.
 #include "Deadline.h"
+#include "NestedXml.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -46,14 +47,15 @@ public:
         fs::create_directories(folder.path() / "home");
     }
 
-    // Runs the program with an argument it must ignore; its exit status, -1 when it did not end
-    // by itself within the time limit.
-    int Run(const std::string& environment = "") const
+    // Runs the program with an argument it must ignore, after the shell commands of setup; its
+    // exit status, -1 when it did not end by itself within the time limit (seconds). What it
+    // wrote on standard error is in home/stderr.txt.
+    int Run(const std::string& environment = "", const std::string& setup = "", int limit = 30) const
     {
         const std::string dir = folder.path().string();
-        const std::string command = "cd '" + dir + "' && HOME='" + dir + "/home' XDG_CONFIG_HOME='" + dir +
-                                    "/home/.config' QT_QPA_PLATFORM=offscreen " + environment +
-                                    " timeout 30 ./korvane frames.can >/dev/null 2>&1";
+        const std::string command = "cd '" + dir + "' && " + setup + " HOME='" + dir + "/home' XDG_CONFIG_HOME='" +
+                                    dir + "/home/.config' QT_QPA_PLATFORM=offscreen " + environment + " timeout " +
+                                    std::to_string(limit) + " ./korvane frames.can >/dev/null 2>home/stderr.txt";
         const int status = std::system(command.c_str());
         if (!WIFEXITED(status) || WEXITSTATUS(status) == 124) return -1;
         return WEXITSTATUS(status);
@@ -82,6 +84,7 @@ public:
     }
 
     fs::path Path(const char* name) const { return folder.path() / name; }
+    fs::path Profile() const { return Path("home/.config/Local AppWizard-Generated Applications/Korvane.conf"); }
     testsupport::TempDir folder;
 };
 
@@ -94,8 +97,68 @@ TEST(StartUpAndExit, WritesTheSettingsTheLanguageChoiceAndTheToolbarLayoutAtExit
     EXPECT_NE(settings.find("ShowIDType=2"), std::string::npos);
     EXPECT_NE(settings.find("Type=-1"), std::string::npos);
     EXPECT_NE(ReadFile(program.Path("language/config.ini")).find("Sel=0"), std::string::npos);
-    const fs::path profile = program.Path("home/.config/Local AppWizard-Generated Applications/Korvane.conf");
-    EXPECT_NE(ReadFile(profile).find("CommandBars"), std::string::npos);
+    EXPECT_NE(ReadFile(program.Profile()).find("[CommandBars]"), std::string::npos);
+}
+
+// The toolbar state of the earlier form that kept korvane spinning inside Qt's state reader:
+// a string length of 0x7FFFFFFF.
+const std::string kCraftedToolBarState =
+    "[General]\nCommandBars=@ByteArray(\\0\\0\\0\\xff\\0\\0\\0\\0\\xfd\\0\\0\\0\\0\\0\\0\\x3\\x1c\\0\\0\\x2\\xdf"
+    "\\0\\0\\0\\x4\\0\\0\\0\\x4\\0\\0\\0\\b\\0\\0\\0\\b\\xfc\\0\\0\\0\\x1\\0\\0\\0\\x2\\x7f\\xff\\xff\\xff)\n";
+
+struct ProfileCase {
+    const char* name;
+    std::string profile;
+};
+
+void PrintTo(const ProfileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DamagedProfileStartTest : public testing::TestWithParam<ProfileCase> {};
+
+// The probe closes its window once it is up: a start held up in the profile ends by the limit.
+TEST_P(DamagedProfileStartTest, ShowsTheWindowWithinSecondsAndKeepsTheDefaults)
+{
+    constexpr int kWindowLimitSeconds = 20;
+    ProgramFolder program;
+    fs::create_directories(program.Profile().parent_path());
+    std::ofstream(program.Profile(), std::ios::binary) << GetParam().profile;
+    ASSERT_EQ(program.Run("", "", kWindowLimitSeconds), 0);
+    const std::string profile = ReadFile(program.Profile());
+    EXPECT_NE(profile.find("ToolBar138=32887,0,32888,32889,32890,0,32891,32902,32892,0,139"), std::string::npos);
+    EXPECT_NE(profile.find("Shortcuts=57680:F6"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, DamagedProfileStartTest,
+    testing::Values(ProfileCase{"crafted_toolbar_state", kCraftedToolBarState},
+                    ProfileCase{"garbage", std::string("\x7f"
+                                                       "ELF\x02\x01\x01\0\0\0[CommandBars\xff\xfe=\n\0\0",
+                                                       28)},
+                    ProfileCase{
+                        "truncated",
+                        "[CommandBars]\r\nVersion=1\r\nToolBar138=32887,0,menu:%E6%96\r\nShortcuts=32892:Ctrl%2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StartUpAndExit, KeysAndButtonsCustomisedStayAfterARestart)
+{
+    ProgramFolder program("", COMMANDBARS_PROBE_FILE);
+    ASSERT_EQ(program.Run("PROBE_STEP=customize"), 0);
+    // 3: the button removed is back; 4: the key assigned opens no save dialog.
+    EXPECT_EQ(program.Run("PROBE_STEP=check"), 0);
+}
+
+TEST(StartUpAndExit, ASavedLanguageFileNestedTooDeepIsPassedOverAndTheSettingsAreWritten)
+{
+    ProgramFolder program;
+    program.folder.write("language/config.ini", "[LANGUAGES]\r\nCount=2\r\n0=4|2|zh_CN.UTF-8|Chinese.xml|中文\r\n"
+                                                "1=9|1|en_US.UTF-8|English.xml|English\r\n[LAST]\r\nSel=1\r\n");
+    program.folder.write("language/English.xml", testsupport::NestedBehindAComment());
+    ASSERT_EQ(program.Run(), 0);
+    EXPECT_NE(ReadFile(program.Path("korvane.ini")).find("[LastSet]"), std::string::npos);
+    EXPECT_NE(ReadFile(program.Path("language/config.ini")).find("Sel=1"), std::string::npos);
 }
 
 // Whether process pid has a handler of its own for signal (SigCgt of its status).
@@ -156,6 +219,27 @@ TEST(StartUpAndExit, ALastDeviceTypeThatNoDeviceHasOpensNothing)
     ProgramFolder program("[LastSet]\r\nType=99\r\nIndex=0\r\n");
     ASSERT_EQ(program.Run(), 0);
     EXPECT_NE(ReadFile(program.Path("korvane.ini")).find("Type=99"), std::string::npos);
+}
+
+// As written, korvane ended as always and the session's settings were lost without a word.
+TEST(StartUpAndExit, EverySettingsFileThatCannotBeSavedAtExitIsNamedOnStandardError)
+{
+    ProgramFolder program;
+    const std::string languages =
+        ReadFile(program.Path("language/config.ini")) + "; " + std::string(20000, '-') + "\r\n";
+    program.folder.write("language/config.ini", languages);
+    // Files of at most 2 KB, as on a full disk: neither korvane.ini (6 KB) nor config.ini fits.
+    ASSERT_EQ(program.Run("", "ulimit -f 4; trap '' XFSZ;"), 0);
+    const std::string errors = ReadFile(program.Path("home/stderr.txt"));
+    EXPECT_NE(errors.find("korvane: " + program.folder.path().string() + "/korvane.ini not saved: File too large\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(
+        errors.find("korvane: " + program.folder.path().string() + "/language/config.ini not saved: File too large\n"),
+        std::string::npos)
+        << errors;
+    EXPECT_FALSE(fs::exists(program.Path("korvane.ini")));
+    EXPECT_EQ(ReadFile(program.Path("language/config.ini")), languages);
 }
 
 TEST(StartUpAndExit, AReadOnlyProgramFolderStartsAndEndsQuietly)

@@ -22,8 +22,8 @@
 namespace testsupport {
 
 // Answers the modal windows that come up while it lives: message boxes with OK, keeping their
-// texts; any other modal window (a dialog) is handed to the next queued action, or, with none
-// queued, closed and noted as unexpected.
+// texts and captions; any other modal window (a dialog) is handed to the next queued action, or,
+// with none queued, closed and noted as unexpected.
 class ModalAnswers {
 public:
     ModalAnswers()
@@ -36,6 +36,7 @@ public:
 
     void OnNextDialog(std::function<void(QWidget*)> action) { m_actions.push_back(std::move(action)); }
     std::vector<std::string> TakeTexts() { return std::exchange(m_texts, {}); }
+    std::vector<std::string> TakeCaptions() { return std::exchange(m_captions, {}); }
 
 private:
     void Answer()
@@ -44,6 +45,7 @@ private:
         if (!modal || modal == m_handled) return;
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             m_texts.push_back(box->text().toStdString());
+            m_captions.push_back(box->windowTitle().toStdString());
             box->accept();
             return;
         }
@@ -62,6 +64,7 @@ private:
     QPointer<QWidget> m_handled;
     std::deque<std::function<void(QWidget*)>> m_actions;
     std::vector<std::string> m_texts;
+    std::vector<std::string> m_captions;  // of the boxes
 };
 
 // The button of the dialog with text; fails the test when there is none.

@@ -1,5 +1,5 @@
-// Replies to the modal widgets of a widget test in turn (file dialogs with a file name, message
-// boxes with a button) and notes what each one showed: its kind, text and title.
+// Replies to the modal widgets of a widget test in turn (file dialogs with a file name and a
+// filter, message boxes with a button) and notes what each one showed: its kind, text and title.
 #pragma once
 
 #include <QAbstractButton>
@@ -24,12 +24,14 @@ struct ModalSeen {
 };
 
 // Answers the modal widgets that come up while it lives, one reply each, in turn: a file dialog
-// with the reply's file name (cancelled when it has none), a message box with its button.
+// with the reply's file name (cancelled when it has none) in the reply's filter, a message box
+// with its button.
 class ModalReplies {
 public:
     struct Reply {
         std::string fileName;
         QMessageBox::StandardButton button = QMessageBox::Ok;
+        int filter = -1;  // the index of the file dialog's filter to pick; -1 keeps the one shown
     };
 
     // One default reply (clang refuses a default argument that builds a Reply in this class).
@@ -76,6 +78,7 @@ private:
                 files->reject();
                 return;
             }
+            if (reply.filter >= 0) files->selectNameFilter(files->nameFilters().value(reply.filter));
             files->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(reply.fileName));
             QMetaObject::invokeMethod(files, "accept");
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {

@@ -34,6 +34,15 @@ inline bool PumpUntil(const std::function<bool()>& done, int limitMs = 10000)
     return true;
 }
 
+// Processes events for the time given.
+inline void PumpFor(int milliseconds)
+{
+    App();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 // Processes the events that are due now.
 inline void Pump()
 {

@@ -12,9 +12,9 @@ namespace testsupport {
 
 class TempDir {
 public:
-    TempDir()
+    explicit TempDir(const std::filesystem::path& parent = std::filesystem::temp_directory_path())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvane-test-XXXXXX").string();
+        std::string pattern = (parent / "korvane-test-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
     }
     ~TempDir()

@@ -271,6 +271,37 @@ TEST_F(ChannelEngineTest, OnlyFrameConsumingToolsGetTheReceivedFrames)
     dlclose(host);
 }
 
+int32_t OpenNothing(PluginChannel*)
+{
+    return 0;
+}
+
+// Tools opened before the channel's first start get its numbers and its bit rate: from the
+// bus timing of a directly driven channel, from the plug-in state's baud of a plug-in channel.
+TEST_F(ChannelEngineTest, TheChannelsNumbersAndBitRateAreTakenWhenTheEngineIsMade)
+{
+    ChannelDescriptor& direct = NewChannel(1, 3);
+    direct.init.btr0 = 0x03;
+    direct.init.btr1 = 0x1C;
+    const CChannelEngine& directEngine = Engine(direct, frameA);
+    EXPECT_EQ(std::vector<int32_t>(std::begin(directEngine.m_channelIds), std::end(directEngine.m_channelIds)),
+              (std::vector<int32_t>{kDevType, 1, 3}));
+    EXPECT_EQ(directEngine.m_bitRate, 125000);
+
+    DeviceRecord pluginDevice = device;
+    pluginDevice.module = &pluginDevice;
+    pluginDevice.PLUGIN_OpenChannel = &OpenNothing;
+    PluginChannelState state{};
+    state.baud = 0x1C0008;
+    ChannelDescriptor& viaPlugin = NewChannel(2, 0, 31);
+    viaPlugin.device = &pluginDevice;
+    viaPlugin.channel.state = &state;
+    const CChannelEngine& pluginEngine = Engine(viaPlugin, frameB);
+    EXPECT_EQ(std::vector<int32_t>(std::begin(pluginEngine.m_channelIds), std::end(pluginEngine.m_channelIds)),
+              (std::vector<int32_t>{31, 2, 0}));
+    EXPECT_EQ(pluginEngine.m_bitRate, 250000);
+}
+
 TEST_F(ChannelEngineTest, PluginRateKeysAndListedRatesInBitsPerSecondGiveTheirRate)
 {
     CChannelEngine& engine = Engine(NewChannel(0, 0), frameA);

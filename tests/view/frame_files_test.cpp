@@ -1,16 +1,15 @@
 #include "FrameFiles.h"
 
+#include "FileSizeLimit.h"
 #include "FrameTestTexts.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/resource.h>
 
 using korvane::DisplaySettings;
 using korvane::FrameCellFormatter;
@@ -137,28 +136,6 @@ TEST_F(FrameFileWriterTest, AFullDeviceIsReportedAndNotRemoved)
     EXPECT_TRUE(std::filesystem::exists("/dev/full"));
 }
 
-// A file-size limit makes the writes fail part way, as a full disk does.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
 TEST_F(FrameFileWriterTest, AFailedWriteRemovesTheCutOffFile)
 {
     const std::string path = dir.file("frames.txt");
@@ -167,7 +144,7 @@ TEST_F(FrameFileWriterTest, AFailedWriteRemovesTheCutOffFile)
     FrameFileWriter writer(FrameFileKind::Text, formatter);
     bool finished = true;
     {
-        FileSizeLimit limit(4096);
+        testsupport::FileSizeLimit limit(4096);
         ASSERT_TRUE(writer.Create(path));
         writer.WriteRaw(korvane::FrameFileTitle(FrameFileKind::Text));
         for (int row = 0; row < 1000; ++row)

@@ -3,15 +3,20 @@
 #include "DlgGoto.h"
 #include "DlgSetBuffer.h"
 
+#include "ModalReplies.h"
+#include "QtTranslations.h"
 #include "kit/module_strings.h"
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 
 #include <filesystem>
+#include <fstream>
 
 using testsupport::CountOf;
 using testsupport::PumpFor;
@@ -280,17 +285,61 @@ TEST_F(KorvaneViewTest, SavingWritesTheDisplayedRingOrReportsTheFailure)
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"2:创建文件失败。"}));
 }
 
-TEST_F(KorvaneViewTest, GoingToARowSelectsItAlone)
+// The first line of a saved file.
+std::string FirstLine(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::string line;
+    std::getline(file, line);
+    return line;
+}
+
+// A name typed without an extension is saved in the format of the filter chosen; saving it again
+// asks before overwriting, in Chinese in the Chinese program, caption included.
+TEST_F(KorvaneViewTest, SaveCommandWritesTheChosenFiltersFormatAndAsksInTheProgramsLanguage)
 {
     CKorvaneView& view = OpenView(0, 0);
+    korvane::InstallQtTranslations("zh_CN.UTF-8");
+    const auto english = qScopeGuard([] { korvane::InstallQtTranslations("en_US.UTF-8"); });
+    const std::string name = dir.file("frames");
+    using Reply = testsupport::ModalReplies::Reply;
+    {
+        const testsupport::ModalReplies answers({Reply{name, QMessageBox::Ok, 0}});
+        view.OnCommand(ID_CHANNEL_SAVE);
+    }
+    const std::string csvTitles = FirstLine(name + ".csv");
+    EXPECT_EQ(std::count(csvTitles.begin(), csvTitles.end(), ','), 7) << "a CSV title line";
+    {
+        const testsupport::ModalReplies answers({Reply{name, QMessageBox::Ok, 1}});
+        view.OnCommand(ID_CHANNEL_SAVE);
+    }
+    EXPECT_EQ(FirstLine(name + ".txt").find(','), std::string::npos) << "a text title line";
+
+    const testsupport::ModalReplies answers({Reply{name, QMessageBox::Ok, 0}, Reply{"", QMessageBox::Yes}});
+    view.OnCommand(ID_CHANNEL_SAVE);
+    ASSERT_EQ(answers.seen().size(), 2u);
+    EXPECT_EQ(answers.seen()[1].text, "frames.csv 已存在。\n您想要替换它吗？");
+    EXPECT_EQ(answers.seen()[1].title, "另存为");
+}
+
+// Go-to deselects every row, then selects the row asked for: past the last row none stays
+// selected. A negative number does nothing.
+TEST_F(KorvaneViewTest, GoingToARowSelectsItAloneAndPastTheRowsSelectsNone)
+{
+    CKorvaneView& view = OpenView(0, 0);
+    auto* list = static_cast<QAbstractItemView*>(view.m_list.GetWidget());
+    const auto selected = [list] {
+        std::vector<int> rows;
+        for (const QModelIndex& index : list->selectionModel()->selectedRows()) rows.push_back(index.row());
+        return rows;
+    };
     view.ShowRow(5);
     view.ShowRow(7);
-    view.ShowRow(-1);     // a negative number does nothing
-    view.ShowRow(10000);  // beyond the rows: nothing visible
-    auto* list = static_cast<QAbstractItemView*>(view.m_list.GetWidget());
-    const QModelIndexList rows = list->selectionModel()->selectedRows();
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].row(), 7);
+    EXPECT_EQ(selected(), std::vector<int>{7});
+    view.ShowRow(-1);
+    EXPECT_EQ(selected(), std::vector<int>{7});
+    view.ShowRow(view.m_list.GetItemCount());
+    EXPECT_EQ(selected(), std::vector<int>{});
 }
 
 // Runs a modal dialog with steps done once it shows, then ends it through OK or Cancel.

@@ -24,7 +24,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -124,7 +123,7 @@ int main(int argc, char** argv)
     QDir().mkpath(out);
     QTemporaryDir folder;
     QFile::copy(QString::fromLocal8Bit(argv[2]) + "/cfg.ini", folder.filePath("cfg.ini"));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+    qputenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit());
     LoadKorvaneResources();
 
     CCANGlobal global(folder.path().toStdString() + "/");

@@ -73,5 +73,11 @@ FERROLINK_API int32_t VCI_Transmit(uint32_t devType, uint32_t devIndex, uint32_t
 FERROLINK_API uint32_t VCI_ReadBoardInfo(uint32_t devType, uint32_t devIndex, CanBoardInfo* info);
 FERROLINK_API uint32_t VCI_ReadErrInfo(uint32_t devType, uint32_t devIndex, uint32_t canIndex,
                                        CanErrorInfo* error);
+// Reference types: 0 the bit rate (32-bit, bit/s); 3 and 4 taken after opening; 7 adds one
+// 12-byte acceptance range (is-extended, first and last identifier, 32-bit each) to the list of
+// canIndex, 8 applies the lists, 10 clears them. A channel's list holds at most
+// VCI_MAX_RANGES_PER_CHANNEL ranges: a further add returns 0 until the list is cleared.
 FERROLINK_API uint32_t VCI_SetReference(uint32_t devType, uint32_t devIndex, uint32_t canIndex,
                                         uint32_t refType, void* data);
+
+inline constexpr uint32_t VCI_MAX_RANGES_PER_CHANNEL = 16384;

@@ -67,6 +67,13 @@ bool AcceptanceFilter::AcceptsDual(const CanFrame& frame) const
     return Matches(first, firstCompared) || Matches(second, 0x0000FFF0);
 }
 
+bool RangeFilter::Add(const CanFilterRecord& range)
+{
+    if (ranges_.size() >= VCI_MAX_RANGES_PER_CHANNEL) return false;
+    ranges_.push_back(range);
+    return true;
+}
+
 bool RangeFilter::Accepts(const CanFrame& frame) const
 {
     if (ranges_.empty()) return true;

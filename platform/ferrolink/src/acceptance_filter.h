@@ -39,7 +39,8 @@ static_assert(sizeof(CanFilterRecord) == 12);
 // A list of identifier ranges; an empty list accepts every frame.
 class RangeFilter {
 public:
-    void Add(const CanFilterRecord& range) { ranges_.push_back(range); }
+    // False, adding nothing, when the list holds VCI_MAX_RANGES_PER_CHANNEL ranges.
+    bool Add(const CanFilterRecord& range);
     void Clear() { ranges_.clear(); }
     bool Empty() const { return ranges_.empty(); }
     bool Accepts(const CanFrame& frame) const;

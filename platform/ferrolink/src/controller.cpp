@@ -144,8 +144,7 @@ bool ControllerDevice::SetReference(uint32_t canIndex, uint32_t refType, void* d
         CanFilterRecord range{};
         std::memcpy(&range, data, sizeof range);
         std::lock_guard lock(channel.guard);
-        channel.collectedRanges.Add(range);
-        return true;
+        return channel.collectedRanges.Add(range);
     }
     case 8:
     case 10:

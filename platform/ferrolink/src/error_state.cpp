@@ -46,12 +46,12 @@ void ErrorState::ReportLevelChangeLocked(Level before)
     if (now == Level::BusOff) AddLocked(kBusOff, 0);
 }
 
-void ErrorState::TransmitError(uint8_t ecc)
+void ErrorState::AckError(bool dominantInErrorFlag)
 {
     std::lock_guard lock(mutex_);
     const Level before = LevelLocked();
-    transmitCounter_ += 8;
-    AddLocked(kBusError, ecc);
+    if (before != Level::Passive || dominantInErrorFlag) transmitCounter_ += 8;
+    AddLocked(kBusError, kEccAckError);
     ReportLevelChangeLocked(before);
 }
 
@@ -94,6 +94,13 @@ bool ErrorState::BusOff() const
 {
     std::lock_guard lock(mutex_);
     return LevelLocked() == Level::BusOff;
+}
+
+bool ErrorState::ErrorActive() const
+{
+    std::lock_guard lock(mutex_);
+    const Level level = LevelLocked();
+    return level == Level::Active || level == Level::Warning;
 }
 
 CanErrorInfo ErrorState::Take()

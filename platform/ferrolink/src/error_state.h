@@ -1,5 +1,6 @@
 // A controller's error counters and its pending error records, as an SJA1000 keeps them:
-// error warning at 96, error passive at 128, bus off above 255 on the transmit counter.
+// error warning at 96, error passive at 128, bus off above 255 on the transmit counter. The
+// counters follow the fault confinement of ISO 11898-1.
 #pragma once
 
 #include "ferrolink.h"
@@ -29,8 +30,10 @@ class ErrorState {
 public:
     void Clear();
 
-    // A transmission that failed: the transmit counter rises by 8.
-    void TransmitError(uint8_t ecc);
+    // A transmitted frame that nobody acknowledged: the transmit counter rises by 8, except
+    // for an error-passive controller that detected no dominant bit in its passive error flag
+    // (no other node flagged an error actively), so a lone node stays error passive.
+    void AckError(bool dominantInErrorFlag);
     // Each successful frame lowers its counter by 1.
     void TransmitSucceeded(uint32_t frames);
     // Errors seen while receiving frames: the receive counter rises by 1 for each.
@@ -42,6 +45,8 @@ public:
     void Add(const CanErrorInfo& record);
 
     bool BusOff() const;
+    // Neither error passive nor bus off: errors are flagged with dominant bits.
+    bool ErrorActive() const;
     // Takes the oldest pending record; code 0 when none is pending.
     CanErrorInfo Take();
 

@@ -88,21 +88,9 @@ uint32_t VirtualBus::QueueLocked(std::unique_lock<std::mutex>& lock, VirtualChan
 uint32_t VirtualBus::DeliverLocked(VirtualChannel& sender, const CanFrame* sent, uint32_t count,
                                    Clock::time_point at)
 {
-    bool acknowledged = false;
-    for (VirtualChannel* node : members_) {
-        if (node != &sender && node->bitRate == sender.bitRate && !node->listenOnly) acknowledged = true;
-    }
-    uint32_t taken = 0;
-    if (acknowledged) {
-        taken = count;
-        sender.errors.TransmitSucceeded(count);
-    } else {
-        for (; taken < count && !sender.errors.BusOff(); ++taken) sender.errors.TransmitError(kEccAckError);
-    }
-    for (VirtualChannel* node : members_) {
-        if (node != &sender && node->bitRate != sender.bitRate) node->errors.ReceiveErrors(kEccStuffError, taken);
-    }
-    if (!acknowledged) return taken;
+    if (!AcknowledgedLocked(sender)) return FailUnacknowledgedLocked(sender, count);
+    sender.errors.TransmitSucceeded(count);
+    SeeBusErrorsLocked(sender, count);
 
     constexpr uint32_t kChunk = ControllerChannel::kChunk;
     CanFrame wire[kChunk];
@@ -123,7 +111,37 @@ uint32_t VirtualBus::DeliverLocked(VirtualChannel& sender, const CanFrame* sent,
         }
         done += chunk;
     }
+    return count;
+}
+
+bool VirtualBus::AcknowledgedLocked(const VirtualChannel& sender) const
+{
+    return std::ranges::any_of(members_, [&](const VirtualChannel* node) {
+        return node != &sender && node->bitRate == sender.bitRate && !node->listenOnly;
+    });
+}
+
+// Each frame is an ACK error for the sender and a bus error for the nodes at another bit rate,
+// until the sender is bus off. Those nodes that are error active flag the error with dominant
+// bits, which an error-passive sender detects in its own passive error flag.
+uint32_t VirtualBus::FailUnacknowledgedLocked(VirtualChannel& sender, uint32_t count)
+{
+    uint32_t taken = 0;
+    for (; taken < count && !sender.errors.BusOff(); ++taken) {
+        const bool flagged = std::ranges::any_of(members_, [&](const VirtualChannel* node) {
+            return node->bitRate != sender.bitRate && !node->listenOnly && node->errors.ErrorActive();
+        });
+        sender.errors.AckError(flagged);
+        SeeBusErrorsLocked(sender, 1);
+    }
     return taken;
+}
+
+void VirtualBus::SeeBusErrorsLocked(const VirtualChannel& sender, uint32_t frames)
+{
+    for (VirtualChannel* node : members_) {
+        if (node->bitRate != sender.bitRate) node->errors.ReceiveErrors(kEccStuffError, frames);
+    }
 }
 
 // The paced bus: frames leave in order of transmission, each after the previous one, and

@@ -51,6 +51,12 @@ private:
     uint32_t QueueLocked(std::unique_lock<std::mutex>& lock, VirtualChannel& sender, const CanFrame* frames,
                          uint32_t count);
     uint32_t DeliverLocked(VirtualChannel& sender, const CanFrame* frames, uint32_t count, Clock::time_point at);
+    // Whether another node at the sender's bit rate acknowledges, that is does not only listen.
+    bool AcknowledgedLocked(const VirtualChannel& sender) const;
+    // Frames that nobody acknowledged; returns how many the sender put on the bus.
+    uint32_t FailUnacknowledgedLocked(VirtualChannel& sender, uint32_t count);
+    // The nodes at another bit rate than the sender's see a bus error in each of its frames.
+    void SeeBusErrorsLocked(const VirtualChannel& sender, uint32_t frames);
     void RunWire();
 
     struct QueuedFrame {

@@ -1,6 +1,7 @@
 #include "kit/dialog.h"
 
 #include "controls.h"
+#include "frame.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -156,13 +157,14 @@ BOOL CDialog::Build(const DLGTEMPLATEINFO& dialogTemplate, CWnd* parent)
     if (GetSafeHwnd()) return FALSE;
     const bool child = (dialogTemplate.style & WS_CHILD) && !(dialogTemplate.style & WS_POPUP);
     QWidget* parentWidget = parent ? parent->GetWidget() : (m_modal ? QApplication::activeWindow() : nullptr);
-    Qt::WindowFlags flags = child ? Qt::Widget : Qt::Dialog;
-    if (!child) {
-        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-        if (dialogTemplate.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    auto* widget = new DialogWidget(nullptr, parentWidget, child ? Qt::Widget : Qt::Dialog);
+    if (child) {
+        widget->setWindowFlags(Qt::Widget);  // QDialog adds Qt::Dialog on construction
+    } else {
+        const DWORD style = dialogTemplate.style;
+        SetDialogFrame(*widget,
+                       {(style & WS_SYSMENU) != 0, (style & WS_MINIMIZEBOX) != 0, (style & WS_MAXIMIZEBOX) != 0});
     }
-    auto* widget = new DialogWidget(nullptr, parentWidget, flags);
-    if (child) widget->setWindowFlags(Qt::Widget);  // QDialog adds Qt::Dialog on construction
     widget->setModal(m_modal);
     const QFont font = DialogFont(dialogTemplate);
     widget->setFont(font);

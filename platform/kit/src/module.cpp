@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QIcon>
 
+#include <dlfcn.h>
+
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <map>
@@ -26,6 +29,8 @@ public:
         return XTPResourceManager()->LoadToolBar(&commands, id) != FALSE;
     }
     bool LoadString(UINT id, std::string& text) override { return XTPResourceManager()->LoadString(&text, id) != FALSE; }
+
+    void* Hold() override;
 
     QIcon LoadImage(UINT id) override
     {
@@ -47,6 +52,7 @@ public:
     std::map<UINT, DLGTEMPLATEINFO> dialogs;
     std::map<UINT, std::vector<MENUITEMTEMPLATEINFO>> menus;
     std::map<UINT, std::vector<UINT>> toolbars;
+    std::map<UINT, std::vector<ACCELINFO>> accelerators;
     std::string imageFolder;
 
     CXTPResourceManager ownManager;
@@ -66,6 +72,21 @@ ModuleState& State()
     ModuleState*& state = StatePointer();
     if (!state) state = new ModuleState;
     return *state;
+}
+
+// Set when the module starts to unload: it runs before any of the module's C++ static objects
+// is destroyed, so code that those destructors run takes no hold on a module on its way out.
+std::atomic<bool> g_unloading = false;
+__attribute__((destructor)) void MarkUnloading()
+{
+    g_unloading = true;
+}
+
+void* ModuleState::Hold()
+{
+    Dl_info info{};
+    if (g_unloading || !dladdr(reinterpret_cast<void*>(&MarkUnloading), &info) || !info.dli_fname) return nullptr;
+    return dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
 }
 
 // When the module unloads (or the program ends): its windows go, then its state.
@@ -159,6 +180,18 @@ BOOL LoadModuleResources(std::string_view xml)
         }
         state.toolbars.try_emplace(id, std::move(commands));
     });
+    ForEachFirstById(root, "accelerator", [&](UINT id, const CXTPPropExchangeXMLNode& element) {
+        std::vector<ACCELINFO> entries;
+        for (const auto& accel : element.GetEnumerator("accel")) {
+            ACCELINFO entry;
+            int command = 0;
+            PX_String(accel.get(), "key", entry.key);
+            PX_Int(accel.get(), "id", command, 0);
+            entry.command = static_cast<WORD>(command);
+            entries.push_back(std::move(entry));
+        }
+        state.accelerators.try_emplace(id, std::move(entries));
+    });
     return TRUE;
 }
 
@@ -184,6 +217,15 @@ bool FindModuleToolBar(UINT id, std::vector<UINT>& commands)
     const auto it = State().toolbars.find(id);
     if (it == State().toolbars.end()) return false;
     commands = it->second;
+    return true;
+}
+
+bool FindModuleAccelerators(UINT id, std::vector<ACCELINFO>& entries)
+{
+    std::lock_guard guard(State().lock);
+    const auto it = State().accelerators.find(id);
+    if (it == State().accelerators.end()) return false;
+    entries = it->second;
     return true;
 }
 

@@ -1,19 +1,71 @@
 #include "kit/msgbox.h"
 
+#include "frame.h"
 #include "kit/dialog.h"
 #include "kit/window.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringList>
+
+#include <dlfcn.h>
 
 namespace kit {
 namespace {
+
+std::string& AppTitle()
+{
+    static std::string title;
+    return title;
+}
+
+// Gives back a module reference when it is deleted.
+class ModuleRelease : public QObject {
+public:
+    explicit ModuleRelease(void* handle) : m_handle(handle) {}
+    ~ModuleRelease() override { dlclose(m_handle); }
+    ModuleRelease(const ModuleRelease&) = delete;
+    ModuleRelease& operator=(const ModuleRelease&) = delete;
+
+private:
+    void* m_handle;
+};
+
+// Keeps the calling module loaded while its code waits in a modal loop, and gives it back by a
+// deferred deletion: Qt carries that out once control is back in the event loop that ran the
+// waiting code (or when the application's loop ends), so the code has gone on by then.
+class ModuleHold {
+public:
+    explicit ModuleHold(Module& module) : m_handle(module.Hold()) {}
+    ~ModuleHold()
+    {
+        if (m_handle) (new ModuleRelease(m_handle))->deleteLater();
+    }
+    ModuleHold(const ModuleHold&) = delete;
+    ModuleHold& operator=(const ModuleHold&) = delete;
+
+private:
+    void* m_handle;
+};
+
+// Runs dialog until it is answered, blocking its parent's window alone (every window when it has
+// no parent). False when the dialog went meanwhile, destroyed with its parent.
+bool RunModal(QDialog* dialog, Module& caller)
+{
+    const ModuleHold hold(caller);
+    const QPointer<QDialog> guard(dialog);
+    dialog->setWindowModality(dialog->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog->exec();
+    return !guard.isNull();
+}
 
 struct ButtonSet {
     std::vector<std::pair<QMessageBox::StandardButton, int>> buttons;
@@ -86,27 +138,68 @@ void WidenForCaption(QMessageBox& box)
                       grid->columnCount());
 }
 
-}  // namespace
-
-int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, UINT type)
+int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption, UINT type, Module& caller)
 {
-    QMessageBox box(IconOf(type), QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::NoButton,
-                    owner ? owner->GetWidget() : nullptr);
-    WidenForCaption(box);
+    auto* box = new QMessageBox(IconOf(type), QString::fromStdString(caption.empty() ? GetAppTitle() : caption),
+                                QString::fromStdString(text), QMessageBox::NoButton, owner);
+    const QPointer<QMessageBox> alive(box);
+    const auto dispose = qScopeGuard([&alive] { delete alive.data(); });
+    SetDialogFrame(*box, {});
+    WidenForCaption(*box);
     const ButtonSet set = ButtonsOf(type);
     std::vector<QAbstractButton*> buttons;
-    for (const auto& button : set.buttons) buttons.push_back(box.addButton(button.first));
+    for (const auto& button : set.buttons) buttons.push_back(box->addButton(button.first));
     const std::size_t defaultIndex = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
-    box.setDefaultButton(static_cast<QPushButton*>(buttons[std::min(defaultIndex, buttons.size() - 1)]));
+    box->setDefaultButton(static_cast<QPushButton*>(buttons[std::min(defaultIndex, buttons.size() - 1)]));
     for (std::size_t i = 0; i < set.buttons.size(); ++i) {
         const int id = set.buttons[i].second;
-        if (id == IDCANCEL || (set.buttons.size() == 1 && id == IDOK)) box.setEscapeButton(buttons[i]);
+        if (id == IDCANCEL || (set.buttons.size() == 1 && id == IDOK)) box->setEscapeButton(buttons[i]);
     }
-    box.exec();
+    if (!RunModal(box, caller)) return IDCANCEL;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-        if (box.clickedButton() == buttons[i]) return set.buttons[i].second;
+        if (box->clickedButton() == buttons[i]) return set.buttons[i].second;
     }
     return IDCANCEL;
+}
+
+// The extension a name typed into a save dialog gets: that of the filter at index when it names
+// one, else the default extension.
+std::string SaveExtension(const std::vector<FileFilter>& filters, qsizetype index, const std::string& defaultExtension)
+{
+    if (index >= 0 && static_cast<std::size_t>(index) < filters.size()) {
+        for (const std::string& pattern : filters[static_cast<std::size_t>(index)].patterns) {
+            if (!PlainExtension(pattern).empty()) return pattern;
+        }
+    }
+    return defaultExtension;
+}
+
+// Asked as the file dialog itself would ask, so the question follows the Qt translations
+// installed; captioned with the dialog's title.
+bool ConfirmOverwrite(const QFileDialog& dialog, const std::string& path, Module& caller)
+{
+    const QString question =
+        QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+            .arg(QFileInfo(QString::fromStdString(path)).fileName());
+    return ShowMessageBox(dialog.parentWidget(), question.toStdString(), dialog.windowTitle().toStdString(),
+                          MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, caller) == IDYES;
+}
+
+}  // namespace
+
+void SetAppTitle(const std::string& title)
+{
+    AppTitle() = title;
+}
+
+std::string GetAppTitle()
+{
+    return AppTitle().empty() ? QCoreApplication::applicationName().toStdString() : AppTitle();
+}
+
+int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, UINT type, Module& caller)
+{
+    return ShowMessageBox(owner ? owner->GetWidget() : nullptr, text, caption, type, caller);
 }
 
 std::vector<FileFilter> ParseFileFilter(const std::string& filter)
@@ -135,11 +228,17 @@ std::vector<FileFilter> ParseFileFilter(const std::string& filter)
     return filters;
 }
 
+std::string PlainExtension(const std::string& pattern)
+{
+    const std::string trimmed = Trim(pattern);
+    const std::size_t start = trimmed.find_first_not_of("*.");
+    const std::string extension = start == std::string::npos ? std::string() : trimmed.substr(start);
+    return extension.find_first_of("*?") == std::string::npos ? extension : std::string();
+}
+
 std::string AddDefaultExtension(const std::string& path, const std::string& defaultExtension)
 {
-    const std::string extension = Trim(defaultExtension.substr(defaultExtension.find_first_not_of('.') == std::string::npos
-                                                                   ? defaultExtension.size()
-                                                                   : defaultExtension.find_first_not_of('.')));
+    const std::string extension = PlainExtension(defaultExtension);
     if (extension.empty() || path.empty()) return path;
     const std::size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -157,30 +256,36 @@ CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExtension, cons
 {
 }
 
-INT_PTR CFileDialog::DoModal()
+INT_PTR CFileDialog::DoModal(Module& caller)
 {
-    QFileDialog dialog(m_parent ? m_parent->GetWidget() : nullptr);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(m_open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    // The overwrite question is asked below, once the default extension is in place.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    auto* dialog = new QFileDialog(m_parent ? m_parent->GetWidget() : nullptr);
+    const QPointer<QFileDialog> alive(dialog);
+    const auto dispose = qScopeGuard([&alive] { delete alive.data(); });
+    SetDialogFrame(*dialog, {});
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog->setFileMode(m_open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // The overwrite question is asked below, once the extension is in place.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
     QStringList filters;
     for (const FileFilter& filter : m_filters) filters << QtFilter(filter);
-    if (!filters.isEmpty()) dialog.setNameFilters(filters);
-    if (!m_initialFolder.empty()) dialog.setDirectory(QString::fromStdString(m_initialFolder));
-    if (!m_title.empty()) dialog.setWindowTitle(QString::fromStdString(m_title));
-    if (!m_path.empty()) dialog.selectFile(QString::fromStdString(m_path));
-    while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        std::string path = dialog.selectedFiles().first().toStdString();
-        if (!m_open) path = AddDefaultExtension(path, m_defaultExtension);
-        const bool confirm = !m_open && (m_flags & OFN_OVERWRITEPROMPT) && QFileInfo::exists(QString::fromStdString(path));
-        if (confirm && MessageBox(m_parent, path + " already exists.\nDo you want to replace it?", "Save As",
-                                  MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) {
-            continue;
+    if (!filters.isEmpty()) dialog->setNameFilters(filters);
+    if (!m_initialFolder.empty()) dialog->setDirectory(QString::fromStdString(m_initialFolder));
+    if (!m_title.empty()) dialog->setWindowTitle(QString::fromStdString(m_title));
+    if (!m_path.empty()) dialog->selectFile(QString::fromStdString(m_path));
+    // The parent (and the dialog with it) may go while the dialog or its question is open.
+    while (alive && RunModal(dialog, caller)) {
+        if (dialog->result() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) break;
+        std::string path = dialog->selectedFiles().first().toStdString();
+        if (!m_open) {
+            const qsizetype filter = filters.indexOf(dialog->selectedNameFilter());
+            path = AddDefaultExtension(path, SaveExtension(m_filters, filter, m_defaultExtension));
         }
-        m_path = path;
-        return IDOK;
+        const bool confirm = !m_open && (m_flags & OFN_OVERWRITEPROMPT) && QFileInfo::exists(QString::fromStdString(path));
+        if (!confirm || ConfirmOverwrite(*dialog, path, caller)) {
+            m_path = path;
+            return IDOK;
+        }
     }
     return IDCANCEL;
 }

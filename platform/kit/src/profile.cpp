@@ -1,12 +1,23 @@
 #include "kit/profile.h"
 
 #include "kit/codec.h"
+#include "kit/file_writer.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <list>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace kit {
@@ -22,78 +33,125 @@ std::string_view Trim(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
+// Names are matched without regard to the case of ASCII letters.
+char FoldCase(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+std::string Folded(std::string_view name)
+{
+    std::string folded(name);
+    std::transform(folded.begin(), folded.end(), folded.begin(), FoldCase);
+    return folded;
+}
+
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-        if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
-        if (x != y) return false;
-    }
-    return true;
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return FoldCase(x) == FoldCase(y); });
 }
 
-// The whole content of a regular file; empty when it is missing, unreadable or not a file.
-std::string ReadFileBytes(const std::string& path)
+// The name of a section header line, "[name]".
+std::optional<std::string_view> SectionName(std::string_view line)
 {
-    std::string bytes;
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return bytes;
-    char chunk[65536];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, n);
-    std::fclose(file);
-    return bytes;
+    line = Trim(line);
+    if (line.empty() || line.front() != '[') return std::nullopt;
+    const auto close = line.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    return Trim(line.substr(1, close - 1));
 }
 
-// The lines of an ini file, in UTF-8, split at CR LF, LF or a lone CR.
+// The key of a line that is not a section header: the text before its first "=".
+std::optional<std::string_view> KeyName(std::string_view line)
+{
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    return Trim(line.substr(0, eq));
+}
+
+std::string_view ValueText(std::string_view keyLine)
+{
+    return Trim(keyLine.substr(keyLine.find('=') + 1));
+}
+
+// Calls onLine with each line of text, split at CR LF, LF or a lone CR.
+template <typename OnLine>
+void ForEachLine(std::string_view text, OnLine onLine)
+{
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        onLine(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) onLine(text.substr(start));
+}
+
+// What tells one state of a file from another: a file replaced, resized or written shows another
+// stamp once the file system's clock has moved on.
+struct FileStamp {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified;
+
+    explicit FileStamp(const struct stat& info)
+        : device(info.st_dev),
+          inode(info.st_ino),
+          size(info.st_size),
+          modified(info.st_mtim)
+    {
+    }
+    bool operator==(const FileStamp& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+struct FileContent {
+    FileStamp stamp;
+    std::string bytes;
+};
+
+// The content of a regular file with its stamp as it was opened; nothing when the file is
+// missing, unreadable or not a regular file.
+std::optional<FileContent> ReadRegularFile(const std::string& path)
+{
+    // Non-blocking, so that a pipe under the name does not hold the reader.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::optional<FileContent> content;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        content.emplace(FileContent{FileStamp(info), {}});
+        char chunk[65536];
+        for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            content->bytes.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return content;
+}
+
+std::string ReadUtf8(const std::string& path)
+{
+    const std::optional<FileContent> content = ReadRegularFile(path);
+    return content ? GbkToUtf8(content->bytes) : std::string();
+}
+
+// The lines of an ini file, in UTF-8, for changing some values and writing it back.
 class IniLines {
 public:
     static IniLines Load(const std::string& path)
     {
         IniLines ini;
-        const std::string text = GbkToUtf8(ReadFileBytes(path));
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] != '\r' && text[i] != '\n') continue;
-            ini.lines_.emplace_back(text, start, i - start);
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            start = i + 1;
-        }
-        if (start < text.size()) ini.lines_.emplace_back(text, start);
+        ForEachLine(ReadUtf8(path), [&](std::string_view line) { ini.lines_.emplace_back(line); });
         return ini;
-    }
-
-    // Index of the first section header named section, if any.
-    std::optional<std::size_t> FindSection(std::string_view section) const
-    {
-        for (std::size_t i = 0; i < lines_.size(); ++i) {
-            if (auto name = SectionName(lines_[i]); name && EqualsNoCase(*name, Trim(section))) return i;
-        }
-        return std::nullopt;
-    }
-
-    // Index of key within the section whose header is at sectionLine.
-    std::optional<std::size_t> FindKey(std::size_t sectionLine, std::string_view key) const
-    {
-        for (std::size_t i = sectionLine + 1; i < lines_.size() && !SectionName(lines_[i]); ++i) {
-            const auto eq = lines_[i].find('=');
-            if (eq != std::string::npos && EqualsNoCase(Trim(std::string_view(lines_[i]).substr(0, eq)), Trim(key)))
-                return i;
-        }
-        return std::nullopt;
-    }
-
-    std::optional<std::string> Value(std::string_view section, std::string_view key) const
-    {
-        const auto sectionLine = FindSection(section);
-        if (!sectionLine) return std::nullopt;
-        const auto keyLine = FindKey(*sectionLine, key);
-        if (!keyLine) return std::nullopt;
-        const std::string_view line = lines_[*keyLine];
-        return std::string(Trim(line.substr(line.find('=') + 1)));
     }
 
     void SetValue(std::string_view section, std::string_view key, std::string_view value)
@@ -106,8 +164,7 @@ public:
             return;
         }
         if (auto keyLine = FindKey(*sectionLine, key)) {
-            const std::string_view line = lines_[*keyLine];
-            lines_[*keyLine] = std::string(Trim(line.substr(0, line.find('=')))) + "=" + std::string(value);
+            lines_[*keyLine] = std::string(*KeyName(lines_[*keyLine])) + "=" + std::string(value);
             return;
         }
         // After the last non-blank line of the section.
@@ -129,17 +186,124 @@ public:
     }
 
 private:
-    static std::optional<std::string_view> SectionName(std::string_view line)
+    // Index of the first section header named section, if any.
+    std::optional<std::size_t> FindSection(std::string_view section) const
     {
-        line = Trim(line);
-        if (line.empty() || line.front() != '[') return std::nullopt;
-        const auto close = line.find(']');
-        if (close == std::string_view::npos) return std::nullopt;
-        return Trim(line.substr(1, close - 1));
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            if (auto name = SectionName(lines_[i]); name && EqualsNoCase(*name, Trim(section))) return i;
+        }
+        return std::nullopt;
+    }
+
+    // Index of key within the section whose header is at sectionLine.
+    std::optional<std::size_t> FindKey(std::size_t sectionLine, std::string_view key) const
+    {
+        for (std::size_t i = sectionLine + 1; i < lines_.size() && !SectionName(lines_[i]); ++i) {
+            if (auto name = KeyName(lines_[i]); name && EqualsNoCase(*name, Trim(key))) return i;
+        }
+        return std::nullopt;
     }
 
     std::vector<std::string> lines_;
 };
+
+// The values a read finds in a file, by folded names: of the sections of one name the first, of
+// the keys of one name in it the first.
+class IniValues {
+public:
+    explicit IniValues(std::string_view text)
+    {
+        Keys* section = nullptr;
+        ForEachLine(text, [&](std::string_view line) {
+            if (const auto name = SectionName(line)) {
+                const auto [entry, first] = sections_.try_emplace(Folded(*name));
+                section = first ? &entry->second : nullptr;
+            } else if (const auto key = KeyName(line); key && section) {
+                section->try_emplace(Folded(*key), ValueText(line));
+            }
+        });
+    }
+
+    const std::string* Find(std::string_view section, std::string_view key) const
+    {
+        const auto keys = sections_.find(Folded(Trim(section)));
+        if (keys == sections_.end()) return nullptr;
+        const auto value = keys->second.find(Folded(Trim(key)));
+        return value == keys->second.end() ? nullptr : &value->second;
+    }
+
+private:
+    using Keys = std::unordered_map<std::string, std::string>;
+    std::unordered_map<std::string, Keys> sections_;
+};
+
+// Files read lately, kept parsed for the reads that follow while the file is as it was: start-up
+// reads one file key by key. A file's stamp shows a change only once the file system's clock
+// has moved on, and file systems stamp coarsely (FAT to 2 s): a file changed within that time
+// before it was read may change again under the same stamp, so only a file older than that is
+// kept. Any thread.
+class ReadCache {
+public:
+    std::shared_ptr<const IniValues> Values(const std::string& path)
+    {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0) {
+            if (auto kept = Find(path, FileStamp(info))) return kept;
+        }
+        const time_t readAt = std::time(nullptr);
+        const std::optional<FileContent> content = ReadRegularFile(path);
+        auto values = std::make_shared<const IniValues>(content ? GbkToUtf8(content->bytes) : std::string());
+        if (content && content->stamp.modified.tv_sec + kSettledSeconds < readAt) Keep(path, content->stamp, values);
+        return values;
+    }
+
+private:
+    static constexpr time_t kSettledSeconds = 3;
+    static constexpr std::size_t kFiles = 16;
+
+    struct Entry {
+        std::string path;
+        FileStamp stamp;
+        std::shared_ptr<const IniValues> values;
+    };
+
+    std::shared_ptr<const IniValues> Find(const std::string& path, const FileStamp& stamp)
+    {
+        std::lock_guard guard(lock_);
+        for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
+            if (entry->path != path) continue;
+            if (!(entry->stamp == stamp)) return nullptr;
+            entries_.splice(entries_.begin(), entries_, entry);
+            return entry->values;
+        }
+        return nullptr;
+    }
+
+    void Keep(const std::string& path, const FileStamp& stamp, std::shared_ptr<const IniValues> values)
+    {
+        std::lock_guard guard(lock_);
+        entries_.remove_if([&](const Entry& entry) { return entry.path == path; });
+        entries_.push_front(Entry{path, stamp, std::move(values)});
+        if (entries_.size() > kFiles) entries_.pop_back();
+    }
+
+    std::mutex lock_;
+    std::list<Entry> entries_;  // the most recently used first
+};
+
+ReadCache& TheReadCache()
+{
+    static ReadCache cache;
+    return cache;
+}
+
+// The saves of this process, one at a time, so that two threads changing one file keep both
+// changes.
+std::mutex& SaveLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 int HexDigit(char c)
 {
@@ -149,14 +313,66 @@ int HexDigit(char c)
     return -1;
 }
 
+// A save writes the new file as a temporary file beside it, named after it and ".XXXXXX" (six
+// characters of mkstemp's), and holds a lock on it until it has replaced the file. A temporary
+// file of that name that can be locked was left by a save that was killed.
+constexpr std::size_t kTemporarySuffix = 7;
+
+bool IsTemporaryOf(std::string_view name, std::string_view file)
+{
+    if (name.size() != file.size() + kTemporarySuffix || name.substr(0, file.size()) != file ||
+        name[file.size()] != '.') {
+        return false;
+    }
+    for (const char c : name.substr(file.size() + 1)) {
+        if (!(c >= '0' && c <= '9') && !(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z')) return false;
+    }
+    return true;
+}
+
+// Creates the temporary file of a save of path, locked; -1 with errno when that fails.
+int CreateTemporary(const std::string& path, std::string& temporary)
+{
+    for (;;) {
+        temporary = path + ".XXXXXX";
+        const int fd = mkstemp(temporary.data());
+        if (fd < 0) return -1;
+        // Without locks on this file system nothing takes the file for a stale one either.
+        struct stat info {};
+        if (::flock(fd, LOCK_EX) != 0 || (::fstat(fd, &info) == 0 && info.st_nlink > 0)) return fd;
+        // A save beside this one took it for a stale one before it was locked.
+        ::close(fd);
+    }
+}
+
+void RemoveStaleTemporaries(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string file = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTemporaryOf(entry->d_name, file)) continue;
+        const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 }  // namespace
 
 bool ReadProfileString(const std::string& path, std::string_view section, std::string_view key,
                        std::string& value)
 {
-    auto found = IniLines::Load(path).Value(section, key);
+    const std::shared_ptr<const IniValues> values = TheReadCache().Values(path);
+    const std::string* found = values->Find(section, key);
     if (!found) return false;
-    value = std::move(*found);
+    value = *found;
     return true;
 }
 
@@ -169,10 +385,17 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
 bool WriteProfileStrings(const std::string& path, std::string_view section,
                          const std::vector<std::pair<std::string, std::string>>& entries)
 {
-    if (path.empty() || Trim(section).empty()) return false;
+    if (path.empty() || Trim(section).empty()) {
+        errno = EINVAL;
+        return false;
+    }
+    std::lock_guard guard(SaveLock());
     auto ini = IniLines::Load(path);
     for (const auto& [key, value] : entries) {
-        if (Trim(key).empty()) return false;
+        if (Trim(key).empty()) {
+            errno = EINVAL;
+            return false;
+        }
         ini.SetValue(section, key, value);
     }
     return ini.Save(path);
@@ -219,21 +442,23 @@ bool WriteProfileStruct(const std::string& path, std::string_view section, std::
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view content)
 {
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
+    std::string temporary;
+    const int fd = CreateTemporary(path, temporary);
     if (fd < 0) return false;
     struct stat old {};
-    bool ok = fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644) == 0;
-    for (std::size_t done = 0; ok && done < content.size();) {
-        const ssize_t n = write(fd, content.data() + done, content.size() - done);
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    const bool replaced = ::fchmod(fd, mode) == 0 && WriteAll(fd, content) && ::fsync(fd) == 0 &&
+                          std::rename(temporary.c_str(), path.c_str()) == 0;
+    const int error = errno;
+    // Closing releases the lock, once the temporary file is no longer there under its name.
+    ::close(fd);
+    if (!replaced) {
+        ::unlink(temporary.c_str());
+        errno = error;
+        return false;
     }
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
-    return ok;
+    RemoveStaleTemporaries(path);
+    return true;
 }
 
 }  // namespace kit

@@ -1,6 +1,7 @@
 #include "kit/xml_node.h"
 
 #include "kit/codec.h"
+#include "kit/xml_nesting.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,9 +17,6 @@
 
 namespace kit {
 namespace {
-
-// TinyXML descends recursively; deeper documents are refused before parsing.
-constexpr int kMaxNesting = 1000;
 
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
@@ -71,25 +69,6 @@ std::string ToUtf8(std::string_view bytes)
         return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
     }
     return ValidUtf8(bytes);
-}
-
-// Nesting depth of the elements, counted from the tags alone.
-bool NestingWithinLimit(std::string_view xml)
-{
-    int depth = 0;
-    for (std::size_t i = xml.find('<'); i != std::string_view::npos; i = xml.find('<', i + 1)) {
-        if (i + 1 >= xml.size()) break;
-        const char next = xml[i + 1];
-        if (next == '/') {
-            --depth;
-            continue;
-        }
-        if (next == '!' || next == '?') continue;
-        const std::size_t end = xml.find('>', i);
-        if (end == std::string_view::npos) break;
-        if (xml[end - 1] != '/' && ++depth > kMaxNesting) return false;
-    }
-    return true;
 }
 
 // A selection path: an element name with an optional [@attr = "value"] predicate.
@@ -176,7 +155,7 @@ BOOL CXTPPropExchangeXMLNode::LoadFromString(std::string_view xml)
     m_document.reset();
     m_element = nullptr;
     const std::string text = ToUtf8(xml);
-    if (!NestingWithinLimit(text)) return FALSE;
+    if (XmlNestingDepth(text, XmlReading::Utf8) > kMaxXmlNesting) return FALSE;
     auto document = std::make_shared<TiXmlDocument>();
     document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document->Error() || !document->RootElement()) return FALSE;

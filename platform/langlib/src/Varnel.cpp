@@ -41,6 +41,8 @@ const TableText kTexts[] = {
     {34, "Cancel"},
     {35, "OK"},
     {36, "The export failed; this file could not be written:"},
+    {37, "The protocol file holds no message definitions:"},
+    {38, "The file was not finished and has been removed."},
     {32771, "Load protocol"},
     {32772, "Pause"},
     {32773, "Classify"},

@@ -6,6 +6,7 @@
 
 #include "ChannelTools.h"
 #include "OwnTools.h"
+#include "kit/window.h"
 
 #include <dlfcn.h>
 
@@ -98,6 +99,8 @@ public:
     {
         if (kind == TOOL_RECORDER) return m_own.OpenRecorder(static_cast<HWND>(frame));
         if (kind == TOOL_OSTREL) return m_own.OpenOstrel(static_cast<HWND>(frame), static_cast<const uint32_t*>(parameter));
+        // A tool plug-in's window belongs to a living channel frame.
+        if (!::IsWindow(static_cast<HWND>(frame))) return CI_OPEN_NOTHING_STARTED;
         const ToolExports* tool = Load(kind);
         if (!tool || !tool->open) return CI_OPEN_NOTHING_STARTED;
         if (kind == TOOL_ANALYSER) {

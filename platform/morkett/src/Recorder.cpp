@@ -86,19 +86,25 @@ Recorder::Progress Recorder::GetProgress() const
 
 void Recorder::Run()
 {
-    bool ok = WriteAll(kHeader, sizeof kHeader);
+    bool ok = WriteAll(kHeader, sizeof kHeader) == sizeof kHeader;
+    if (!ok) CutTo(0);
     while (ok) {
         std::size_t first = 0;
         const std::size_t count = WaitForFrames(first);
         if (count == 0) break;
         // Adders write only outside the queued part of the ring, so no lock is needed here.
-        ok = WriteAll(&m_ring[first], count * sizeof(CanFrame));
-        if (ok) {
+        const std::size_t bytes = WriteAll(&m_ring[first], count * sizeof(CanFrame));
+        ok = bytes == count * sizeof(CanFrame);
+        // A failed write may have taken some of the frames: those written whole count.
+        const std::size_t written = bytes / sizeof(CanFrame);
+        uint64_t total = 0;
+        {
             std::lock_guard guard(m_lock);
-            m_first = (m_first + count) % kQueueCapacity;
-            m_queued -= count;
-            m_progress.written += count;
+            m_first = (m_first + written) % kQueueCapacity;
+            m_queued -= written;
+            total = m_progress.written += written;
         }
+        if (!ok) CutTo(static_cast<off_t>(sizeof kHeader + total * sizeof(CanFrame)));
     }
     if (::close(m_fd) != 0 && ok) Fail(SystemError("cannot close the file", errno));
 }
@@ -113,20 +119,30 @@ std::size_t Recorder::WaitForFrames(std::size_t& first)
     return std::min(m_queued, kQueueCapacity - m_first);
 }
 
-bool Recorder::WriteAll(const void* bytes, std::size_t size)
+std::size_t Recorder::WriteAll(const void* bytes, std::size_t size)
 {
     const auto* next = static_cast<const char*>(bytes);
-    while (size > 0) {
-        const ssize_t written = ::write(m_fd, next, size);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t written = ::write(m_fd, next + done, size - done);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
             Fail(SystemError("cannot write to the file", written < 0 ? errno : ENOSPC));
-            return false;
+            break;
         }
-        next += written;
-        size -= static_cast<std::size_t>(written);
+        done += static_cast<std::size_t>(written);
     }
-    return true;
+    return done;
+}
+
+void Recorder::CutTo(off_t length)
+{
+    // A device or a pipe keeps what it took.
+    struct stat status {};
+    if (::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode) || ::ftruncate(m_fd, length) == 0) return;
+    const std::string reason = SystemError("; cannot remove the partial record", errno);
+    std::lock_guard guard(m_lock);
+    m_progress.failure += reason;
 }
 
 void Recorder::Fail(const std::string& reason)

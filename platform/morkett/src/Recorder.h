@@ -7,7 +7,8 @@
 // frees their place. The writer looks for frames every few milliseconds and is woken early
 // only when the queue fills up, so adding costs no system call. Frames that find the queue
 // full are dropped and counted. A write that fails ends the recording: the writer stops,
-// later frames are ignored, and the progress says why.
+// later frames are ignored, and the progress says why. The file is then cut back to its last
+// whole record, so that it replays, and the progress counts the records it holds.
 #pragma once
 
 #include "ferrolink.h"
@@ -71,7 +72,10 @@ private:
     // The oldest queued frames that lie in one piece of the ring; none once stopping with an
     // empty queue. Waits for frames, for the queue to fill or for the writer's period.
     std::size_t WaitForFrames(std::size_t& first);
-    bool WriteAll(const void* bytes, std::size_t size);
+    // The bytes written; fewer than size when a write failed (the failure is reported).
+    std::size_t WriteAll(const void* bytes, std::size_t size);
+    // Cuts the file to length after a failed write.
+    void CutTo(off_t length);
     void Fail(const std::string& reason);
 
     const std::string m_path;

@@ -1,6 +1,7 @@
 // A small module for the tests of one window system across modules: built twice (module_a.so,
 // module_b.so), each with its own built-in string and its own kit module part.
 #include "kit/module_strings.h"
+#include "kit/msgbox.h"
 #include "kit/resources.h"
 #include "kit/window.h"
 
@@ -112,6 +113,12 @@ __attribute__((visibility("default"))) BOOL Module_PostBatch(HWND window)
 __attribute__((visibility("default"))) long Module_FreedBatches()
 {
     return g_freedBatches;
+}
+
+// Asks a question in a box owned by the window and returns the answer, as a tool's code does.
+__attribute__((visibility("default"))) int Module_Ask(HWND window)
+{
+    return kit::MessageBox(kit::CWnd::FromHandle(window), "Replace?", "Module", MB_YESNO);
 }
 
 __attribute__((visibility("default"))) void Module_Destroy(HWND window)

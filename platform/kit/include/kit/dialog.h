@@ -19,7 +19,8 @@
 //
 // Window styles honoured: WS_VISIBLE, WS_DISABLED, WS_TABSTOP, WS_GROUP, WS_BORDER,
 // WS_EX_CLIENTEDGE, WS_EX_STATICEDGE, WS_VSCROLL, WS_HSCROLL; for the dialog, WS_CHILD (a
-// borderless child widget, for panes and docking) or a pop-up (title from the caption,
+// borderless child widget, for panes and docking) or a pop-up (title from the caption, the close
+// box with WS_SYSMENU, minimise and maximise boxes only with WS_MINIMIZEBOX and WS_MAXIMIZEBOX,
 // resizable with WS_THICKFRAME, centred on its owner when modal).
 //
 // Keys: Enter sends the default button's command (the BS_DEFPUSHBUTTON control, IDOK when there
@@ -67,6 +68,9 @@ inline constexpr DWORD WS_SYSMENU = 0x00080000;
 inline constexpr DWORD WS_THICKFRAME = 0x00040000;
 inline constexpr DWORD WS_GROUP = 0x00020000;
 inline constexpr DWORD WS_TABSTOP = 0x00010000;
+// The same bits as WS_GROUP and WS_TABSTOP: on a pop-up dialog they mean its title-bar boxes.
+inline constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
+inline constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 inline constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 inline constexpr DWORD WS_EX_STATICEDGE = 0x00020000;
 inline constexpr DWORD DS_SETFONT = 0x40;

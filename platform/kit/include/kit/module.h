@@ -11,6 +11,11 @@
 // When a module unloads, the windows it made are destroyed (on the window's thread while the
 // Qt application exists, otherwise only their handles are made invalid), so no other module is
 // left holding a handle whose window procedure is gone.
+//
+// Code of a module that waits in a modal loop (a message box, a file dialog) holds its module
+// loaded meanwhile: an unload asked for during the loop takes effect once the loop has returned
+// to that code and the event loop running it has gone on (at the latest when the application's
+// loop ends).
 #pragma once
 
 #include "kit/wintypes.h"
@@ -35,6 +40,9 @@ public:
     virtual bool LoadString(UINT id, std::string& text) = 0;
     // The module's picture of id (bitmap, icon or toolbar image); a null icon when it has none.
     virtual QIcon LoadImage(UINT id) = 0;
+    // A reference that keeps the module's code loaded until it is given to dlclose; nullptr for
+    // the program itself and for a module that is already unloading.
+    virtual void* Hold() = 0;
 
 protected:
     ~Module() = default;

@@ -1,6 +1,11 @@
 // Private-profile (ini) files: sections and keys matched without regard to case, white space
 // around keys and values removed, a missing file read as empty. Files are GBK on disk and
-// are replaced atomically on every write.
+// are replaced atomically on every write. Any thread.
+//
+// Every read sees the file as it is on disk; a file read key by key is parsed once for as long
+// as it stays unchanged (same file, size and modification time). Writes of one process go one
+// at a time, so that writers of different keys of one file keep each other's changes. A failed
+// write returns false with errno saying why.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +37,8 @@ bool WriteProfileStruct(const std::string& path, std::string_view section, std::
                         const void* data, std::size_t size);
 
 // Replaces the file at path with content, through a temporary file beside it; the old file
-// stays intact when anything fails.
+// stays intact when anything fails. Once it has succeeded it removes the temporary files of
+// path that earlier saves left when they were killed.
 bool ReplaceFileAtomically(const std::string& path, std::string_view content);
 
 }  // namespace kit

@@ -11,7 +11,9 @@
 // nested "menuitem" (id, caption), "dialog" (id, style, styleex, position, fontface, fontsize,
 // caption) with "control" children (style, styleex, position, caption, class, id, resource).
 // Built-in resources may also hold "toolbar" (id) elements with "button" children (id; 0 is a
-// separator). Ids are matched as text: "0100" is not id 100.
+// separator) and "accelerator" (id) tables with "accel" children (key, id): the key in Qt's
+// portable text ("F6", "Ctrl+Shift+S") and the command it sends. Ids are matched as text: "0100"
+// is not id 100.
 #pragma once
 
 #include "kit/wintypes.h"
@@ -51,6 +53,12 @@ struct DLGITEMTEMPLATEINFO {
     int resource = 0;  // > 0: the title is this icon or bitmap id instead of a text
 };
 
+// One entry of an accelerator table.
+struct ACCELINFO {
+    std::string key;  // Qt's portable key text
+    UINT command = 0;
+};
+
 // One dialog template.
 struct DLGTEMPLATEINFO {
     DWORD style = 0;  // DS_SETFONT (0x40) always set
@@ -81,6 +89,7 @@ BOOL LoadModuleResources(std::string_view xml);
 const DLGTEMPLATEINFO* FindModuleDialog(UINT id);
 bool FindModuleMenu(UINT id, std::vector<MENUITEMTEMPLATEINFO>& items);
 bool FindModuleToolBar(UINT id, std::vector<UINT>& commands);
+bool FindModuleAccelerators(UINT id, std::vector<ACCELINFO>& entries);
 
 // The kit's resource manager: every lookup answers from the module's own resources. Derived
 // managers override the lookups and call these for what they lack. UI thread only.
