@@ -51,13 +51,14 @@ inline void Pump()
     QApplication::processEvents();
 }
 
-// Runs action on the next modal widget once it shows (within a minute, however loaded the
-// machine is).
-inline void WhenModal(std::function<void(QWidget*)> action)
+// Runs action on the next modal widget (the next that matches, when matches is given) once it
+// shows (within a minute, however loaded the machine is).
+inline void WhenModal(std::function<void(QWidget*)> action, std::function<bool(QWidget*)> matches = {})
 {
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, poll, deadline = QDeadlineTimer(60000)] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+    *poll = [action, matches, poll, deadline = QDeadlineTimer(60000)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && (!matches || matches(modal))) {
             action(modal);
         } else if (!deadline.hasExpired()) {
             QTimer::singleShot(10, [poll] { (*poll)(); });
