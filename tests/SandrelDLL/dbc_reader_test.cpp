@@ -271,7 +271,7 @@ TEST_P(SharedDbcExponents, LoadTheSignal)
     testsupport::TempDir folder;
     CQuorvelLog log(folder.path().string());
     CDBCODManager reader(log);
-    ASSERT_TRUE(reader.Load(std::string(KORVANE_TESTDATA_DIR) + "/dbc/" + c.file));
+    ASSERT_TRUE(reader.Load((testsupport::SharedTestData() / "dbc" / c.file).string()));
     const bool extended = c.messageId > 2047;
     uint32_t key = c.messageId;
     reader.AdjustId(key, extended);
@@ -483,7 +483,7 @@ TEST_P(SharedDbcFiles, LoadWithTheirMessagesAndSignals)
     testsupport::TempDir folder;
     CQuorvelLog log(folder.path().string());
     CDBCODManager reader(log);
-    ASSERT_TRUE(reader.Load(std::string(KORVANE_TESTDATA_DIR) + "/dbc/" + GetParam().file));
+    ASSERT_TRUE(reader.Load((testsupport::SharedTestData() / "dbc" / GetParam().file).string()));
     size_t signals = 0;
     size_t values = 0;
     for (const auto* map : {&reader.StandardMessages, &reader.ExtendedMessages}) {
@@ -515,7 +515,7 @@ TEST(SharedDbcFile, MotohawkDecodesItsExampleFrame)
     testsupport::TempDir folder;
     CQuorvelLog log(folder.path().string());
     CDBCODManager reader(log);
-    ASSERT_TRUE(reader.Load(std::string(KORVANE_TESTDATA_DIR) + "/dbc/motohawk.dbc"));
+    ASSERT_TRUE(reader.Load((testsupport::SharedTestData() / "dbc" / "motohawk.dbc").string()));
     std::string out;
     ASSERT_TRUE(protocol_dump::DecodeLine(reader, "1F0#A5B6C7D8E9F00000", out));
     EXPECT_EQ(out, "frame 1F0#A5B6C7D8E9F00000 name=ExampleMessage\n"
