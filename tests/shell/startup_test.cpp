@@ -83,6 +83,13 @@ public:
         return pid;
     }
 
+    // The analysis host and its error display beside the program.
+    void AddAnalysisHost() const
+    {
+        for (const char* library : {MORKETT_FILE, TOVRIN_FILE})
+            fs::copy_file(library, folder.path() / fs::path(library).filename());
+    }
+
     fs::path Path(const char* name) const { return folder.path() / name; }
     fs::path Profile() const { return Path("home/.config/Local AppWizard-Generated Applications/Korvane.conf"); }
     testsupport::TempDir folder;
@@ -213,6 +220,15 @@ TEST_P(OpenWhenSignalledTest, TheSignalClosesItFirstAndThenTheProgram)
 
 INSTANTIATE_TEST_SUITE_P(Open, OpenWhenSignalledTest, testing::Values("menu", "about"),
                          [](const auto& info) { return std::string(info.param); });
+
+// A tool window refuses to be closed on its own: the program ends all the same.
+TEST(StartUpAndExit, ATerminationSignalEndsTheProgramWithAToolWindowOpen)
+{
+    ProgramFolder program("", SIGNAL_PROBE_FILE);
+    program.AddAnalysisHost();
+    ASSERT_EQ(program.Run("PROBE_OPEN=tool"), 0) << "3: the error display never showed; -1: the program went on";
+    EXPECT_NE(ReadFile(program.Path("korvane.ini")).find("[LastSet]"), std::string::npos);
+}
 
 TEST(StartUpAndExit, ALastDeviceTypeThatNoDeviceHasOpensNothing)
 {
