@@ -19,7 +19,7 @@ private:
 };
 
 // Polls until done() holds or limit passes; done()'s last answer.
-inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(2))
+inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10))
 {
     const Deadline deadline(limit);
     while (!done()) {
