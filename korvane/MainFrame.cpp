@@ -486,6 +486,9 @@ void CMainFrame::OnTimer(UINT_PTR id)
     if (id == kStatusTimer) {
         UpdateStatusBar();
     } else if (id == kReopenTimer) {
+        // A modal dialog belongs to the active window: until the window system has activated the
+        // main window, the set-up would open on its own at the screen's corner.
+        if (!GetMainWindow()->isActiveWindow()) return;
         KillTimer(kReopenTimer);
         if (m_global.Type == -1) return;
         for (int i = 0; i < m_global.GetDeviceCount(); ++i) {
