@@ -41,7 +41,6 @@ constexpr unsigned kPausedText = 61526;
 constexpr unsigned kNoScrollText = 61527;
 // The plug-in's prepare export writes a text into it that nobody reads.
 constexpr std::size_t kPrepareTextSize = 200;
-constexpr const char* kStandardToolBar = "Standard";
 
 // Status-bar panes: string id (0 for the stretching separator) and width (0: from the text).
 struct PaneSpec {
@@ -298,7 +297,7 @@ BOOL CMainFrame::CreateToolBar()
     QMainWindow* window = GetMainWindow();
     if (!m_toolBar.Load(korvane::kMainToolBar, this, window, kMainIconSize, m_commandBars, factory)) return FALSE;
     QToolBar* bar = m_toolBar.GetToolBar();
-    bar->setObjectName(kStandardToolBar);
+    bar->setObjectName(QString::fromStdString(korvane::CCommandCatalog::ToolBarTitle(korvane::kMainToolBar)));
     window->addToolBar(m_commandBars.mainToolBarArea, bar);
     // The toolbar's own context menu stands for the window's: the toolbar stays shown.
     window->setContextMenuPolicy(Qt::NoContextMenu);
