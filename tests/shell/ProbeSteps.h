@@ -2,26 +2,13 @@
 #pragma once
 
 #include "MainFrame.h"
+#include "QtApp.h"
 
 #include <kit/dialog.h>
 
-#include <QApplication>
-#include <QTimer>
 #include <QWidget>
 
-#include <functional>
-
 namespace probe {
-
-// Runs action on the next modal window once it shows.
-inline void WhenModal(const std::function<void(QWidget*)>& action)
-{
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        action(modal);
-        return;
-    }
-    QTimer::singleShot(10, [action] { WhenModal(action); });
-}
 
 template <typename Dialog>
 Dialog* KitDialog(QWidget* modal)
@@ -34,7 +21,7 @@ Dialog* KitDialog(QWidget* modal)
 inline void OpenChannel(CMainFrame& frame)
 {
     frame.KillTimer(CMainFrame::kReopenTimer);
-    WhenModal([](QWidget* modal) {
+    testsupport::WhenModal([](QWidget* modal) {
         if (auto* setUp = KitDialog<kit::CDialog>(modal)) setUp->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
     });
     frame.OnDeviceCommand(0);

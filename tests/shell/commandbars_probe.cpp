@@ -23,14 +23,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 namespace {
 
 using probe::KitDialog;
 using probe::OpenChannel;
-using probe::WhenModal;
+using testsupport::WhenModal;
 
 constexpr int kCloseIndex = 4;  // 关闭 on the channel toolbar
 constexpr int kSaveDialogLimitMs = 20000;
