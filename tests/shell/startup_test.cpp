@@ -1,9 +1,11 @@
 // The program's start-up and exit, run as a program from a temporary program folder.
+#include "Deadline.h"
 #include "NestedXml.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -180,11 +182,9 @@ bool CatchesSignal(pid_t pid, int signal)
 // (then it is killed).
 int WaitForExit(pid_t pid)
 {
-    for (int waited = 0; waited < 30000; waited += 10) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        usleep(10000);
-    }
+    int status = 0;
+    if (testsupport::WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(30)))
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     return -1;
@@ -197,8 +197,7 @@ TEST_P(TerminationSignalTest, EndsTheProgramAsItsCloseBoxDoes)
     ProgramFolder program("[LastSet]\r\nShowBuffer=777\r\n", KORVANE_FILE);
     const pid_t pid = program.Launch();
     ASSERT_GT(pid, 0);
-    for (int tries = 0; tries < 3000 && !CatchesSignal(pid, GetParam()); ++tries) usleep(10000);
-    ASSERT_TRUE(CatchesSignal(pid, GetParam()));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return CatchesSignal(pid, GetParam()); }, std::chrono::seconds(30)));
     kill(pid, GetParam());
     ASSERT_EQ(WaitForExit(pid), 0);
     const std::string settings = ReadFile(program.Path("korvane.ini"));

@@ -34,7 +34,9 @@ public:
         int filter = -1;  // the index of the file dialog's filter to pick; -1 keeps the one shown
     };
 
-    explicit ModalReplies(std::vector<Reply> replies = {{}}) : state_(std::make_shared<State>())
+    // One default reply (clang refuses a default argument that builds a Reply in this class).
+    ModalReplies() : ModalReplies(std::vector<Reply>(1)) {}
+    explicit ModalReplies(std::vector<Reply> replies) : state_(std::make_shared<State>())
     {
         state_->replies.assign(replies.begin(), replies.end());
         Poll(state_);

@@ -7,9 +7,9 @@
 #include "ChannelMessages.h"
 #include "FrameTestTexts.h"
 #include "KorvaneView.h"
+#include "QtApp.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QWidget>
 
 #include <memory>
@@ -20,31 +20,8 @@ namespace testsupport {
 
 inline void EnsureApplication()
 {
-    static int argc = 1;
-    static char name[] = "korvane_view_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = new QApplication(argc, argv);
-    (void)application;
+    App();
     LoadBuiltInResources();
-}
-
-// Runs the UI thread's events until done() holds or the time limit passes.
-inline bool PumpUntil(const std::function<bool()>& done, int limitMs = 2000)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done()) {
-        if (elapsed.elapsed() > limitMs) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-inline void PumpFor(int milliseconds)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 // A kit window that records the messages it gets.
