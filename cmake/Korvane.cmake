@@ -41,24 +41,34 @@ endfunction()
 
 # korvane_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...])
 # A GoogleTest program whose cases each become a ctest test. Widget tests run on the
-# offscreen platform. Label threaded tests "threaded" so CI runs them under ThreadSanitizer.
+# offscreen platform. Label threaded tests "threaded" so CI runs them under ThreadSanitizer:
+# the target "threaded_tests" builds their programs alone.
 function(korvane_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  cmake_path(SET testdata NORMALIZE "${CMAKE_SOURCE_DIR}/../shared/testdata")
   target_compile_definitions(${name} PRIVATE
     KORVANE_APP_DIR="${KORVANE_APP_DIR}"
     KORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    KORVANE_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata")
+    KORVANE_TESTDATA_DIR="${testdata}")
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${KORVANE_APP_DIR}")
   set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()
+  if("threaded" IN_LIST ARG_LABELS)
+    add_dependencies(threaded_tests ${name})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${properties})
+  # The whole program in one process, so that a test leaving state behind fails the next one.
+  # Only `ctest -C Whole -L whole` runs it (CI does); the plain ctest runs each test on its own.
+  add_test(NAME ${name} COMMAND ${name} CONFIGURATIONS Whole)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1200 LABELS whole)
 endfunction()
 
 # korvane_add_benchmark(NAME SOURCES src... [LIBS lib...])

@@ -222,6 +222,7 @@ std::optional<CShortcutTable> ReadShortcuts(std::string_view text, const CComman
 
 bool IsModifier(Qt::Key key)
 {
+    if (static_cast<int>(key) == 0) return true;  // no key besides the modifiers
     switch (key) {
     case Qt::Key_Shift:
     case Qt::Key_Control:
@@ -232,8 +233,7 @@ bool IsModifier(Qt::Key key)
     case Qt::Key_Super_R:
     case Qt::Key_Hyper_L:
     case Qt::Key_Hyper_R:
-    case Qt::Key_unknown:
-    case 0: return true;
+    case Qt::Key_unknown: return true;
     default: return false;
     }
 }

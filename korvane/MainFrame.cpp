@@ -41,7 +41,6 @@ constexpr unsigned kPausedText = 61526;
 constexpr unsigned kNoScrollText = 61527;
 // The plug-in's prepare export writes a text into it that nobody reads.
 constexpr std::size_t kPrepareTextSize = 200;
-constexpr const char* kStandardToolBar = "Standard";
 
 // Status-bar panes: string id (0 for the stretching separator) and width (0: from the text).
 struct PaneSpec {
@@ -298,7 +297,7 @@ BOOL CMainFrame::CreateToolBar()
     QMainWindow* window = GetMainWindow();
     if (!m_toolBar.Load(korvane::kMainToolBar, this, window, kMainIconSize, m_commandBars, factory)) return FALSE;
     QToolBar* bar = m_toolBar.GetToolBar();
-    bar->setObjectName(kStandardToolBar);
+    bar->setObjectName(QString::fromStdString(korvane::CCommandCatalog::ToolBarTitle(korvane::kMainToolBar)));
     window->addToolBar(m_commandBars.mainToolBarArea, bar);
     // The toolbar's own context menu stands for the window's: the toolbar stays shown.
     window->setContextMenuPolicy(Qt::NoContextMenu);
@@ -486,6 +485,9 @@ void CMainFrame::OnTimer(UINT_PTR id)
     if (id == kStatusTimer) {
         UpdateStatusBar();
     } else if (id == kReopenTimer) {
+        // A modal dialog belongs to the active window: until the window system has activated the
+        // main window, the set-up would open on its own at the screen's corner.
+        if (!GetMainWindow()->isActiveWindow()) return;
         KillTimer(kReopenTimer);
         if (m_global.Type == -1) return;
         for (int i = 0; i < m_global.GetDeviceCount(); ++i) {

@@ -2,6 +2,7 @@
 // a stand-in channel frame; it sends on channel 0 of the virtual device, channel 1 receives.
 #pragma once
 
+#include "Deadline.h"
 #include "MessageProbe.h"
 #include "ModalAnswers.h"
 #include "PellixApp.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -73,11 +75,11 @@ protected:
         return testsupport::PumpUntil([&] { return !target->IsSending(); }, 120000);
     }
 
-    // Takes frames from the receiver until count have come; the frames taken.
-    std::vector<CanFrame> Receive(std::size_t count)
+    // Takes frames from the receiver until count have come or limit has passed; the frames taken.
+    std::vector<CanFrame> Receive(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(60))
     {
         std::vector<CanFrame> frames;
-        for (int tries = 0; frames.size() < count && tries < 600; ++tries) {
+        for (const testsupport::Deadline deadline(limit); frames.size() < count && !deadline.Passed();) {
             const std::vector<CanFrame> more = Received(kReceiver, 100);
             frames.insert(frames.end(), more.begin(), more.end());
         }

@@ -2,6 +2,7 @@
 // its bit rate whose transmit waits for room in the channel's transmit queue. A file offered
 // faster than the bus carries it still arrives whole.
 #include "FileSendFixture.h"
+#include "frame_bits.h"
 
 using namespace pellixtest;
 
@@ -17,6 +18,14 @@ std::vector<CanFrame> SlowFrames(uint32_t count)
         frames.push_back(DataFrame(0, false, {uint8_t(i >> 8), uint8_t(i), 0, 0, 0, 0, 0, 0}));
     }
     return frames;
+}
+
+// How long the 1 Mbit/s bus takes to carry frames, back to back.
+std::chrono::milliseconds BusTime(const std::vector<CanFrame>& frames)
+{
+    uint64_t bits = 0;
+    for (const CanFrame& frame : frames) bits += ferrolink::FrameBits(frame);
+    return std::chrono::milliseconds(bits / 1000);
 }
 
 std::string CanFileOf(const std::vector<CanFrame>& frames)
@@ -49,7 +58,9 @@ TEST_P(PacedBus, FileOfferedFasterThanTheBusCarriesArrivesWhole)
     ASSERT_TRUE(window->IsSending());
     ASSERT_TRUE(WaitUntilIdle());
     EXPECT_EQ(boxes.TakeTexts(), std::vector<std::string>{"发送完成"});
-    ExpectSameOnTheWire(Receive(frames.size()), frames);
+    // The send ends once the bus has taken the last frames into its transmit queue: they
+    // arrive within the bus's time for the file, and the margin covers a loaded machine.
+    ExpectSameOnTheWire(Receive(frames.size(), BusTime(frames) + std::chrono::seconds(30)), frames);
     EXPECT_TRUE(Received().empty());
 }
 

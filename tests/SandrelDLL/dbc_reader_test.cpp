@@ -1,6 +1,7 @@
 #include "DBCODManager.h"
 #include "ProtocolDump.h"
 #include "QuorvelLog.h"
+#include "SharedTestData.h"
 #include "TempDir.h"
 #include "kit/codec.h"
 
@@ -265,11 +266,12 @@ class SharedDbcExponents : public testing::TestWithParam<RealLineCase> {};
 
 TEST_P(SharedDbcExponents, LoadTheSignal)
 {
+    SKIP_WITHOUT_SHARED_TESTDATA();
     const auto& c = GetParam();
     testsupport::TempDir folder;
     CQuorvelLog log(folder.path().string());
     CDBCODManager reader(log);
-    ASSERT_TRUE(reader.Load(std::string(KORVANE_TESTDATA_DIR) + "/dbc/" + c.file));
+    ASSERT_TRUE(reader.Load((testsupport::SharedTestData() / "dbc" / c.file).string()));
     const bool extended = c.messageId > 2047;
     uint32_t key = c.messageId;
     reader.AdjustId(key, extended);
@@ -477,10 +479,11 @@ class SharedDbcFiles : public testing::TestWithParam<FileCase> {};
 // the signal pattern accepts, value entries of those signals.
 TEST_P(SharedDbcFiles, LoadWithTheirMessagesAndSignals)
 {
+    SKIP_WITHOUT_SHARED_TESTDATA();
     testsupport::TempDir folder;
     CQuorvelLog log(folder.path().string());
     CDBCODManager reader(log);
-    ASSERT_TRUE(reader.Load(std::string(KORVANE_TESTDATA_DIR) + "/dbc/" + GetParam().file));
+    ASSERT_TRUE(reader.Load((testsupport::SharedTestData() / "dbc" / GetParam().file).string()));
     size_t signals = 0;
     size_t values = 0;
     for (const auto* map : {&reader.StandardMessages, &reader.ExtendedMessages}) {
@@ -508,10 +511,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SharedDbcFile, MotohawkDecodesItsExampleFrame)
 {
+    SKIP_WITHOUT_SHARED_TESTDATA();
     testsupport::TempDir folder;
     CQuorvelLog log(folder.path().string());
     CDBCODManager reader(log);
-    ASSERT_TRUE(reader.Load(std::string(KORVANE_TESTDATA_DIR) + "/dbc/motohawk.dbc"));
+    ASSERT_TRUE(reader.Load((testsupport::SharedTestData() / "dbc" / "motohawk.dbc").string()));
     std::string out;
     ASSERT_TRUE(protocol_dump::DecodeLine(reader, "1F0#A5B6C7D8E9F00000", out));
     EXPECT_EQ(out, "frame 1F0#A5B6C7D8E9F00000 name=ExampleMessage\n"

@@ -7,6 +7,7 @@
 #include "ModalAnswers.h"
 #include "QtApp.h"
 #include "SandrelResources.h"
+#include "SharedTestData.h"
 #include "TempDir.h"
 #include "kit/codec.h"
 #include "kit/module_strings.h"
@@ -170,9 +171,10 @@ TEST_F(SandrelWindow, ARememberedProtocolLoadsWithoutTheDialog)
 
 TEST_F(SandrelWindow, LoadsEveryTestDbcAndACcpFile)
 {
+    SKIP_WITHOUT_SHARED_TESTDATA();
     OpenWithSample();
     std::vector<std::string> paths;
-    for (const auto& entry : std::filesystem::directory_iterator(KORVANE_TESTDATA_DIR "/dbc"))
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::SharedTestData() / "dbc"))
         if (entry.path().extension() == ".dbc") paths.push_back(entry.path().string());
     ASSERT_FALSE(paths.empty());
     paths.push_back(folder.write("DBCFiles/gear.CCP",

@@ -4,13 +4,13 @@
 // user's desktop, which the offscreen platform does not show.
 #pragma once
 
+#include "Deadline.h"
 #include "TempDir.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <csignal>
@@ -97,11 +97,7 @@ private:
     {
         const std::filesystem::path ready = m_folder.path() / "openbox-ready";
         m_openbox = Spawn({"openbox", "--startup", "touch " + ready.string()});
-        for (int waited = 0; waited < 20000; waited += 20) {
-            if (std::filesystem::exists(ready)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return testsupport::WaitFor([&] { return std::filesystem::exists(ready); }, std::chrono::seconds(20));
     }
 
     testsupport::TempDir m_folder;

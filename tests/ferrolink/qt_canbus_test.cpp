@@ -1,11 +1,14 @@
 // The Qt SerialBus back-end on Qt's virtualcan plug-in: devices share a bus through a TCP
 // server on 127.0.0.1, started by the first device of the process on the process's port.
+#include "Deadline.h"
 #include "bus_fixture.h"
 #include "error_state.h"
 #include "qt_canbus_device.h"
 #include "reserved_port.h"
 
 #include <QCanBusFrame>
+
+#include <chrono>
 
 namespace ferrolink::testing {
 namespace {
@@ -31,15 +34,14 @@ protected:
 
     int32_t SendQt(uint32_t index, const CanFrame& frame) { return lib().Transmit(kQtType, index, 0, &frame, 1); }
 
-    // Waits up to two seconds for count frames.
+    // Waits for count frames, up to a limit that leaves a loaded machine its margin.
     std::vector<CanFrame> ReceiveQt(uint32_t index, std::size_t count)
     {
         std::vector<CanFrame> frames;
         CanFrame frame{};
-        for (int round = 0; round < 20 && frames.size() < count; ++round) {
-            while (frames.size() < count && lib().Receive(kQtType, index, 0, &frame, 1, 100) == 1) {
-                frames.push_back(frame);
-            }
+        for (const testsupport::Deadline deadline(std::chrono::seconds(20));
+             frames.size() < count && !deadline.Passed();) {
+            if (lib().Receive(kQtType, index, 0, &frame, 1, 100) == 1) frames.push_back(frame);
         }
         return frames;
     }

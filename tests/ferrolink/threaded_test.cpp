@@ -1,3 +1,4 @@
+#include "Deadline.h"
 #include "bus_fixture.h"
 
 #include <atomic>
@@ -9,6 +10,10 @@ namespace ferrolink::testing {
 namespace {
 
 using VirtualBusTest = BusFixture;
+
+// The frames these tests wait for take the bus a few seconds at most (12 000 frames at 1 Mbit/s);
+// the rest is margin for a loaded machine.
+constexpr auto kReceiveLimit = std::chrono::seconds(60);
 
 TEST_F(VirtualBusTest, ReceiveWakesWhenAFrameArrives)
 {
@@ -76,10 +81,10 @@ TEST_F(VirtualBusTest, ConcurrentSendersReachAReceiverCompleteAndInOrder)
     std::vector<uint32_t> next(kSenders, 0);
     uint32_t received = 0;
     std::vector<CanFrame> frames(100);
-    for (int idle = 0; received < kSenders * kFramesEach && idle < 50;) {
+    for (const testsupport::Deadline deadline(kReceiveLimit);
+         received < kSenders * kFramesEach && !deadline.Passed();) {
         if (lib().GetReceiveNum(kType, 1, 0) == 0) std::this_thread::yield();
         const int32_t n = lib().Receive(kType, 1, 0, frames.data(), 100, 100);
-        idle = n > 0 ? 0 : idle + 1;
         for (int32_t i = 0; i < n; ++i) {
             const CanFrame& frame = frames[i];
             ASSERT_LT(frame.id, kSenders);
@@ -101,9 +106,8 @@ protected:
     std::vector<CanFrame> ReceiveCount(uint32_t index, uint32_t can, std::size_t count)
     {
         std::vector<CanFrame> frames;
-        for (int idle = 0; idle < 50 && frames.size() < count;) {
+        for (const testsupport::Deadline deadline(kReceiveLimit); frames.size() < count && !deadline.Passed();) {
             const auto more = ReceiveAll(index, can, 100);
-            idle = more.empty() ? idle + 1 : 0;
             frames.insert(frames.end(), more.begin(), more.end());
         }
         return frames;
@@ -150,7 +154,14 @@ TEST_F(PacedBusTest, WaitingTransmitEndsWhenTheChannelCannotSend)
     StartChannel(0, 1);
     int32_t taken = -1;
     std::thread sender([&] { taken = lib().Transmit(kType, 0, 0, frames.data(), 1500); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The first frame's error (nobody at its bit rate acknowledges it) shows that the
+    // transmission has filled the transmit queue and waits for room.
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            CanErrorInfo error{};
+            return lib().ReadErrInfo(kType, 0, 0, &error) == 1 && error.code != 0;
+        },
+        kReceiveLimit));
     ASSERT_EQ(lib().ResetCAN(kType, 0, 0), 1u);
     sender.join();
     EXPECT_GE(taken, 1000);

@@ -17,27 +17,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 
 #include <filesystem>
-#include <functional>
 
 using namespace morkett;
 using testsupport::MessageProbe;
+using testsupport::WhenModal;
 
 namespace {
-
-// Waits for the next modal window and hands it to act; gives up after a few seconds.
-void WhenModal(std::function<void(QWidget*)> act, int triesLeft = 500)
-{
-    QTimer::singleShot(10, [act = std::move(act), triesLeft]() mutable {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            act(modal);
-        } else if (triesLeft > 0) {
-            WhenModal(std::move(act), triesLeft - 1);
-        }
-    });
-}
 
 // Chooses path in the save dialog, and agrees to replace the file when it exists.
 void SaveAs(const std::string& path)

@@ -10,6 +10,7 @@
 #include "DlgCustomize.h"
 #include "KorvaneApp.h"
 #include "MainFrame.h"
+#include "ProbeSteps.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,43 +23,19 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 namespace {
+
+using probe::KitDialog;
+using probe::OpenChannel;
+using testsupport::WhenModal;
 
 constexpr int kCloseIndex = 4;  // 关闭 on the channel toolbar
 constexpr int kSaveDialogLimitMs = 20000;
 const QKeyCombination kCtrlShiftS(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_S);
 
 int outcome = 0;
-
-// Runs action on the next modal window once it shows.
-void WhenModal(const std::function<void(QWidget*)>& action)
-{
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        action(modal);
-        return;
-    }
-    QTimer::singleShot(10, [action] { WhenModal(action); });
-}
-
-template <typename Dialog>
-Dialog* KitDialog(QWidget* modal)
-{
-    return dynamic_cast<Dialog*>(kit::CWnd::FromWidget(modal));
-}
-
-// The device set-up of the first device, answered with OK: one channel window opens. The set-up
-// of the device used last does not open again by itself.
-void OpenChannel(CMainFrame& frame)
-{
-    frame.KillTimer(CMainFrame::kReopenTimer);
-    WhenModal([](QWidget* modal) {
-        if (auto* setUp = KitDialog<kit::CDialog>(modal)) setUp->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
-    });
-    frame.OnDeviceCommand(0);
-}
 
 void Customize(CMainFrame& frame)
 {

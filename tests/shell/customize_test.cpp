@@ -40,15 +40,8 @@ const std::vector<UINT> kChannelBarButtons = {32887, 0, 32888, 32889, 32890, 0, 
 // Runs action on the next message box that comes up over the dialog already open.
 void WhenMessageBox(std::function<void(QMessageBox*)> action)
 {
-    auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [action, poll](int triesLeft) {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            action(box);
-        } else if (triesLeft > 0) {
-            QTimer::singleShot(10, [poll, triesLeft] { (*poll)(triesLeft - 1); });
-        }
-    };
-    QTimer::singleShot(0, [poll] { (*poll)(6000); });
+    testsupport::WhenModal([action](QWidget* box) { action(static_cast<QMessageBox*>(box)); },
+                           [](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; });
 }
 
 // Answers the next message box with button, keeping its text.

@@ -132,6 +132,34 @@ TEST_F(ShellTest, TheLastDeviceTypeOpensItsSetUpShortlyAfterStart)
     EXPECT_TRUE(testsupport::PumpUntil([&] { return opened; }, 3000));
 }
 
+// The set-up of the device used last waits until the main window is active, then opens over it
+// as its modal dialog (at start the window system may activate the main window late).
+TEST_F(ShellTest, TheLastDevicesSetUpWaitsForTheMainWindowAndOpensOverIt)
+{
+    Start(kPair, "[LastSet]\r\nType=4\r\n");
+    QWidget other;
+    other.setGeometry(0, 0, 100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(testsupport::PumpUntil([&other] { return other.isActiveWindow(); }));
+    QWidget* owner = nullptr;
+    QPoint centre;
+    shelltest::WhenModal([&](QWidget* dialog) {
+        owner = dialog->parentWidget();
+        centre = dialog->geometry().center();
+        shelltest::FindButton(dialog, "取消")->click();
+    });
+    MainFrame().OnTimer(CMainFrame::kReopenTimer);
+    EXPECT_EQ(owner, nullptr) << "no set-up while another window is active";
+
+    QMainWindow* mainWindow = MainFrame().GetMainWindow();
+    mainWindow->activateWindow();
+    ASSERT_TRUE(testsupport::PumpUntil([mainWindow] { return mainWindow->isActiveWindow(); }));
+    MainFrame().OnTimer(CMainFrame::kReopenTimer);
+    EXPECT_EQ(owner, mainWindow);
+    EXPECT_LT((centre - mainWindow->geometry().center()).manhattanLength(), 10);
+}
+
 // The frame with the recording host bound and its call log.
 class ToolCommandTest : public ShellTest {
 protected:

@@ -6,8 +6,9 @@
 #include "InputFile.h"
 #include "InputKind.h"
 #include "KorvaneView.h"
-#include "PellixFiles.h"
 #include "Pellix.h"
+#include "PellixFiles.h"
+#include "kit/dialog.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -24,6 +25,7 @@ using shelltest::WhenModal;
 
 constexpr const char* kPair = "[DEVICEINFO]\r\nCOUNT=1\r\n1=Pair|4|2|direct.so\r\n";
 constexpr uint32_t kDevType = 4;
+constexpr int kRecorderWrittenField = 1004;  // the recorder window's count of frames written
 
 // Chooses path in the save dialog.
 void SaveAs(const std::string& path)
@@ -87,7 +89,8 @@ TEST_F(HostToolsTest, RecordingOfTheReceivingChannelReplaysFrameForFrame)
     SaveAs(path);
     receiver->OnCommand(ID_TOOL_RECORD);
     ASSERT_EQ(receiver->m_bToolOpen[TOOL_RECORDER].load(), 1);
-    EXPECT_NE(TopLevelTitled("实时保存"), nullptr);
+    auto* status = dynamic_cast<kit::CDialog*>(kit::CWnd::FromWidget(TopLevelTitled("实时保存")));
+    ASSERT_NE(status, nullptr);
 
     // Sent on channel 0 in rounds the receive thread keeps up with.
     constexpr uint32_t kFrames = 100000;
@@ -99,6 +102,10 @@ TEST_F(HostToolsTest, RecordingOfTheReceivingChannelReplaysFrameForFrame)
             ASSERT_EQ(VCI_Transmit(kDevType, 0, 0, &sent[batch], 100), 100);
         ASSERT_TRUE(testsupport::PumpUntil([&] { return channel.rxCount.load() >= at + 1000; }));
     }
+    // The receive thread counts a batch before it hands the batch to the recorder: the recording
+    // stops once the recorder's window shows every frame written.
+    EXPECT_TRUE(testsupport::PumpUntil(
+        [&] { return status->GetDlgItemText(kRecorderWrittenField) == std::to_string(kFrames); }));
     receiver->OnCommand(ID_TOOL_STOP_RECORD);
     EXPECT_EQ(receiver->m_bToolOpen[TOOL_RECORDER].load(), 0);
     EXPECT_EQ(TopLevelTitled("实时保存"), nullptr);

@@ -1,9 +1,11 @@
 // The program's start-up and exit, run as a program from a temporary program folder.
+#include "Deadline.h"
 #include "NestedXml.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -79,6 +81,13 @@ public:
             _exit(127);
         }
         return pid;
+    }
+
+    // The analysis host and its error display beside the program.
+    void AddAnalysisHost() const
+    {
+        for (const char* library : {MORKETT_FILE, TOVRIN_FILE})
+            fs::copy_file(library, folder.path() / fs::path(library).filename());
     }
 
     fs::path Path(const char* name) const { return folder.path() / name; }
@@ -173,11 +182,9 @@ bool CatchesSignal(pid_t pid, int signal)
 // (then it is killed).
 int WaitForExit(pid_t pid)
 {
-    for (int waited = 0; waited < 30000; waited += 10) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        usleep(10000);
-    }
+    int status = 0;
+    if (testsupport::WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(30)))
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     return -1;
@@ -190,8 +197,7 @@ TEST_P(TerminationSignalTest, EndsTheProgramAsItsCloseBoxDoes)
     ProgramFolder program("[LastSet]\r\nShowBuffer=777\r\n", KORVANE_FILE);
     const pid_t pid = program.Launch();
     ASSERT_GT(pid, 0);
-    for (int tries = 0; tries < 3000 && !CatchesSignal(pid, GetParam()); ++tries) usleep(10000);
-    ASSERT_TRUE(CatchesSignal(pid, GetParam()));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return CatchesSignal(pid, GetParam()); }, std::chrono::seconds(30)));
     kill(pid, GetParam());
     ASSERT_EQ(WaitForExit(pid), 0);
     const std::string settings = ReadFile(program.Path("korvane.ini"));
@@ -214,6 +220,15 @@ TEST_P(OpenWhenSignalledTest, TheSignalClosesItFirstAndThenTheProgram)
 
 INSTANTIATE_TEST_SUITE_P(Open, OpenWhenSignalledTest, testing::Values("menu", "about"),
                          [](const auto& info) { return std::string(info.param); });
+
+// A tool window refuses to be closed on its own: the program ends all the same.
+TEST(StartUpAndExit, ATerminationSignalEndsTheProgramWithAToolWindowOpen)
+{
+    ProgramFolder program("", SIGNAL_PROBE_FILE);
+    program.AddAnalysisHost();
+    ASSERT_EQ(program.Run("PROBE_OPEN=tool"), 0) << "3: the error display never showed; -1: the program went on";
+    EXPECT_NE(ReadFile(program.Path("korvane.ini")).find("[LastSet]"), std::string::npos);
+}
 
 TEST(StartUpAndExit, ALastDeviceTypeThatNoDeviceHasOpensNothing)
 {

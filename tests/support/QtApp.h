@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -50,19 +51,20 @@ inline void Pump()
     QApplication::processEvents();
 }
 
-// Runs action on the next modal widget once it shows (within a minute, however loaded the
-// machine is).
-inline void WhenModal(std::function<void(QWidget*)> action)
+// Runs action on the next modal widget (the next that matches, when matches is given) once it
+// shows (within a minute, however loaded the machine is).
+inline void WhenModal(std::function<void(QWidget*)> action, std::function<bool(QWidget*)> matches = {})
 {
-    auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [action, poll](int triesLeft) {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [action, matches, poll, deadline = QDeadlineTimer(60000)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && (!matches || matches(modal))) {
             action(modal);
-        } else if (triesLeft > 0) {
-            QTimer::singleShot(10, [poll, triesLeft] { (*poll)(triesLeft - 1); });
+        } else if (!deadline.hasExpired()) {
+            QTimer::singleShot(10, [poll] { (*poll)(); });
         }
     };
-    QTimer::singleShot(0, [poll] { (*poll)(6000); });
+    QTimer::singleShot(0, [poll] { (*poll)(); });
 }
 
 }  // namespace testsupport

@@ -4,29 +4,16 @@
 
 #include "CANGlobal.h"
 #include "ChannelEngine.h"
+#include "Deadline.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
-#include <chrono>
-#include <functional>
 #include <memory>
-#include <thread>
 
 namespace testsupport {
-
-// Polls until done() holds or two seconds pass.
-inline bool WaitFor(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // The frame a channel window belongs to: five tool flags and a window handle of its own.
 struct TestFrame {

@@ -56,15 +56,16 @@ LPARAM PointParam(const QPoint& point)
 // The message of a left-button or move event (0 for other events), client or non-client.
 UINT MouseMessage(const QEvent& event, bool nonClient)
 {
-    const auto& mouse = static_cast<const QMouseEvent&>(event);
+    // Only a mouse event may be seen as one.
+    const auto leftButton = [&] { return static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton; };
     switch (event.type()) {
     case QEvent::MouseMove: return nonClient ? WM_NCMOUSEMOVE : WM_MOUSEMOVE;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        if (mouse.button() != Qt::LeftButton) return 0;
+        if (!leftButton()) return 0;
         return nonClient ? WM_NCLBUTTONDOWN : WM_LBUTTONDOWN;
     case QEvent::MouseButtonRelease:
-        if (mouse.button() != Qt::LeftButton) return 0;
+        if (!leftButton()) return 0;
         return nonClient ? WM_NCLBUTTONUP : WM_LBUTTONUP;
     default: return 0;
     }

@@ -1,0 +1,30 @@
+// Steps the korvane probes take in their own run, before they end it.
+#pragma once
+
+#include "MainFrame.h"
+#include "QtApp.h"
+
+#include <kit/dialog.h>
+
+#include <QWidget>
+
+namespace probe {
+
+template <typename Dialog>
+Dialog* KitDialog(QWidget* modal)
+{
+    return dynamic_cast<Dialog*>(kit::CWnd::FromWidget(modal));
+}
+
+// The device set-up of the first device, answered with OK: one channel window opens. The set-up
+// of the device used last does not open again by itself.
+inline void OpenChannel(CMainFrame& frame)
+{
+    frame.KillTimer(CMainFrame::kReopenTimer);
+    testsupport::WhenModal([](QWidget* modal) {
+        if (auto* setUp = KitDialog<kit::CDialog>(modal)) setUp->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
+    });
+    frame.OnDeviceCommand(0);
+}
+
+}  // namespace probe
