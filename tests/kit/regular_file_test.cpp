@@ -50,7 +50,7 @@ TEST_P(NamedFile, OpensOnlyARegularFile)
     struct stat status {};
     EXPECT_EQ(kit::ReadRegularFile(path, bytes, &status), c.opens);
     EXPECT_EQ(bytes, c.opens ? "keptabc" : "kept");
-    if (c.opens) EXPECT_EQ(status.st_size, 3);
+    EXPECT_EQ(status.st_size, c.opens ? 3 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
