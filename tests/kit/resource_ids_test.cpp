@@ -18,7 +18,10 @@ struct IdsCase {
     const char* constants;  // the header after its two opening lines
 };
 
-void PrintTo(const IdsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const IdsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ResourceIds : public testing::TestWithParam<IdsCase> {};
 
@@ -40,24 +43,22 @@ TEST_P(ResourceIds, NameEachIdOnce)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Resources, ResourceIds,
-    testing::Values(
-        IdsCase{"control_of_two_dialogs",
-                R"(<resource>
+INSTANTIATE_TEST_SUITE_P(Resources, ResourceIds,
+                         testing::Values(IdsCase{"control_of_two_dialogs",
+                                                 R"(<resource>
   <dialog id="146" name="IDD_BASIC"><control class="BUTTON" id="1017" name="IDC_SEND"/></dialog>
   <dialog id="147" name="IDD_LIST"><control class="BUTTON" id="1017" name="IDC_SEND"/></dialog>
 </resource>)",
-                true,
-                "inline constexpr unsigned IDD_BASIC = 146;\n"
-                "inline constexpr unsigned IDC_SEND = 1017;  // BUTTON\n"
-                "inline constexpr unsigned IDD_LIST = 147;\n"},
-        IdsCase{"one_name_on_two_ids",
-                R"(<resource>
+                                                 true,
+                                                 "inline constexpr unsigned IDD_BASIC = 146;\n"
+                                                 "inline constexpr unsigned IDC_SEND = 1017;  // BUTTON\n"
+                                                 "inline constexpr unsigned IDD_LIST = 147;\n"},
+                                         IdsCase{"one_name_on_two_ids",
+                                                 R"(<resource>
   <dialog id="146"><control class="BUTTON" id="1017" name="IDC_SEND"/></dialog>
   <dialog id="147"><control class="BUTTON" id="1018" name="IDC_SEND"/></dialog>
 </resource>)",
-                false, ""}),
-    [](const auto& info) { return info.param.name; });
+                                                 false, ""}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
