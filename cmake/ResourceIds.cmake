@@ -1,10 +1,13 @@
 # Writes OUTPUT, a C++ header with one constant for every element of INPUT (a module's built-in
 # resources) that carries a name attribute: inline constexpr unsigned NAME = id;. Code names its
 # dialogs, controls and strings through these, so an id that the resources do not hold does not
-# compile. Run by korvane_module_resources at build time.
+# compile. A name may stand on several elements of one id, as on a control that two dialogs
+# share. Run by korvane_module_resources at build time.
 file(READ ${INPUT} xml)
 string(REGEX MATCHALL "<[A-Za-z]+[^>]*[ \t\r\n]name=\"[^\"]*\"[^>]*>" tags "${xml}")
 set(constants "")
+set(names "")
+set(ids "")
 foreach(tag IN LISTS tags)
   string(REGEX MATCH "[ \t\r\n]name=\"([^\"]*)\"" ignored "${tag}")
   set(name "${CMAKE_MATCH_1}")
@@ -18,6 +21,16 @@ foreach(tag IN LISTS tags)
   if(id LESS 0)
     math(EXPR id "${id} + 65536")
   endif()
+  list(FIND names "${name}" named)
+  if(NOT named EQUAL -1)
+    list(GET ids ${named} namedId)
+    if(NOT namedId EQUAL id)
+      message(FATAL_ERROR "${INPUT}: ${name} names both ${namedId} and ${id}")
+    endif()
+    continue()
+  endif()
+  list(APPEND names "${name}")
+  list(APPEND ids "${id}")
   string(REGEX MATCH "class=\"([^\"]*)\"" ignored "${tag}")
   set(comment "")
   if(CMAKE_MATCH_1)

@@ -154,7 +154,7 @@ BOOL CChildFrame::Create(QMdiArea* area)
     if (!CreateToolBars() || !CreatePanes()) return FALSE;
     if (!m_dlgSendBase.Create(CDlgSendBase::IDD, this) || !m_dlgSendAdv.Create(CDlgSendAdv::IDD, this)) return FALSE;
     AttachToPane(*m_panes[0], m_dlgSendBase);
-    AttachToPane(*m_panes[1], m_dlgSendAdv, m_dlgSendAdv.GetDlgItem(CDlgSendAdv::kTableId));
+    AttachToPane(*m_panes[1], m_dlgSendAdv, m_dlgSendAdv.GetDlgItem(IDC_SEND_LIST_TABLE));
     SetTimer(kBindSendDialogsTimer, kBindSendDialogsDelayMs);
     return TRUE;
 }

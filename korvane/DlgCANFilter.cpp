@@ -1,6 +1,7 @@
 #include "DlgCANFilter.h"
 
 #include "FilterNumbers.h"
+#include "HexText.h"
 #include "ReportCANFilter.h"
 #include "name_share/Helpers.h"
 
@@ -76,13 +77,6 @@ std::string DataTitle(int byte, int bit)
     return Format("D\na\nt\na\n%d\n.%02d", byte, bit);
 }
 
-std::string HexWord(uint32_t value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", value);
-    return text;
-}
-
 // The columns of one data byte, bits 7 to 0, shown in the filter 1 row at the bits given.
 FilterBitGroup DataGroup(int byte, const std::array<int, 8>& bits)
 {
@@ -145,8 +139,8 @@ BOOL CDlgCANFilter::OnInitDialog()
     Select(IDC_FILTER_FRAME_TYPE, m_state.frameType);
     // The mask first: in custom mode each edit's change reads both, and an empty code edit
     // keeps the code.
-    SetDlgItemText(IDC_FILTER_MASK, HexWord(m_state.accMask));
-    SetDlgItemText(IDC_FILTER_CODE, HexWord(m_state.accCode));
+    SetDlgItemText(IDC_FILTER_MASK, korvane::HexWord(m_state.accMask));
+    SetDlgItemText(IDC_FILTER_CODE, korvane::HexWord(m_state.accCode));
     CheckDlgButton(IDC_FILTER_CUSTOM, m_state.custom ? BST_CHECKED : BST_UNCHECKED);
     UpdateControls();
     if (m_state.mode == kStandardSingleId && m_state.singleId != FilterState::kNoSingleId)
@@ -295,8 +289,8 @@ void CDlgCANFilter::AddModeNineGroups()
 
 void CDlgCANFilter::ShowCodeAndMask()
 {
-    SetDlgItemText(IDC_FILTER_CODE, HexWord(m_state.accCode));
-    SetDlgItemText(IDC_FILTER_MASK, HexWord(m_state.accMask));
+    SetDlgItemText(IDC_FILTER_CODE, korvane::HexWord(m_state.accCode));
+    SetDlgItemText(IDC_FILTER_MASK, korvane::HexWord(m_state.accMask));
 }
 
 void CDlgCANFilter::OnModeChanged()

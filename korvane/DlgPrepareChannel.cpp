@@ -38,7 +38,7 @@ CDlgPrepareChannel::CDlgPrepareChannel(CCANGlobal& global, DeviceRecord* device,
 {
 }
 
-QComboBox* CDlgPrepareChannel::List(int id) const
+QComboBox* CDlgPrepareChannel::List(UINT id) const
 {
     return GetDlgItemAs<QComboBox>(id);
 }
@@ -47,7 +47,7 @@ BOOL CDlgPrepareChannel::OnInitDialog()
 {
     name_share::CBaseDlg::OnInitDialog();
     const uint32_t* inUse = m_global.GetChannelBitmap(m_pDevice->devType);
-    QComboBox* indexes = List(kDevIndexList);
+    QComboBox* indexes = List(IDC_CHANNEL_DEVICE_INDEX);
     for (int d = 0; d < CCANGlobal::kDeviceIndices; ++d)
         if (CCANGlobal::HasFreeChannel(m_pDevice->channelCount, inUse[d])) indexes->addItem(QString::number(d), d);
     indexes->setCurrentIndex(indexes->count() > 0 ? 0 : -1);
@@ -55,14 +55,14 @@ BOOL CDlgPrepareChannel::OnInitDialog()
 
     CanInitConfig init{};
     m_global.ReadInitConfig(init);
-    SetDlgItemText(kBtr0Edit, Hex2(init.btr0));
-    SetDlgItemText(kBtr1Edit, Hex2(init.btr1));
+    SetDlgItemText(IDC_CHANNEL_BTR0, Hex2(init.btr0));
+    SetDlgItemText(IDC_CHANNEL_BTR1, Hex2(init.btr1));
 
-    QComboBox* modes = List(kModeList);
+    QComboBox* modes = List(IDC_CHANNEL_MODE);
     for (unsigned id : kModeTexts) modes->addItem(name_share::LoadResText(id));
     modes->setCurrentIndex(init.mode < modes->count() ? init.mode : -1);
 
-    QComboBox* bauds = List(kBaudList);
+    QComboBox* bauds = List(IDC_CHANNEL_BAUD);
     const uint32_t savedKey = init.btr1 * 256u + init.btr0;
     int selected = -1;
     for (const korvane::BitRateEntry& entry : korvane::kBitRates) {
@@ -78,7 +78,7 @@ BOOL CDlgPrepareChannel::OnInitDialog()
 
 void CDlgPrepareChannel::FillChannels(int devIndex)
 {
-    QComboBox* channels = List(kChannelList);
+    QComboBox* channels = List(IDC_CHANNEL_INDEX);
     channels->clear();
     if (devIndex >= 0) {
         const uint32_t word = m_global.GetChannelBitmap(m_pDevice->devType)[devIndex];
@@ -89,22 +89,22 @@ void CDlgPrepareChannel::FillChannels(int devIndex)
     channels->setCurrentIndex(channels->count() > 0 ? 0 : -1);
     const BOOL canOpen = channels->count() > 0;
     EnableDlgItem(IDOK, canOpen);
-    EnableDlgItem(kOkAndStartButton, canOpen);
+    EnableDlgItem(IDC_CHANNEL_OK_AND_START, canOpen);
 }
 
 void CDlgPrepareChannel::SetCustomBaud(BOOL custom)
 {
-    EnableDlgItem(kBaudList, !custom);
-    CheckDlgButton(kCustomBaudBox, custom ? BST_CHECKED : BST_UNCHECKED);
-    EnableDlgItem(kBtr0Edit, custom);
-    EnableDlgItem(kBtr1Edit, custom);
+    EnableDlgItem(IDC_CHANNEL_BAUD, !custom);
+    CheckDlgButton(IDC_CHANNEL_CUSTOM_BAUD, custom ? BST_CHECKED : BST_UNCHECKED);
+    EnableDlgItem(IDC_CHANNEL_BTR0, custom);
+    EnableDlgItem(IDC_CHANNEL_BTR1, custom);
 }
 
 BOOL CDlgPrepareChannel::OnCommand(UINT id)
 {
     switch (id) {
-    case kCustomBaudBox: OnCustomBaud(); return TRUE;
-    case kOkAndStartButton: OnOkAndStart(); return TRUE;
+    case IDC_CHANNEL_CUSTOM_BAUD: OnCustomBaud(); return TRUE;
+    case IDC_CHANNEL_OK_AND_START: OnOkAndStart(); return TRUE;
     default: return name_share::CBaseDlg::OnCommand(id);
     }
 }
@@ -112,9 +112,9 @@ BOOL CDlgPrepareChannel::OnCommand(UINT id)
 BOOL CDlgPrepareChannel::OnNotify(UINT id, UINT code)
 {
     if (code != CBN_SELCHANGE) return name_share::CBaseDlg::OnNotify(id, code);
-    if (id == kBaudList) {
+    if (id == IDC_CHANNEL_BAUD) {
         OnBaudChange();
-    } else if (id == kDevIndexList) {
+    } else if (id == IDC_CHANNEL_DEVICE_INDEX) {
         OnDevIndexChange();
     } else {
         return FALSE;
@@ -124,20 +124,20 @@ BOOL CDlgPrepareChannel::OnNotify(UINT id, UINT code)
 
 void CDlgPrepareChannel::OnCustomBaud()
 {
-    SetCustomBaud(IsDlgButtonChecked(kCustomBaudBox) == BST_CHECKED);
+    SetCustomBaud(IsDlgButtonChecked(IDC_CHANNEL_CUSTOM_BAUD) == BST_CHECKED);
 }
 
 void CDlgPrepareChannel::OnBaudChange()
 {
-    const int key = SelectedData(List(kBaudList));
+    const int key = SelectedData(List(IDC_CHANNEL_BAUD));
     if (key < 0) return;
-    SetDlgItemText(kBtr0Edit, Hex2(key & 0xFF));
-    SetDlgItemText(kBtr1Edit, Hex2(key / 256));
+    SetDlgItemText(IDC_CHANNEL_BTR0, Hex2(key & 0xFF));
+    SetDlgItemText(IDC_CHANNEL_BTR1, Hex2(key / 256));
 }
 
 void CDlgPrepareChannel::OnDevIndexChange()
 {
-    FillChannels(SelectedData(List(kDevIndexList)));
+    FillChannels(SelectedData(List(IDC_CHANNEL_DEVICE_INDEX)));
 }
 
 void CDlgPrepareChannel::OnOkAndStart()
@@ -148,19 +148,19 @@ void CDlgPrepareChannel::OnOkAndStart()
 
 void CDlgPrepareChannel::OnOK()
 {
-    QComboBox* channels = List(kChannelList);
-    const int devIndex = SelectedData(List(kDevIndexList));
+    QComboBox* channels = List(IDC_CHANNEL_INDEX);
+    const int devIndex = SelectedData(List(IDC_CHANNEL_DEVICE_INDEX));
     if (devIndex < 0 || channels->count() == 0) {
         m_bAutoStart = 0;
         return;
     }
-    m_bAllChannels = IsDlgButtonChecked(kAllChannelsBox) == BST_CHECKED;
+    m_bAllChannels = IsDlgButtonChecked(IDC_CHANNEL_ALL) == BST_CHECKED;
     const int n = m_bAllChannels ? channels->count() : 1;
     const int first = m_bAllChannels ? 0 : std::max(channels->currentIndex(), 0);
     CanInitConfig init = DefaultInitConfig();
-    init.btr0 = ReadHexByte(GetDlgItemText(kBtr0Edit));
-    init.btr1 = ReadHexByte(GetDlgItemText(kBtr1Edit));
-    init.mode = static_cast<BYTE>(std::max(List(kModeList)->currentIndex(), 0));
+    init.btr0 = ReadHexByte(GetDlgItemText(IDC_CHANNEL_BTR0));
+    init.btr1 = ReadHexByte(GetDlgItemText(IDC_CHANNEL_BTR1));
+    init.mode = static_cast<BYTE>(std::max(List(IDC_CHANNEL_MODE)->currentIndex(), 0));
 
     uint32_t* inUse = m_global.GetChannelBitmap(m_pDevice->devType);
     m_pChannels.clear();

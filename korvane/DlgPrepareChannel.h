@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CANGlobal.h"
+#include "korvaneIds.h"
 #include "name_share/BaseDlg.h"
 
 #include <memory>
@@ -13,16 +14,7 @@ class QComboBox;
 
 class CDlgPrepareChannel : public name_share::CBaseDlg {
 public:
-    static constexpr UINT IDD = 136;
-    static constexpr int kAllChannelsBox = 1003;
-    static constexpr int kModeList = 3004;
-    static constexpr int kDevIndexList = 1001;
-    static constexpr int kChannelList = 1002;
-    static constexpr int kBaudList = 1011;
-    static constexpr int kCustomBaudBox = 1016;
-    static constexpr int kBtr0Edit = 3005;
-    static constexpr int kBtr1Edit = 3006;
-    static constexpr int kOkAndStartButton = 1004;
+    static constexpr UINT IDD = IDD_PREPARE_CHANNEL;
 
     CDlgPrepareChannel(CCANGlobal& global, DeviceRecord* device, kit::CWnd* parent = nullptr);
 
@@ -46,8 +38,8 @@ public:
     BOOL m_bAllChannels = 0;
 
 private:
-    QComboBox* List(int id) const;
-    // List 1002 anew with the free channels of device index devIndex; OK follows whether any is.
+    QComboBox* List(UINT id) const;
+    // The channel list anew with the free channels of device index devIndex; OK follows whether any is.
     void FillChannels(int devIndex);
 
     CCANGlobal& m_global;

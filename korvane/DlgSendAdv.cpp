@@ -11,13 +11,6 @@
 
 namespace {
 
-constexpr int kCountEdit = 1014;
-constexpr int kIntervalEdit = 1016;
-constexpr int kFrameIntervalEdit = 1019;
-constexpr int kExportButton = 1022;
-constexpr int kImportButton = 1023;
-constexpr int kDataFormatList = 1047;
-
 constexpr unsigned kTypeTitle = 61495, kFormatTitle = 61494, kIdTitle = 61493, kDataTitle = 61497;
 constexpr unsigned kStandardText = 61504, kExtendedText = 61505, kDataFrameText = 61502, kRemoteFrameText = 61503;
 constexpr std::initializer_list<unsigned> kDataFormatTexts = {61448, 61447};
@@ -72,7 +65,7 @@ CDlgSendAdv::~CDlgSendAdv()
 
 CSendListTable* CDlgSendAdv::GetTable() const
 {
-    return SendListTableOf(GetDlgItem(kTableId));
+    return SendListTableOf(GetDlgItem(IDC_SEND_LIST_TABLE));
 }
 
 BOOL CDlgSendAdv::OnInitDialog()
@@ -82,13 +75,13 @@ BOOL CDlgSendAdv::OnInitDialog()
     GetWidget()->setMinimumSize(0, 0);
     GetWidget()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (m_bTextOnly) return TRUE;
-    if (QWidget* table = GetDlgItem(kTableId)) new TableBottomFollower(GetWidget(), table);
+    if (QWidget* table = GetDlgItem(IDC_SEND_LIST_TABLE)) new TableBottomFollower(GetWidget(), table);
     if (CSendListTable* table = GetTable()) SetUpTable(*table);
-    send_dialog::FillList(GetDlgItemAs<QComboBox>(send_dialog::kSendModeList), send_dialog::kSendModeTexts, 0);
-    SetDlgItemText(kCountEdit, "1");
-    SetDlgItemText(kIntervalEdit, "0");
-    SetDlgItemText(kFrameIntervalEdit, "0");
-    send_dialog::FillList(GetDlgItemAs<QComboBox>(kDataFormatList), kDataFormatTexts, 0);
+    send_dialog::FillList(GetDlgItemAs<QComboBox>(IDC_SEND_MODE), send_dialog::kSendModeTexts, 0);
+    SetDlgItemText(IDC_SEND_COUNT, "1");
+    SetDlgItemText(IDC_SEND_INTERVAL, "0");
+    SetDlgItemText(IDC_SEND_FRAME_INTERVAL, "0");
+    send_dialog::FillList(GetDlgItemAs<QComboBox>(IDC_SEND_DATA_FORMAT), kDataFormatTexts, 0);
     m_bHex = 1;
     return TRUE;
 }
@@ -118,17 +111,17 @@ send_list_csv::ColumnTitles CDlgSendAdv::ColumnTitles()
 BOOL CDlgSendAdv::OnCommand(UINT id)
 {
     switch (id) {
-    case send_dialog::kSendButton: OnSend(); return TRUE;
-    case send_dialog::kStopButton: OnStop(); return TRUE;
-    case kExportButton: ExportList(); return TRUE;
-    case kImportButton: ImportList(); return TRUE;
+    case IDC_SEND: OnSend(); return TRUE;
+    case IDC_SEND_STOP: OnStop(); return TRUE;
+    case IDC_SEND_LIST_EXPORT: ExportList(); return TRUE;
+    case IDC_SEND_LIST_IMPORT: ImportList(); return TRUE;
     default: return CSendDialog::OnCommand(id);
     }
 }
 
 BOOL CDlgSendAdv::OnNotify(UINT id, UINT code)
 {
-    if (id == kDataFormatList && code == CBN_SELCHANGE) {
+    if (id == IDC_SEND_DATA_FORMAT && code == CBN_SELCHANGE) {
         OnDataFormat();
         return TRUE;
     }
@@ -163,7 +156,7 @@ void CDlgSendAdv::ShowSendList()
         table->BuildRecords(m_global.m_sendList);
         table->Populate();
     }
-    if (auto* format = GetDlgItemAs<QComboBox>(kDataFormatList)) format->setCurrentIndex(0);
+    if (auto* format = GetDlgItemAs<QComboBox>(IDC_SEND_DATA_FORMAT)) format->setCurrentIndex(0);
     m_bHex = 1;
 }
 
@@ -172,11 +165,11 @@ void CDlgSendAdv::CollectRows()
     CSendListTable* table = GetTable();
     std::vector<send_fields::SendRow> rows = table ? table->GetRows() : std::vector<send_fields::SendRow>{};
     send_fields::AdvancedFields fields;
-    fields.sendMode = send_dialog::Selection(GetDlgItemAs<QComboBox>(send_dialog::kSendModeList));
+    fields.sendMode = send_dialog::Selection(GetDlgItemAs<QComboBox>(IDC_SEND_MODE));
     fields.hex = m_bHex != 0;
-    fields.countText = GetDlgItemText(kCountEdit);
-    fields.intervalText = GetDlgItemText(kIntervalEdit);
-    fields.frameIntervalText = GetDlgItemText(kFrameIntervalEdit);
+    fields.countText = GetDlgItemText(IDC_SEND_COUNT);
+    fields.intervalText = GetDlgItemText(IDC_SEND_INTERVAL);
+    fields.frameIntervalText = GetDlgItemText(IDC_SEND_FRAME_INTERVAL);
 
     const bool outOfRange =
         send_fields::CollectRows(rows, fields, m_global.ShowIDFmt.load(), m_global.m_sendList, m_request);
@@ -185,9 +178,9 @@ void CDlgSendAdv::CollectRows()
         table->Populate();
     }
     if (outOfRange) m_global.ShowMessage(this, kIdOverflowText, kWarning, 0);
-    SetDlgItemText(kCountEdit, fields.countText);
-    SetDlgItemText(kIntervalEdit, fields.intervalText);
-    SetDlgItemText(kFrameIntervalEdit, fields.frameIntervalText);
+    SetDlgItemText(IDC_SEND_COUNT, fields.countText);
+    SetDlgItemText(IDC_SEND_INTERVAL, fields.intervalText);
+    SetDlgItemText(IDC_SEND_FRAME_INTERVAL, fields.frameIntervalText);
 }
 
 void CDlgSendAdv::OnSend()
@@ -202,7 +195,7 @@ void CDlgSendAdv::OnSend()
 
 void CDlgSendAdv::OnDataFormat()
 {
-    const BYTE hex = send_dialog::Selection(GetDlgItemAs<QComboBox>(kDataFormatList)) == 0 ? 1 : 0;
+    const BYTE hex = send_dialog::Selection(GetDlgItemAs<QComboBox>(IDC_SEND_DATA_FORMAT)) == 0 ? 1 : 0;
     if (hex == m_bHex) return;
     m_bHex = hex;
     CSendListTable* table = GetTable();
@@ -247,14 +240,14 @@ void CDlgSendAdv::ImportListFrom(const std::string& path)
         m_global.ShowMessage(this, kFileFailedText, kError, 0);
         return;
     }
-    const int sendMode = send_dialog::Selection(GetDlgItemAs<QComboBox>(send_dialog::kSendModeList));
+    const int sendMode = send_dialog::Selection(GetDlgItemAs<QComboBox>(IDC_SEND_MODE));
     send_list_csv::Read(*file, sendMode, m_global.m_sendList);
     ShowSendList();
 }
 
 void CDlgSendAdv::RelabelControls()
 {
-    send_dialog::RefillList(GetDlgItemAs<QComboBox>(send_dialog::kSendModeList), send_dialog::kSendModeTexts);
+    send_dialog::RefillList(GetDlgItemAs<QComboBox>(IDC_SEND_MODE), send_dialog::kSendModeTexts);
     if (CSendListTable* table = GetTable()) {
         LabelColumns(*table);
         table->Populate();

@@ -17,8 +17,7 @@ class CSendListTable;
 
 class CDlgSendAdv : public CSendDialog {
 public:
-    static constexpr UINT IDD = 147;
-    static constexpr int kTableId = 1021;  // its bottom edge follows the dialog's
+    static constexpr UINT IDD = IDD_SEND_ADV;
 
     CDlgSendAdv(CCANGlobal& global, kit::CWnd* parent = nullptr);
     // Destroys the window here, so that its rows still reach the send list.

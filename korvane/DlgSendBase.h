@@ -6,7 +6,7 @@
 
 class CDlgSendBase : public CSendDialog {
 public:
-    static constexpr UINT IDD = 146;
+    static constexpr UINT IDD = IDD_SEND_BASE;
 
     CDlgSendBase(CCANGlobal& global, kit::CWnd* parent = nullptr);
 

@@ -12,8 +12,8 @@ namespace send_dialog {
 
 void EnableSendStop(kit::CDialog& dialog, int state)
 {
-    dialog.EnableDlgItem(kSendButton, state == kReady ? TRUE : FALSE);
-    dialog.EnableDlgItem(kStopButton, state == kSending ? TRUE : FALSE);
+    dialog.EnableDlgItem(IDC_SEND, state == kReady ? TRUE : FALSE);
+    dialog.EnableDlgItem(IDC_SEND_STOP, state == kSending ? TRUE : FALSE);
 }
 
 void FillList(QComboBox* list, std::initializer_list<unsigned> ids, int selection)

@@ -7,16 +7,13 @@
 #include "CANGlobal.h"
 #include "SendRequest.h"
 #include "kit/dialog.h"
+#include "korvaneIds.h"
 
 #include <initializer_list>
 
 class QComboBox;
 
 namespace send_dialog {
-
-inline constexpr int kSendButton = 1017;
-inline constexpr int kStopButton = 1018;
-inline constexpr int kSendModeList = 1007;
 
 // The string ids of the send modes, index = the frame's send type.
 inline constexpr std::initializer_list<unsigned> kSendModeTexts = {61512, 61513, 61514, 61515};

@@ -1,5 +1,7 @@
 #include "SendFields.h"
 
+#include "HexText.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -57,13 +59,6 @@ uint32_t NormaliseIdentifier(uint32_t value, bool extended, int showIdFmt, bool&
     const uint32_t limit = extended ? kExtendedIdLimit : kStandardIdLimit;
     if (value > limit) outOfRange = true;
     return value & limit;
-}
-
-std::string FormatIdentifier(uint32_t id)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", id);
-    return text;
 }
 
 std::vector<uint8_t> ReadDataBytes(const std::string& text, bool hex)
@@ -128,7 +123,7 @@ bool BuildBaseRequest(BaseFields& fields, int showIdFmt, SendRequest& request)
 
     bool outOfRange = false;
     frame.id = NormaliseIdentifier(ReadHex(fields.idText), frame.isExtended != 0, showIdFmt, outOfRange);
-    fields.idText = FormatIdentifier(frame.id);
+    fields.idText = korvane::HexWord(frame.id);
 
     SetFrameData(frame, ReadDataBytes(fields.dataText, true));
     fields.dataText = FormatDataBytes(frame.data, frame.dataLen, true);
@@ -152,7 +147,7 @@ SendRow RowFromEntry(int enabled, const CanFrame& frame)
     row.enabled = enabled ? TRUE : FALSE;
     row.isExtended = frame.isExtended;
     row.isRemote = frame.isRemote;
-    row.idText = FormatIdentifier(frame.id);
+    row.idText = korvane::HexWord(frame.id);
     if (!frame.isRemote)
         row.dataText = FormatDataBytes(frame.data, std::min(frame.dataLen & 0x0F, kMaxDataPieces), true);
     return row;
@@ -170,7 +165,7 @@ bool CollectRows(std::vector<SendRow>& rows, AdvancedFields& fields, int showIdF
         frame.isExtended = static_cast<uint8_t>(row.isExtended);
         frame.isRemote = static_cast<uint8_t>(row.isRemote);
         frame.id = NormaliseIdentifier(ReadHex(row.idText), frame.isExtended != 0, showIdFmt, outOfRange);
-        row.idText = FormatIdentifier(frame.id);
+        row.idText = korvane::HexWord(frame.id);
         SetFrameData(frame, ReadDataBytes(row.dataText, fields.hex));
         row.dataText = FormatDataBytes(frame.data, frame.dataLen, fields.hex);
         if (row.enabled) request.frames.push_back(frame);

@@ -30,7 +30,6 @@ int ReadDecimal(const std::string& text);
 // the bits below the identifier cleared; otherwise cut to the type's limit, setting
 // outOfRange when value was above it.
 uint32_t NormaliseIdentifier(uint32_t value, bool extended, int showIdFmt, bool& outOfRange);
-std::string FormatIdentifier(uint32_t id);  // "%08X"
 
 // The data text without surrounding white space, split at single blanks, at most eight
 // pieces, each read in hex or decimal; the bytes are the pieces' low eight bits.

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "MessageBoxCatcher.h"
 #include "MessageProbe.h"
+#include "ModalAnswers.h"
 #include "PellixApp.h"
 #include "PellixBench.h"
 #include "QtApp.h"
@@ -72,9 +72,9 @@ inline void ReplayThroughTheWindow(benchmark::State& state, const std::string& p
     StartChannels();
     {
         testsupport::MessageProbe host;
-        testsupport::MessageBoxCatcher boxes;
+        testsupport::ModalAnswers boxes;
         CPellixApp app;
-        app.OpenWnd(host.GetSafeHwnd(), kDeviceType, 0, kSender);
+        app.OpenWindow(host.GetSafeHwnd(), {kDeviceType, 0, kSender});
         CDlgFileSend* window = app.FindWindow(host.GetSafeHwnd());
         window->SetDlgItemText(IDC_FILE_PATH, path);
         window->SetDlgItemText(IDC_FRAMES_PER_SEND, framesPerSend);
@@ -94,7 +94,8 @@ inline void ReplayThroughTheWindow(benchmark::State& state, const std::string& p
         }
         testsupport::PumpUntil([&] { return receiver.Frames() >= sends * records; }, 1000);
         peak = std::max(peak, ResidentKb());
-        if (boxes.texts != std::vector<std::string>(sends, "发送完成")) state.SkipWithError("a send did not complete");
+        if (boxes.TakeTexts() != std::vector<std::string>(sends, "发送完成"))
+            state.SkipWithError("a send did not complete");
         // The bus took every frame; a loaded machine may keep the receive thread away longer
         // than the receive queue lasts, which only the share received shows.
         state.counters["frames/s"] = benchmark::Counter(static_cast<double>(sends * records), benchmark::Counter::kIsRate);

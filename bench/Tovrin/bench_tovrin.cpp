@@ -53,7 +53,7 @@ public:
     explicit Display(uint32_t canIndex)
     {
         VCI_OpenDevice(kDeviceType, kDeviceIndex, 0);
-        app.OpenWnd(host.GetSafeHwnd(), kDeviceType, kDeviceIndex, canIndex);
+        app.OpenWindow(host.GetSafeHwnd(), {kDeviceType, kDeviceIndex, canIndex});
         window = app.FindWindow(host.GetSafeHwnd());
         CanErrorInfo record{};
         record.code = 0x10;
@@ -62,7 +62,7 @@ public:
     }
     ~Display()
     {
-        app.CloseWnd(host.GetSafeHwnd());
+        app.CloseWindow(host.GetSafeHwnd());
         VCI_CloseDevice(kDeviceType, kDeviceIndex);
     }
     Display(const Display&) = delete;

@@ -16,6 +16,11 @@ namespace {
 // The send thread's outcome: wParam 1 done, 0 failed; lParam the send's serial number.
 constexpr UINT WM_SEND_ENDED = WM_USER + 1;
 
+constexpr UINT_PTR kProgressTimer = 1;
+constexpr UINT kProgressPeriodMs = 100;
+constexpr int kProgressRange = 30000;
+constexpr int kMaxFramesPerSend = 100;
+
 // How each file kind is browsed for: the filter and the default extension.
 struct BrowseFilter {
     const char* filter;
@@ -36,39 +41,14 @@ long long ReadDecimal(const std::string& text)
 
 }  // namespace
 
-CDlgFileSend::CDlgFileSend(HWND host, uint32_t deviceType, uint32_t deviceIndex, uint32_t canIndex,
-                           int32_t language, IOnCloseListener* closeListener)
-    : kit::CDialog(IDD),
-      m_host(host),
-      m_deviceType(deviceType),
-      m_deviceIndex(deviceIndex),
-      m_canIndex(canIndex),
-      m_language(language),
-      m_closeListener(closeListener)
+CDlgFileSend::CDlgFileSend(HWND host, const ToolChannel& channel, int32_t language, IOnCloseListener* closeListener)
+    : CChannelToolWindow(IDD, host, channel, language, closeListener)
 {
-}
-
-CDlgFileSend::~CDlgFileSend()
-{
-    // Only an object deleted without its window's close can still have a thread here.
-    EndSendThread();
-}
-
-BOOL CDlgFileSend::Create()
-{
-    if (!kit::CDialog::Create(IDD)) return FALSE;
-    ShowWindow(TRUE);
-    return TRUE;
-}
-
-void CDlgFileSend::Close()
-{
-    DestroyWindow();
 }
 
 BOOL CDlgFileSend::OnInitDialog()
 {
-    kit::CDialog::OnInitDialog();
+    CChannelToolWindow::OnInitDialog();
     if (auto* progress = GetDlgItemAs<QProgressBar>(IDC_PROGRESS)) progress->setRange(0, kProgressRange);
     SetLanguage(m_language);
     m_engine.SetListener(this);
@@ -81,7 +61,7 @@ void CDlgFileSend::SetLanguage(int32_t language)
     using namespace pellix_text;
     m_language = language;
     for (const ControlText& control : kControls) SetDlgItemText(control.id, control.text.In(language));
-    SetWindowText(FormatText(kCaption.In(language), m_deviceIndex, m_canIndex));
+    SetWindowText(FormatText(kCaption.In(language), m_channel.deviceIndex, m_channel.canIndex));
     FillList(IDC_FILE_KIND, kFileKinds, static_cast<int>(std::size(kFileKinds)), OrbicaCanFile);
     FillList(IDC_SEND_MODE, kSendModes, static_cast<int>(std::size(kSendModes)), 0);
     FillList(IDC_FRAME_TYPE, kFrameTypes, static_cast<int>(std::size(kFrameTypes)), 0);
@@ -119,7 +99,7 @@ BOOL CDlgFileSend::OnCommand(UINT id)
     switch (id) {
     case IDC_SEND: OnSend(); return TRUE;
     case IDC_BROWSE: OnBrowse(); return TRUE;
-    default: return kit::CDialog::OnCommand(id);
+    default: return CChannelToolWindow::OnCommand(id);
     }
 }
 
@@ -219,34 +199,21 @@ void CDlgFileSend::StartSend(uint64_t count)
     m_groups.Clear();
     m_groups.Add(std::make_unique<SendGroup>(m_template));
     ++m_sendSerial;
-    m_running = true;
-    m_sendThread = std::thread(&CDlgFileSend::SendThread, this);
+    m_worker.Start([this] { SendThread(); });
     SetTimer(kProgressTimer, kProgressPeriodMs);
 }
 
 void CDlgFileSend::SendThread()
 {
-    while (m_running) {
-        m_engine.SendBatch(m_remaining, m_deviceType, m_deviceIndex, m_canIndex);
+    while (m_worker.IsRunning()) {
+        m_engine.SendBatch(m_remaining, m_channel.deviceType, m_channel.deviceIndex, m_channel.canIndex);
         PauseAfterBatch();
     }
 }
 
 void CDlgFileSend::PauseAfterBatch()
 {
-    if (m_pauseMs == 0) return;
-    std::unique_lock lock(m_pauseLock);
-    m_pauseWake.wait_for(lock, std::chrono::milliseconds(m_pauseMs), [this] { return !m_running; });
-}
-
-void CDlgFileSend::EndSendThread()
-{
-    {
-        std::lock_guard lock(m_pauseLock);
-        m_running = false;
-    }
-    m_pauseWake.notify_all();
-    if (m_sendThread.joinable()) m_sendThread.join();
+    if (m_pauseMs != 0) m_worker.Pause(std::chrono::milliseconds(m_pauseMs));
 }
 
 void CDlgFileSend::OnSendResult(bool ok, int32_t amount)
@@ -256,7 +223,7 @@ void CDlgFileSend::OnSendResult(bool ok, int32_t amount)
         m_remaining = remaining - std::min<uint64_t>(static_cast<uint64_t>(amount), remaining);
         return;
     }
-    m_running = false;
+    m_worker.AskToStop();
     ::PostMessage(GetSafeHwnd(), WM_SEND_ENDED, ok ? 1 : 0, static_cast<LPARAM>(m_sendSerial));
 }
 
@@ -266,7 +233,7 @@ LRESULT CDlgFileSend::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnSendEnded(wParam != 0, static_cast<uint64_t>(lParam));
         return 0;
     }
-    return kit::CDialog::WindowProc(message, wParam, lParam);
+    return CChannelToolWindow::WindowProc(message, wParam, lParam);
 }
 
 void CDlgFileSend::OnSendEnded(bool done, uint64_t serial)
@@ -278,7 +245,7 @@ void CDlgFileSend::OnSendEnded(bool done, uint64_t serial)
 
 void CDlgFileSend::Stop()
 {
-    EndSendThread();
+    m_worker.Stop();
     KillTimer(kProgressTimer);
     m_remaining = 0;
     m_bSending = false;
@@ -295,21 +262,7 @@ void CDlgFileSend::OnTimer(UINT_PTR id)
     }
 }
 
-void CDlgFileSend::OnCancel()
+void CDlgFileSend::TellHostClosed()
 {
-    Close();
-}
-
-void CDlgFileSend::OnDestroy()
-{
-    m_running = false;
-    if (m_closeListener) m_closeListener->OnClose(m_host);
     ::PostMessage(m_host, WM_SENDFILE_CLOSED, 0, 0);
-    EndSendThread();
-    kit::CDialog::OnDestroy();
-}
-
-void CDlgFileSend::PostNcDestroy()
-{
-    delete this;
 }

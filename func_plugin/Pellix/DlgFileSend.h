@@ -4,59 +4,36 @@
 // progress bar; the same button cancels.
 //
 // Threads: everything runs on the window's thread except SendThread and OnSendResult, which
-// run on the send thread. The send thread uses the engine, the file and the group list, which
-// the window leaves alone until it has waited for the thread; the two threads share only the
-// running flag and the remaining count, and the send thread reaches the window only by posting,
-// so the window's waits cannot block it.
+// run on the send thread (the window's worker). The send thread uses the engine, the file and
+// the group list, which the window leaves alone until it has waited for the thread; the two
+// threads share only the running flag and the remaining count, and the send thread reaches the
+// window only by posting, so the window's waits cannot block it.
 //
 // Closing (close box, Escape, FSH_CloseWnd, unloading, or the window going with its widget):
-// the close listener and the host learn of it once, the send thread ends, and the window
-// deletes itself.
+// as every channel tool window closes, the host learning of it by WM_SENDFILE_CLOSED, posted.
 #pragma once
 
+#include "ChannelToolWindow.h"
 #include "InputFile.h"
 #include "InputKind.h"
 #include "Pellix.h"
 #include "PellixIds.h"
 #include "PellixTexts.h"
 #include "SendGroup.h"
-#include "kit/dialog.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 
 // Posted to the channel frame whenever the window closes.
 inline constexpr UINT WM_SENDFILE_CLOSED = 0x4A4;
 
-class CDlgFileSend : public kit::CDialog, public CPellix::IOnSendResultListener {
+class CDlgFileSend : public CChannelToolWindow, public CPellix::IOnSendResultListener {
 public:
-    class IOnCloseListener {
-    public:
-        virtual void OnClose(HWND host) = 0;
-
-    protected:
-        ~IOnCloseListener() = default;
-    };
-
     static constexpr UINT IDD = IDD_FILE_SEND;
-    static constexpr UINT_PTR kProgressTimer = 1;
-    static constexpr UINT kProgressPeriodMs = 100;
-    static constexpr int kProgressRange = 30000;
-    static constexpr int kMaxFramesPerSend = 100;
 
     // The window of host's channel; language as FSH_SetLanguage last chose it.
-    CDlgFileSend(HWND host, uint32_t deviceType, uint32_t deviceIndex, uint32_t canIndex, int32_t language,
-                 IOnCloseListener* closeListener);
-    ~CDlgFileSend() override;
+    CDlgFileSend(HWND host, const ToolChannel& channel, int32_t language, IOnCloseListener* closeListener);
 
-    // Builds the window from template 1000 on the desktop and shows it; FALSE when it could
-    // not be built (the object is then still the caller's).
-    BOOL Create();
-    // Closes the window as its close box does; the object is gone afterwards.
-    void Close();
     // Texts, caption and lists in the language; what the user chose and typed stays, and so
     // does a send.
     void SetLanguage(int32_t language);
@@ -70,14 +47,11 @@ public:
     BOOL OnNotify(UINT id, UINT code) override;
     void OnTimer(UINT_PTR id) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // Escape and the close box close the window.
-    void OnCancel() override;
-    void OnDestroy() override;
-    void PostNcDestroy() override;
 
 protected:
     // Enter starts and cancels nothing.
     void OnEnterKey() override {}
+    void TellHostClosed() override;
 
 private:
     void OnSend();
@@ -87,8 +61,6 @@ private:
     void SendThread();
     // Waits the pause after a batch; ends at once when the send is stopped.
     void PauseAfterBatch();
-    // Clears the running flag, wakes the send thread and waits until it has ended.
-    void EndSendThread();
     // A send's outcome, posted by its thread; outcomes of earlier sends are dropped.
     void OnSendEnded(bool done, uint64_t serial);
     void OnBrowse();
@@ -113,16 +85,4 @@ private:
     // Numbers the sends; the send thread reads it, the window changes it only while no send
     // thread runs.
     uint64_t m_sendSerial = 0;
-    const HWND m_host;
-
-    std::atomic<bool> m_running{false};
-    std::mutex m_pauseLock;
-    std::condition_variable m_pauseWake;
-    std::thread m_sendThread;
-
-    const uint32_t m_deviceType;
-    const uint32_t m_deviceIndex;
-    const uint32_t m_canIndex;
-    int32_t m_language;
-    IOnCloseListener* m_closeListener;
 };

@@ -1,6 +1,6 @@
 #include "InputFile.h"
 
-#include "RegularFile.h"
+#include "kit/regular_file.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -17,7 +17,7 @@ CInputFile::~CInputFile()
 bool CInputFile::Open(const std::string& path)
 {
     Close();
-    m_file = OpenRegularFile(path);
+    m_file = kit::OpenRegularFile(path);
     return m_file != nullptr;
 }
 

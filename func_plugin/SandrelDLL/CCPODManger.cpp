@@ -1,8 +1,8 @@
 #include "CCPODManger.h"
 
-#include "FileBytes.h"
 #include "NumberText.h"
 #include "kit/codec.h"
+#include "kit/regular_file.h"
 #include "kit/xml_nesting.h"
 
 #include <tinyxml.h>
@@ -69,7 +69,8 @@ bool CCCPODManger::Load(const std::string& path)
     MessageListElement = nullptr;
     ValueTypeListElement = nullptr;
     std::string bytes;
-    if (!ReadFileBytes(path, bytes) || kit::XmlNestingDepth(bytes, kit::XmlReading::Legacy) > kit::kMaxXmlNesting)
+    if (!kit::ReadRegularFile(path, bytes) ||
+        kit::XmlNestingDepth(bytes, kit::XmlReading::Legacy) > kit::kMaxXmlNesting)
         return false;
     auto document = std::make_unique<TiXmlDocument>();
     document->Parse(bytes.c_str(), nullptr, TIXML_ENCODING_LEGACY);

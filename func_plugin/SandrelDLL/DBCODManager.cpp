@@ -1,11 +1,11 @@
 // The only user of Boost.Xpressive: it compiles slowly, so it stays in this file.
 #include "DBCODManager.h"
 
-#include "FileBytes.h"
 #include "FrameData.h"
 #include "NumberText.h"
 #include "QuorvelLog.h"
 #include "kit/codec.h"
+#include "kit/regular_file.h"
 
 #include <boost/xpressive/xpressive_dynamic.hpp>
 
@@ -78,7 +78,7 @@ bool CDBCODManager::Load(const std::string& path)
 {
     CurrentId = kNoMessage;
     std::string content;
-    if (!ReadFileBytes(path, content)) return false;
+    if (!kit::ReadRegularFile(path, content)) return false;
     ExtendedMessages.clear();
     StandardMessages.clear();
     ForEachLinePiece(content, [this](std::string_view piece) { HandleLine(kit::GbkToUtf8(piece)); });

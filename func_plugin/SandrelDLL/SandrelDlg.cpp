@@ -94,6 +94,14 @@ CSandrelDlg::CSandrelDlg(std::string programFolder) : kit::CDialog(IDD), m_progr
 
 CSandrelDlg::~CSandrelDlg() = default;
 
+void CSandrelDlg::Close()
+{
+    if (m_bClosing) return;
+    KillTimer(kRefreshTimer);
+    m_bClosing = 1;
+    DestroyWindow();
+}
+
 BOOL CSandrelDlg::OnInitDialog()
 {
     kit::CDialog::OnInitDialog();

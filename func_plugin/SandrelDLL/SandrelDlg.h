@@ -14,6 +14,7 @@
 #include "ProgramFolder.h"
 #include "SandrelDLLIds.h"
 #include "SignalListCtrl.h"
+#include "ToolApp.h"
 #include "kit/dialog.h"
 #include "kit/menu.h"
 
@@ -32,13 +33,7 @@ inline constexpr UINT WM_OPEN_PROTOCOL = 0x602;
 class CSandrelDlg : public kit::CDialog {
 public:
     // Told when the user closes the window, before the window goes.
-    class IOnCloseListener {
-    public:
-        virtual void OnClose(HWND host) = 0;
-
-    protected:
-        ~IOnCloseListener() = default;
-    };
+    using IOnCloseListener = IToolCloseListener;
 
     static constexpr UINT IDD = IDD_SANDREL;
     static constexpr UINT kRingSize = 5000;
@@ -47,6 +42,10 @@ public:
     // programFolder holds DBCFiles/ and language/config.ini: the running program's folder.
     explicit CSandrelDlg(std::string programFolder = ExecutableFolder());
     ~CSandrelDlg() override;
+
+    // Closes the window as DBC_CloseWnd does: its timer stopped, the host not told; nothing
+    // while the window closes already.
+    void Close();
 
     // Every text of the window and of the column titles, from the analyser's texts.
     void LoadTexts();

@@ -24,48 +24,23 @@ constexpr char kExportName[] = "ErrInfo";
 
 }  // namespace
 
-CErrorInfoDlg::CErrorInfoDlg(HWND host, uint32_t deviceType, uint32_t deviceIndex, uint32_t canIndex,
-                             int32_t language, IOnCloseListener* closeListener)
-    : kit::CDialog(IDD),
-      m_pBuffer(std::make_unique<TCycleBuffer<CErrorInfo>>(kDefaultMaxRows)),
-      m_host(host),
-      m_deviceType(deviceType),
-      m_deviceIndex(deviceIndex),
-      m_canIndex(canIndex),
-      m_language(language),
-      m_closeListener(closeListener)
+CErrorInfoDlg::CErrorInfoDlg(HWND host, const ToolChannel& channel, int32_t language, IOnCloseListener* closeListener)
+    : CChannelToolWindow(IDD, host, channel, language, closeListener),
+      m_pBuffer(std::make_unique<TCycleBuffer<CErrorInfo>>(kDefaultMaxRows))
 {
     m_pBuffer->SetSize(kDefaultMaxRows);
 }
 
-CErrorInfoDlg::~CErrorInfoDlg()
-{
-    // Only an object deleted without its window's close can still have a thread here.
-    EndPollThread();
-}
-
-BOOL CErrorInfoDlg::Create()
-{
-    if (!kit::CDialog::Create(IDD)) return FALSE;
-    ShowWindow(TRUE);
-    return TRUE;
-}
-
-void CErrorInfoDlg::Close()
-{
-    DestroyWindow();
-}
-
 BOOL CErrorInfoDlg::OnInitDialog()
 {
-    kit::CDialog::OnInitDialog();
+    CChannelToolWindow::OnInitDialog();
     SetDlgItemText(IDC_MAX_ROWS, std::to_string(m_nMaxRows));
     CheckDlgButton(IDC_AUTO_SCROLL_ON, BST_CHECKED);
     m_list.Attach(IDC_ERROR_LIST, this, m_pBuffer.get());
     SetLanguage(m_language);
     m_list.SetItemCountEx(static_cast<int>(m_nMaxRows), LVSICF_NOINVALIDATEALL);
     m_self = GetSafeHwnd();
-    m_pollThread = std::thread(&CErrorInfoDlg::PollThread, this);
+    m_worker.Start([this] { PollThread(); });
     return TRUE;
 }
 
@@ -92,13 +67,10 @@ void CErrorInfoDlg::InitColumns(int32_t language)
 
 void CErrorInfoDlg::PollThread()
 {
-    std::unique_lock lock(m_wakeLock);
-    while (!m_bStop) {
-        lock.unlock();
+    while (m_worker.IsRunning()) {
         PollErrors();
         ::PostMessage(m_self, WM_ERRORS_POLLED);
-        lock.lock();
-        m_wake.wait_for(lock, std::chrono::milliseconds(kPollPeriodMs), [this] { return m_bStop.load(); });
+        m_worker.Pause(std::chrono::milliseconds(kPollPeriodMs));
     }
 }
 
@@ -106,9 +78,11 @@ void CErrorInfoDlg::PollThread()
 // kMaxReadsPerRound records, the rest wait for the next round.
 void CErrorInfoDlg::PollErrors()
 {
-    for (int read = 0; read < kMaxReadsPerRound && !m_bStop; ++read) {
+    for (int read = 0; read < kMaxReadsPerRound && m_worker.IsRunning(); ++read) {
         CanErrorInfo record{};
-        if (VCI_ReadErrInfo(m_deviceType, m_deviceIndex, m_canIndex, &record) == 0 || record.code == 0) return;
+        const uint32_t filled =
+            VCI_ReadErrInfo(m_channel.deviceType, m_channel.deviceIndex, m_channel.canIndex, &record);
+        if (filled == 0 || record.code == 0) return;
         SplitErrorCode(record);
     }
 }
@@ -138,7 +112,7 @@ LRESULT CErrorInfoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnErrorsPolled();
         return 0;
     }
-    return kit::CDialog::WindowProc(message, wParam, lParam);
+    return CChannelToolWindow::WindowProc(message, wParam, lParam);
 }
 
 void CErrorInfoDlg::OnErrorsPolled()
@@ -156,7 +130,7 @@ BOOL CErrorInfoDlg::OnCommand(UINT id)
     case IDC_AUTO_SCROLL_OFF: OnAutoScroll(FALSE); return TRUE;
     case IDC_CLEAR: OnClear(); return TRUE;
     case IDC_EXPORT: OnExport(); return TRUE;
-    default: return kit::CDialog::OnCommand(id);
+    default: return CChannelToolWindow::OnCommand(id);
     }
 }
 
@@ -247,31 +221,7 @@ std::string CErrorInfoDlg::ChooseExportFile()
     return dialog.DoModal() == IDOK ? dialog.GetPathName() : std::string();
 }
 
-void CErrorInfoDlg::OnCancel()
+void CErrorInfoDlg::TellHostClosed()
 {
-    Close();
-}
-
-void CErrorInfoDlg::OnDestroy()
-{
-    m_bStop = true;
-    if (m_closeListener) m_closeListener->OnClose(m_host);
     ::SendMessage(m_host, WM_ERRINFO_CLOSED, 0, 0);
-    EndPollThread();
-    kit::CDialog::OnDestroy();
-}
-
-void CErrorInfoDlg::PostNcDestroy()
-{
-    delete this;
-}
-
-void CErrorInfoDlg::EndPollThread()
-{
-    {
-        std::lock_guard lock(m_wakeLock);
-        m_bStop = true;
-    }
-    m_wake.notify_all();
-    if (m_pollThread.joinable()) m_pollThread.join();
 }

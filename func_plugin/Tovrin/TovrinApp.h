@@ -4,33 +4,25 @@
 #pragma once
 
 #include "ErrorInfoDlg.h"
+#include "ProgramFolder.h"
+#include "ToolApp.h"
 #include "TovrinTexts.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
 
-class CTovrinApp : public CErrorInfoDlg::IOnCloseListener {
+class CTovrinApp : public CToolApp<CErrorInfoDlg, NoLock> {
 public:
     // Loads the built-in resources; programFolder holds language/config.ini.
-    explicit CTovrinApp(std::string programFolder);
+    explicit CTovrinApp(std::string programFolder = ExecutableFolder());
     // Closes every window, as unloading the library does.
     ~CTovrinApp();
-    CTovrinApp(const CTovrinApp&) = delete;
-    CTovrinApp& operator=(const CTovrinApp&) = delete;
 
     // Nothing when host is null, not a window, or has a window already.
-    void OpenWnd(HWND host, uint32_t deviceType, uint32_t deviceIndex, uint32_t canIndex);
-    // Nothing for a host without a window.
-    void CloseWnd(HWND host);
+    void OpenWindow(HWND host, const ToolChannel& channel);
     // The host's choice: every open window and every window opened later takes the language,
     // and the main program's setting is no longer read.
     void SetLanguage(int32_t language);
-
-    // The window of host, nullptr when it has none.
-    CErrorInfoDlg* FindWindow(HWND host) const;
-
-    void OnClose(HWND host) override;
 
 private:
     // Until the host chooses a language: the main program's saved choice (LAST/Sel of
@@ -39,7 +31,6 @@ private:
     void ApplyLanguage(int32_t language);
 
     const std::string m_programFolder;
-    std::map<HWND, CErrorInfoDlg*> m_windows;
     int32_t m_language = LANG_CHINESE;
     bool m_hostChoseLanguage = false;
 };

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "Deadline.h"
-#include "MessageBoxCatcher.h"
 #include "MessageProbe.h"
+#include "ModalAnswers.h"
 #include "PellixApp.h"
 #include "PellixBus.h"
 #include "QtApp.h"
@@ -38,7 +38,7 @@ protected:
 
     CDlgFileSend* Open(const testsupport::MessageProbe& frame, uint32_t canIndex = kSender)
     {
-        app.OpenWnd(frame.GetSafeHwnd(), kDeviceType, kDeviceIndex, canIndex);
+        app.OpenWindow(frame.GetSafeHwnd(), {kDeviceType, kDeviceIndex, canIndex});
         CDlgFileSend* opened = app.FindWindow(frame.GetSafeHwnd());
         EXPECT_NE(opened, nullptr);
         return opened;
@@ -94,7 +94,7 @@ protected:
     QApplication& qtApp = testsupport::App();
     OpenDevice device;
     testsupport::TempDir dir;
-    testsupport::MessageBoxCatcher boxes;
+    testsupport::ModalAnswers boxes;
     testsupport::MessageProbe host;
     CPellixApp app;  // closes its windows first
     CDlgFileSend* window = nullptr;

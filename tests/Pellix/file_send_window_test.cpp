@@ -5,7 +5,6 @@
 
 #include <QFileDialog>
 #include <QTest>
-#include <QTimer>
 
 #include <gmock/gmock.h>
 
@@ -71,7 +70,7 @@ TEST_F(FileSendWindow, RawFileArrivesInFramesOfEightBytesWithTheChosenIdentifier
     StartSend(File("raw.bin", bytes), CommonFile);
     EXPECT_EQ(Text(IDC_SEND), "取消");
     ASSERT_TRUE(WaitUntilIdle());
-    EXPECT_EQ(boxes.texts, Texts{"发送完成"});
+    EXPECT_EQ(boxes.TakeTexts(), Texts{"发送完成"});
     const std::vector<CanFrame> received = Receive(125);
     EXPECT_EQ(received.size(), 125u);
     ExpectSameOnTheWire(received, RawFrames(bytes, 0x1ABCDEF0, true));
@@ -84,7 +83,7 @@ TEST_F(FileSendWindow, CanFileArrivesAsItsWholeRecordsWithoutTheSurplusBytes)
 {
     StartSend(File("data.can", OrbicaFile(37, 11)), OrbicaCanFile);
     ASSERT_TRUE(WaitUntilIdle());
-    EXPECT_EQ(boxes.texts, Texts{"发送完成"});
+    EXPECT_EQ(boxes.TakeTexts(), Texts{"发送完成"});
     std::vector<CanFrame> records;
     for (uint32_t i = 0; i < 37; ++i) records.push_back(OrbicaRecord(i));
     ExpectSameOnTheWire(Receive(37), records);
@@ -109,15 +108,14 @@ TEST_P(FramesPerSend, AreHeldToOneToAHundred)
     Choose(window, IDC_FILE_KIND, CommonFile);
     Type(window, IDC_FRAMES_PER_SEND, c.typed);
     testsupport::Pump();
-    EXPECT_EQ(boxes.texts, c.whileTyping);
+    EXPECT_EQ(boxes.TakeTexts(), c.whileTyping);
     EXPECT_EQ(Text(IDC_FRAMES_PER_SEND), c.shown);
-    boxes.texts.clear();
 
     Type(window, IDC_FILE_PATH, File("raw.bin", bytes));
     Type(window, IDC_PAUSE, "0");
     Click(window, IDC_SEND);
     ASSERT_TRUE(WaitUntilIdle());
-    EXPECT_EQ(boxes.texts, Texts{"发送完成"});
+    EXPECT_EQ(boxes.TakeTexts(), Texts{"发送完成"});
     ExpectSameOnTheWire(Receive(125), RawFrames(bytes, 1, false));
 }
 
@@ -143,7 +141,7 @@ TEST_F(FileSendWindow, CancelStopsTheSendAfterItsBatchWithoutAMessage)
     Click(window, IDC_SEND);
     EXPECT_FALSE(window->IsSending());
     testsupport::Pump();
-    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_TRUE(boxes.TakeTexts().empty());
     EXPECT_EQ(Text(IDC_SEND), "发送");
     EXPECT_FALSE(Shown(IDC_PROGRESS));
     EXPECT_TRUE(Received().empty());
@@ -164,20 +162,21 @@ TEST_P(ClosingMidSend, PostsOneCloseMessageAndEndsTheSend)
     ASSERT_EQ(Receive(10).size(), 10u);
     GetParam().close(app, host.GetSafeHwnd(), window);
     EXPECT_EQ(app.FindWindow(host.GetSafeHwnd()), nullptr);
-    app.CloseWnd(host.GetSafeHwnd());  // a second close of the same host does nothing
+    app.CloseWindow(host.GetSafeHwnd());  // a second close of the same host does nothing
     testsupport::Pump();
     EXPECT_EQ(Count(WM_SENDFILE_CLOSED), 1);
-    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_TRUE(boxes.TakeTexts().empty());
     EXPECT_TRUE(Received().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, ClosingMidSend,
     testing::Values(CloseCase{"close_box", [](CPellixApp&, HWND, CDlgFileSend* w) { w->GetWidget()->close(); }},
-                    CloseCase{"escape", [](CPellixApp&, HWND, CDlgFileSend* w) {
+                    CloseCase{"escape",
+                              [](CPellixApp&, HWND, CDlgFileSend* w) {
                                   QTest::keyClick(w->GetDlgItem(IDC_FILE_PATH), Qt::Key_Escape);
                               }},
-                    CloseCase{"host_closes", [](CPellixApp& a, HWND h, CDlgFileSend*) { a.CloseWnd(h); }}),
+                    CloseCase{"host_closes", [](CPellixApp& a, HWND h, CDlgFileSend*) { a.CloseWindow(h); }}),
     [](const auto& info) { return info.param.name; });
 
 // Browsing offers the files of the chosen kind; the path chosen lands in the path edit, a
@@ -188,14 +187,12 @@ TEST_F(FileSendWindow, BrowseOffersTheKindsFilesAndTakesThePathChosen)
     Choose(window, IDC_FILE_KIND, FrameTextFile);
     QStringList offered;
     auto answer = [&](bool accept) {
-        QTimer::singleShot(0, [&, accept] {
-            testsupport::PumpUntil([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); });
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        boxes.OnNextDialog([&, accept](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(dialog, nullptr);
             offered = dialog->nameFilters();
             if (!accept) return dialog->reject();
-            dialog->selectFile(QString::fromStdString(save));
-            static_cast<QDialog*>(dialog)->accept();
+            testsupport::ChooseFile(*dialog, save);
         });
     };
     answer(true);
@@ -223,7 +220,7 @@ TEST_F(FileSendWindow, EnterOnAnyControlStartsNothingAndLeavesTheWindowShown)
     EXPECT_TRUE(window->IsWindowVisible());
     EXPECT_EQ(Count(WM_SENDFILE_CLOSED), 0);
     EXPECT_FALSE(window->IsSending());
-    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_TRUE(boxes.TakeTexts().empty());
     EXPECT_TRUE(Received().empty());
 }
 
@@ -252,7 +249,7 @@ TEST_P(RefusedFile, SendsNothing)
     StartSend(path, c.kind);
     testsupport::Pump();
     EXPECT_FALSE(window->IsSending());
-    EXPECT_EQ(boxes.texts, c.messages);
+    EXPECT_EQ(boxes.TakeTexts(), c.messages);
     EXPECT_EQ(Text(IDC_SEND), "发送");
     EXPECT_TRUE(Received().empty());
 }
@@ -282,7 +279,7 @@ TEST_F(FileSendWindow, BinaryFileChosenAsTextSaveEndsTheSend)
 {
     StartSend(File("binary.txt", RandomBytes(50000)), FrameTextFile, "100", "0");
     ASSERT_TRUE(WaitUntilIdle());
-    EXPECT_EQ(boxes.texts, Texts{"发送完成"});
+    EXPECT_EQ(boxes.TakeTexts(), Texts{"发送完成"});
     for (const CanFrame& frame : Received()) EXPECT_LE(frame.dataLen, 8);
 }
 
@@ -292,7 +289,7 @@ TEST_F(FileSendWindow, ChannelStoppedDuringTheSendEndsItAsFailed)
     ASSERT_FALSE(Receive(10).empty());
     VCI_ResetCAN(kDeviceType, kDeviceIndex, kSender);
     ASSERT_TRUE(WaitUntilIdle());
-    EXPECT_EQ(boxes.texts, Texts{"发送失败"});
+    EXPECT_EQ(boxes.TakeTexts(), Texts{"发送失败"});
 }
 
 TEST_F(FileSendWindow, FileCutShortDuringTheSendEndsItAsFailed)
@@ -302,7 +299,7 @@ TEST_F(FileSendWindow, FileCutShortDuringTheSendEndsItAsFailed)
     ASSERT_FALSE(Receive(100).empty());
     std::filesystem::resize_file(path, 0);
     ASSERT_TRUE(WaitUntilIdle());
-    EXPECT_EQ(boxes.texts, Texts{"发送失败"});
+    EXPECT_EQ(boxes.TakeTexts(), Texts{"发送失败"});
 }
 
 // The open file outlives its name: a file removed mid-send is still sent whole.
@@ -314,7 +311,7 @@ TEST_F(FileSendWindow, FileRemovedDuringTheSendIsSentWhole)
     ASSERT_FALSE(received.empty());
     std::filesystem::remove(path);
     ASSERT_TRUE(WaitUntilIdle());
-    EXPECT_EQ(boxes.texts, Texts{"发送完成"});
+    EXPECT_EQ(boxes.TakeTexts(), Texts{"发送完成"});
     const std::vector<CanFrame> rest = Receive(400 - received.size());
     received.insert(received.end(), rest.begin(), rest.end());
     EXPECT_EQ(received.size(), 400u);
@@ -354,7 +351,7 @@ TEST_F(FileSendWindow, LanguageSwitchKeepsEverySettingAndTheSend)
     Type(window, IDC_PAUSE, "0");
     Click(window, IDC_SEND);
     ASSERT_TRUE(WaitUntilIdle());
-    EXPECT_EQ(boxes.texts, Texts{"Send File done"});
+    EXPECT_EQ(boxes.TakeTexts(), Texts{"Send File done"});
     const std::vector<CanFrame> more = Receive(100);
     received.insert(received.end(), more.begin(), more.end());
     ASSERT_EQ(received.size(), 120u);
@@ -384,8 +381,8 @@ TEST_F(FileSendWindow, MessagesFollowTheLanguage)
     StartSend(dir.file("missing.can"), OrbicaCanFile);
     Type(window, IDC_FRAMES_PER_SEND, "101");
     testsupport::Pump();
-    EXPECT_EQ(boxes.texts, (Texts{"Send File done", "Open File Failed", "Max Number is 100"}));
-    EXPECT_EQ(boxes.captions, Texts(3, "Pellix"));
+    EXPECT_EQ(boxes.TakeTexts(), (Texts{"Send File done", "Open File Failed", "Max Number is 100"}));
+    EXPECT_EQ(boxes.TakeCaptions(), Texts(3, "Pellix"));
 }
 
 // The outcome of a send that was cancelled reaches the window while the next send runs: it
@@ -402,7 +399,7 @@ TEST_F(FileSendWindow, OutcomeOfAnEarlierSendNeverEndsTheNextOne)
     EXPECT_EQ(Receive(10).size(), 10u);
     testsupport::Pump();
     EXPECT_TRUE(window->IsSending());
-    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_TRUE(boxes.TakeTexts().empty());
     Click(window, IDC_SEND);
 }
 
@@ -423,23 +420,23 @@ TEST_F(FileSendWindow, TwoWindowsSendAtOnceAndClosingOneLeavesTheOther)
     EXPECT_EQ(secondHost.Count(WM_SENDFILE_CLOSED), 0);
     Click(second, IDC_SEND);
     EXPECT_FALSE(second->IsSending());
-    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_TRUE(boxes.TakeTexts().empty());
 }
 
 TEST_F(FileSendWindow, OpeningNeedsALiveHostWithoutAWindow)
 {
-    app.OpenWnd(host.GetSafeHwnd(), kDeviceType, kDeviceIndex, 2);
+    app.OpenWindow(host.GetSafeHwnd(), {kDeviceType, kDeviceIndex, 2});
     EXPECT_EQ(app.FindWindow(host.GetSafeHwnd()), window) << "one window per host";
-    app.OpenWnd(nullptr, kDeviceType, kDeviceIndex, 0);
+    app.OpenWindow(nullptr, {kDeviceType, kDeviceIndex, 0});
     EXPECT_EQ(app.FindWindow(nullptr), nullptr);
     HWND gone = nullptr;
     {
         testsupport::MessageProbe closed;
         gone = closed.GetSafeHwnd();
     }
-    app.OpenWnd(gone, kDeviceType, kDeviceIndex, 0);
+    app.OpenWindow(gone, {kDeviceType, kDeviceIndex, 0});
     EXPECT_EQ(app.FindWindow(gone), nullptr);
-    app.CloseWnd(gone);  // a host never opened: nothing happens
+    app.CloseWindow(gone);  // a host never opened: nothing happens
     EXPECT_EQ(app.FindWindow(host.GetSafeHwnd()), window);
 }
 

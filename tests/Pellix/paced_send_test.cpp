@@ -57,7 +57,7 @@ TEST_P(PacedBus, FileOfferedFasterThanTheBusCarriesArrivesWhole)
     Click(window, IDC_SEND);
     ASSERT_TRUE(window->IsSending());
     ASSERT_TRUE(WaitUntilIdle());
-    EXPECT_EQ(boxes.texts, std::vector<std::string>{"发送完成"});
+    EXPECT_EQ(boxes.TakeTexts(), std::vector<std::string>{"发送完成"});
     // The send ends once the bus has taken the last frames into its transmit queue: they
     // arrive within the bus's time for the file, and the margin covers a loaded machine.
     ExpectSameOnTheWire(Receive(frames.size(), BusTime(frames) + std::chrono::seconds(30)), frames);

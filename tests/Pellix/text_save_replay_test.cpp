@@ -75,7 +75,7 @@ TEST_P(TextSaveReplay, FramesOfTheMainProgramsSaveArriveAsTheyWereListed)
 
     StartSend(path, FrameTextFile, "4");
     ASSERT_TRUE(WaitUntilIdle());
-    EXPECT_EQ(boxes.texts, std::vector<std::string>{"发送完成"});
+    EXPECT_EQ(boxes.TakeTexts(), std::vector<std::string>{"发送完成"});
     ExpectSameOnTheWire(Receive(listed.size()), listed);
     EXPECT_TRUE(Received().empty());
 }

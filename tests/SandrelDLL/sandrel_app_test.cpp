@@ -4,7 +4,7 @@
 
 #include "FileSizeLimit.h"
 #include "FrameHelpers.h"
-#include "ModalReplies.h"
+#include "ModalAnswers.h"
 #include "QtApp.h"
 #include "SandrelTexts.h"
 #include "TempDir.h"
@@ -290,7 +290,7 @@ TEST_P(ExportFailure, APartCutOffByAFullDiskIsRemovedAndTheMessageSaysSo)
     const std::string part = program->folder.file("frames(0-65535).csv");
     std::vector<testsupport::ModalSeen> seen;
     {
-        testsupport::ModalReplies answers({{program->folder.file("frames.csv")}, {"", QMessageBox::Ok}});
+        testsupport::ModalAnswers answers({{program->folder.file("frames.csv")}, {"", QMessageBox::Ok}});
         testsupport::FileSizeLimit fullDisk(100);
         window->SendMessage(WM_COMMAND, IDC_EXPORT);
         testsupport::Pump();
@@ -315,7 +315,7 @@ TEST_F(SandrelApp, AFileWithoutMessagesIsReportedInTheLanguageInForce)
     app->OpenWindow(hostA.GetSafeHwnd());
     CSandrelDlg* window = app->FindWindow(hostA.GetSafeHwnd());
     const std::string path = program->folder.write("notes.dbc", "No protocol in here.\n");
-    testsupport::ModalReplies answers;
+    testsupport::ModalAnswers answers;
     window->LoadProtocol(path);
     ASSERT_EQ(answers.seen().size(), 1u);
     EXPECT_EQ(answers.seen()[0].text, "The protocol file holds no message definitions:\n" + path);
@@ -343,7 +343,9 @@ TEST(SandrelTexts, BothLanguageLibrariesHoldEveryTextOfThePlugIn)
             const char* text = lookup(id);
             ASSERT_NE(text, nullptr) << file << " " << id;
             EXPECT_NE(std::string(text), "") << file << " " << id;
-            if (file == std::string(TESSUP_FILE)) EXPECT_EQ(text, chinese) << id;
+            if (file == std::string(TESSUP_FILE)) {
+                EXPECT_EQ(text, chinese) << id;
+            }
         }
         dlclose(library);
     }

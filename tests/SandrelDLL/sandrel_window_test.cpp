@@ -4,7 +4,7 @@
 #include "CCPODManger.h"
 #include "FrameHelpers.h"
 #include "KeysOnControls.h"
-#include "ModalReplies.h"
+#include "ModalAnswers.h"
 #include "QtApp.h"
 #include "SandrelResources.h"
 #include "SharedTestData.h"
@@ -40,7 +40,7 @@
 
 namespace {
 
-using testsupport::ModalReplies;
+using testsupport::ModalAnswers;
 using testsupport::ModalSeen;
 using testsupport::TempDir;
 
@@ -147,7 +147,7 @@ protected:
 
 TEST_F(SandrelWindow, FirstStartOpensTheProtocolDialogInDBCFiles)
 {
-    ModalReplies answers;
+    ModalAnswers answers;
     Open();
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !answers.seen().empty(); }));
     const std::vector<ModalSeen>& seen = answers.seen();
@@ -160,7 +160,7 @@ TEST_F(SandrelWindow, FirstStartOpensTheProtocolDialogInDBCFiles)
 
 TEST_F(SandrelWindow, ARememberedProtocolLoadsWithoutTheDialog)
 {
-    ModalReplies answers;
+    ModalAnswers answers;
     OpenWithSample();
     testsupport::Pump();
     EXPECT_TRUE(answers.seen().empty());
@@ -207,7 +207,7 @@ TEST_F(SandrelWindow, AFailedLoadIsReportedAndNotRemembered)
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     for (const std::string& path : {broken, folder.file("DBCFiles/missing.dbc"), dbcFolder, ccpFolder, pipe}) {
         SCOPED_TRACE(path);
-        ModalReplies answers;
+        ModalAnswers answers;
         window->LoadProtocol(path);
         const std::vector<ModalSeen>& seen = answers.seen();
         ASSERT_EQ(seen.size(), 1u);
@@ -230,7 +230,7 @@ TEST_F(SandrelWindow, AFileWithoutMessagesIsReportedAndNotRemembered)
     const std::string emptyCcp = folder.write("DBCFiles/empty.ccp", "<?xml version=\"1.0\"?>\n<Protocol></Protocol>\n");
     for (const std::string& path : {noiseFile, emptyCcp}) {
         SCOPED_TRACE(path);
-        ModalReplies answers;
+        ModalAnswers answers;
         window->LoadProtocol(path);
         const std::vector<ModalSeen>& seen = answers.seen();
         ASSERT_EQ(seen.size(), 1u);
@@ -244,7 +244,7 @@ TEST_F(SandrelWindow, AFileWithoutMessagesIsReportedAndNotRemembered)
 TEST_F(SandrelWindow, ARememberedFileThatIsGoneFailsWithoutTheDialog)
 {
     Remember(folder.file("DBCFiles/gone.dbc"));
-    ModalReplies answers;
+    ModalAnswers answers;
     Open();
     testsupport::Pump();
     const std::vector<ModalSeen>& seen = answers.seen();
@@ -463,7 +463,7 @@ TEST_F(SandrelWindow, ChangedBytesAreRedInTheClassifiedViewOnly)
 TEST_F(SandrelWindow, ExportingAnEmptyViewSaysSoAndAsksForNoFile)
 {
     OpenWithSample();
-    ModalReplies answers;
+    ModalAnswers answers;
     Command(IDC_EXPORT);
     const std::vector<ModalSeen>& seen = answers.seen();
     ASSERT_EQ(seen.size(), 1u);
@@ -475,7 +475,7 @@ TEST_F(SandrelWindow, AnExportOffersToOpenItsLastPart)
 {
     OpenWithSample();
     window->m_classifiedFrames.Push(Record(MakeFrame(0x123, {1, 2, 3}, false)));
-    ModalReplies answers({{folder.file("frames.txt")}, {"", QMessageBox::Yes}});
+    ModalAnswers answers({{folder.file("frames.txt")}, {"", QMessageBox::Yes}});
     Command(IDC_EXPORT);
     const std::vector<ModalSeen>& seen = answers.seen();
     ASSERT_EQ(seen.size(), 2u);
@@ -494,7 +494,7 @@ TEST_F(SandrelWindow, AFailedExportNamesTheFileAndAsksNothingMore)
     OpenWithSample();
     window->m_classifiedFrames.Push(Record(MakeFrame(0x123, {1}, false)));
     std::filesystem::create_directory(folder.file("frames(0-65535).csv"));
-    ModalReplies answers({{folder.file("frames.csv")}, {"", QMessageBox::Yes}});
+    ModalAnswers answers({{folder.file("frames.csv")}, {"", QMessageBox::Yes}});
     Command(IDC_EXPORT);
     testsupport::Pump();
     const std::vector<ModalSeen>& seen = answers.seen();
@@ -531,7 +531,7 @@ TEST_F(SandrelWindow, AHostThatClosesTheWindowInAnswerLeavesNothingBehind)
 TEST_F(SandrelWindow, EnterOnAnyControlLeavesTheWindowShown)
 {
     OpenWithSample();
-    ModalReplies replies;
+    ModalAnswers replies;
     const testsupport::KeyRound round = testsupport::PressOnEachControl(*window, Qt::Key_Return);
     EXPECT_THAT(round.pressedOn,
                 testing::IsSupersetOf({0u, IDC_EXPORT, IDC_SIGNAL_LIST, IDC_FRAME_LIST, IDC_PROTOCOL_COMBO}));

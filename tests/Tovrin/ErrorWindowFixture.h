@@ -7,6 +7,7 @@
 #include "QtApp.h"
 #include "TempDir.h"
 #include "TovrinApp.h"
+#include "VirtualDevice.h"
 #include "ferrolink.h"
 
 #include <QAbstractButton>
@@ -17,29 +18,11 @@
 
 namespace tovrintest {
 
-inline constexpr uint32_t kDeviceType = 4;
-inline constexpr uint32_t kDeviceIndex = 0;
-inline constexpr BYTE kBitRate1M = 0x14;
-inline constexpr BYTE kBitRate500k = 0x1C;
-
-// The device, open while the object lives.
-class OpenDevice {
-public:
-    OpenDevice() { EXPECT_EQ(VCI_OpenDevice(kDeviceType, kDeviceIndex, 0), 1u); }
-    ~OpenDevice() { VCI_CloseDevice(kDeviceType, kDeviceIndex); }
-    OpenDevice(const OpenDevice&) = delete;
-    OpenDevice& operator=(const OpenDevice&) = delete;
-};
-
-inline void StartChannel(uint32_t canIndex, BYTE bitRate = kBitRate1M)
-{
-    CanInitConfig config{};
-    config.accMask = 0xFFFFFFFF;
-    config.filterMode = 1;
-    config.btr1 = bitRate;
-    ASSERT_EQ(VCI_InitCAN(kDeviceType, kDeviceIndex, canIndex, &config), 1u);
-    ASSERT_EQ(VCI_StartCAN(kDeviceType, kDeviceIndex, canIndex), 1u);
-}
+using testsupport::kBtr1For500k;
+using testsupport::kDeviceIndex;
+using testsupport::kDeviceType;
+using testsupport::OpenDevice;
+using testsupport::StartChannel;
 
 inline CanErrorInfo Reading(uint32_t code, BYTE capture, BYTE rx, BYTE tx, BYTE arbLost = 0)
 {
@@ -56,7 +39,7 @@ class ErrorWindowTest : public testing::Test {
 protected:
     CErrorInfoDlg* Open(const HostFrame& frame, uint32_t canIndex = 0)
     {
-        app.OpenWnd(frame.GetSafeHwnd(), kDeviceType, kDeviceIndex, canIndex);
+        app.OpenWindow(frame.GetSafeHwnd(), {kDeviceType, kDeviceIndex, canIndex});
         CErrorInfoDlg* opened = app.FindWindow(frame.GetSafeHwnd());
         EXPECT_NE(opened, nullptr);
         return opened;

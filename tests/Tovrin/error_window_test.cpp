@@ -4,7 +4,7 @@
 #include "KeysOnControls.h"
 
 #include "FileSizeLimit.h"
-#include "ModalReplies.h"
+#include "ModalAnswers.h"
 #include "TovrinTexts.h"
 #include "kit/codec.h"
 #include "kit/profile.h"
@@ -317,14 +317,14 @@ TEST_P(ErrorWindowClosing, TellsTheHostOnceAndTheWindowGoes)
     switch (GetParam().by) {
     case CloseBy::CloseBox: window->SendMessage(WM_CLOSE); break;
     case CloseBy::Escape: QTest::keyClick(window->GetWidget(), Qt::Key_Escape); break;
-    case CloseBy::EdCloseWnd: app.CloseWnd(host.GetSafeHwnd()); break;
+    case CloseBy::EdCloseWnd: app.CloseWindow(host.GetSafeHwnd()); break;
     }
     testsupport::Pump();
     EXPECT_FALSE(::IsWindow(handle));
     EXPECT_EQ(host.closedMessages, 1);
     EXPECT_EQ(app.FindWindow(host.GetSafeHwnd()), nullptr);
 
-    app.CloseWnd(host.GetSafeHwnd());
+    app.CloseWindow(host.GetSafeHwnd());
     EXPECT_EQ(host.closedMessages, 1);
     // The button works again.
     EXPECT_NE(Open(host), nullptr);
@@ -340,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, ErrorWindowClosing,
 TEST_F(ErrorWindow, EnterOnAnyControlLeavesTheWindowShown)
 {
     CErrorInfoDlg* window = Open(host);
-    testsupport::ModalReplies replies;
+    testsupport::ModalAnswers replies;
     const testsupport::KeyRound round = testsupport::PressOnEachControl(*window, Qt::Key_Return);
     EXPECT_THAT(round.pressedOn, testing::IsSupersetOf({0u, IDC_ERROR_LIST, IDC_MAX_ROWS, IDC_APPLY, IDC_AUTO_SCROLL_ON,
                                                         IDC_AUTO_SCROLL_OFF, IDC_CLEAR, IDC_EXPORT}));
@@ -355,22 +355,22 @@ TEST_F(ErrorWindow, EnterOnAnyControlLeavesTheWindowShown)
 TEST_F(ErrorWindow, OneWindowPerHostAndNoneForHandlesThatAreNotWindows)
 {
     CErrorInfoDlg* window = Open(host);
-    app.OpenWnd(host.GetSafeHwnd(), kDeviceType, kDeviceIndex, 2);
+    app.OpenWindow(host.GetSafeHwnd(), {kDeviceType, kDeviceIndex, 2});
     EXPECT_EQ(app.FindWindow(host.GetSafeHwnd()), window);
     const int shown = static_cast<int>(QApplication::topLevelWidgets().size());
 
-    app.OpenWnd(nullptr, kDeviceType, kDeviceIndex, 0);
+    app.OpenWindow(nullptr, {kDeviceType, kDeviceIndex, 0});
     HWND gone;
     {
         HostFrame closed;
         gone = closed.GetSafeHwnd();
     }
-    app.OpenWnd(gone, kDeviceType, kDeviceIndex, 0);
+    app.OpenWindow(gone, {kDeviceType, kDeviceIndex, 0});
     EXPECT_EQ(app.FindWindow(gone), nullptr);
     EXPECT_EQ(static_cast<int>(QApplication::topLevelWidgets().size()), shown);
 
-    app.CloseWnd(gone);
-    app.CloseWnd(nullptr);
+    app.CloseWindow(gone);
+    app.CloseWindow(nullptr);
     EXPECT_EQ(host.closedMessages, 0);
 }
 
@@ -379,7 +379,7 @@ TEST_F(ErrorWindow, AHostThatClosesAgainWhileToldGetsOneMessage)
 {
     CErrorInfoDlg* window = Open(host);
     const HWND handle = window->GetSafeHwnd();
-    host.onClosed = [this] { app.CloseWnd(host.GetSafeHwnd()); };
+    host.onClosed = [this] { app.CloseWindow(host.GetSafeHwnd()); };
     window->SendMessage(WM_CLOSE);
     testsupport::Pump();
     EXPECT_FALSE(::IsWindow(handle));
@@ -398,11 +398,11 @@ protected:
     }
     ~ErrorWindowExport() override { kit::SetDesktopOpener(nullptr); }
 
-    using Reply = testsupport::ModalReplies::Reply;
+    using Reply = testsupport::ModalAnswers::Reply;
 
     std::vector<testsupport::ModalSeen> Export(std::vector<Reply> replies)
     {
-        testsupport::ModalReplies answers(std::move(replies));
+        testsupport::ModalAnswers answers(std::move(replies));
         Click(window, IDC_EXPORT);
         testsupport::Pump();
         return answers.seen();
@@ -489,7 +489,7 @@ public:
     {
         StartChannel(kSender);
         StartChannel(kPartner);
-        StartChannel(kFlooded, kBitRate500k);
+        StartChannel(kFlooded, 0, kBtr1For500k);
         m_thread = std::thread([this] {
             CanFrame frames[64]{};
             while (!m_stop) VCI_Transmit(kDeviceType, kDeviceIndex, kSender, frames, 64);

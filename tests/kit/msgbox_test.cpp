@@ -2,7 +2,7 @@
 #include "kit/msgbox.h"
 
 #include "DialogTemplates.h"
-#include "ModalReplies.h"
+#include "ModalAnswers.h"
 #include "QtApp.h"
 #include "TempDir.h"
 #include "WindowClicks.h"
@@ -27,7 +27,7 @@
 
 namespace {
 
-using Reply = testsupport::ModalReplies::Reply;
+using Reply = testsupport::ModalAnswers::Reply;
 
 struct BoxCase {
     const char* name;
@@ -106,7 +106,7 @@ TEST(MessageBoxCaption, ABoxWithoutACaptionOfItsOwnShowsTheApplicationsTitle)
     testsupport::App();
     kit::SetAppTitle("Korvane");
     const auto reset = qScopeGuard([] { kit::SetAppTitle(""); });
-    const testsupport::ModalReplies answers({Reply{}, Reply{}});
+    const testsupport::ModalAnswers answers({Reply{}, Reply{}});
     kit::MessageBox(nullptr, "Text", "", MB_OK);
     kit::MessageBox(nullptr, "Text", "Own caption", MB_OK);
     ASSERT_EQ(answers.seen().size(), 2u);
@@ -381,7 +381,7 @@ constexpr const char* kSaveFilter = "CSV File(*.csv)|*.csv |TXT File(*.txt)|*.tx
 struct SaveCase {
     const char* name;
     const char* existing;  // a file already in the folder, or nullptr
-    std::vector<testsupport::ModalReplies::Reply> replies;
+    std::vector<testsupport::ModalAnswers::Reply> replies;
     INT_PTR result;
     const char* saved;  // the file name chosen
     int questions;      // overwrite questions asked
@@ -401,11 +401,11 @@ TEST_P(SaveDialogTest, AddsTheFiltersExtensionAndAsksBeforeOverwriting)
     if (c.existing) folder.write(c.existing, "old");
     kit::CFileDialog dialog(FALSE, "txt", nullptr, OFN_OVERWRITEPROMPT, kSaveFilter);
     dialog.m_initialFolder = folder.path().string();
-    std::vector<testsupport::ModalReplies::Reply> replies = c.replies;
+    std::vector<testsupport::ModalAnswers::Reply> replies = c.replies;
     for (auto& reply : replies) {
         if (!reply.fileName.empty()) reply.fileName = folder.file(reply.fileName);
     }
-    const testsupport::ModalReplies answers(replies);
+    const testsupport::ModalAnswers answers(replies);
     EXPECT_EQ(dialog.DoModal(), c.result);
     int questions = 0;
     for (const testsupport::ModalSeen& seen : answers.seen()) {
@@ -457,7 +457,7 @@ TEST(SaveDialogLanguage, TheOverwriteQuestionFollowsTheInstalledTranslations)
     testsupport::TempDir folder;
     const std::string path = folder.write("frames.csv", "old");
     kit::CFileDialog dialog(FALSE, "txt", nullptr, OFN_OVERWRITEPROMPT, kSaveFilter);
-    const testsupport::ModalReplies answers({Reply{path}, Reply{"", QMessageBox::Yes}});
+    const testsupport::ModalAnswers answers({Reply{path}, Reply{"", QMessageBox::Yes}});
     EXPECT_EQ(dialog.DoModal(), IDOK);
     ASSERT_EQ(answers.seen().size(), 2u);
     EXPECT_EQ(answers.seen()[1].text, "frames.csv 已存在。\n您想要替换它吗？");

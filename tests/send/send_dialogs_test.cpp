@@ -1,14 +1,14 @@
 // The two send dialogs of a channel built from the program's templates: the button protocol
 // through the messages, the requests they post, the table and its file.
+#include "ChannelMessages.h"
 #include "DlgSendAdv.h"
 #include "DlgSendBase.h"
-#include "MessageBoxCatcher.h"
 #include "MessageProbe.h"
+#include "ModalAnswers.h"
 #include "QtApp.h"
 #include "Resources.h"
 #include "SendFields.h"
 #include "SendListTable.h"
-#include "ChannelMessages.h"
 #include "TempDir.h"
 
 #include <QComboBox>
@@ -24,7 +24,7 @@
 
 namespace {
 
-using testsupport::MessageBoxCatcher;
+using testsupport::ModalAnswers;
 
 class SendDialogsTest : public testing::Test {
 protected:
@@ -149,10 +149,11 @@ TEST_F(SendDialogsTest, BasicFieldsAreReadAndShownAsSent)
     base.SetDlgItemText(1019, "0");
     base.SetDlgItemText(1014, "-1");
     base.SetDlgItemText(1016, "-5");
-    MessageBoxCatcher boxes;
+    ModalAnswers boxes;
     base.BuildRequest();
-    ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0], name_share::LoadResString(61554));
+    const std::vector<std::string> texts = boxes.TakeTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], name_share::LoadResString(61554));
 
     const SendRequest& request = base.GetRequest();
     EXPECT_EQ(request.frames[0].id, 0u);
@@ -187,10 +188,11 @@ TEST_F(SendDialogsTest, AdvancedTableShowsTheSendListAndSendsTheTickedRows)
     EXPECT_EQ(Cell(0, 4), "00 01 02 03 04 05 06 07 ");
     ::SendMessage(advanced.GetSafeHwnd(), WM_CHANNEL_RUNNING, 1, 0);
 
-    MessageBoxCatcher boxes;
+    ModalAnswers boxes;
     Click(advanced, 1017);
-    ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0], name_share::LoadResString(61525));
+    const std::vector<std::string> texts = boxes.TakeTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], name_share::LoadResString(61525));
     EXPECT_EQ(Buttons(advanced), kReady);
 
     Tick(3);
@@ -226,9 +228,9 @@ TEST_F(SendDialogsTest, IdentifiersAboveRangeAreCutWithOneWarning)
 {
     Edit(0, 3, "FFFF");
     Edit(1, 3, "800");
-    MessageBoxCatcher boxes;
+    ModalAnswers boxes;
     advanced.CollectRows();
-    EXPECT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.TakeTexts().size(), 1u);
     EXPECT_EQ(Cell(0, 3), "000007FF");
     EXPECT_EQ(Cell(1, 3), "00000000");
 }
@@ -297,12 +299,13 @@ TEST_F(SendDialogsTest, ExportThenImportRestoresTheRowsByteForByte)
 
 TEST_F(SendDialogsTest, FilesThatDoNotOpenAreReported)
 {
-    MessageBoxCatcher boxes;
+    ModalAnswers boxes;
     advanced.ImportListFrom((dir.path() / "missing.csv").string());
     advanced.ExportListTo(dir.path().string());
-    ASSERT_EQ(boxes.texts.size(), 2u);
-    EXPECT_EQ(boxes.texts[0], name_share::LoadResString(61509));
-    EXPECT_EQ(boxes.texts[1], name_share::LoadResString(61509));
+    const std::vector<std::string> texts = boxes.TakeTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], name_share::LoadResString(61509));
+    EXPECT_EQ(texts[1], name_share::LoadResString(61509));
     EXPECT_EQ(Table().GetRecordCount(), 100);
 }
 

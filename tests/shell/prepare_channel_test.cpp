@@ -45,8 +45,8 @@ TEST_F(PrepareChannelTest, OffersOnlyFreeIndexesAndChannels)
 {
     InUseWords()[0] = 0x1;  // channel 0 of index 0 open
     Open();
-    EXPECT_EQ(Entries(List(CDlgPrepareChannel::kDevIndexList)), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(Entries(List(CDlgPrepareChannel::kChannelList)), std::vector<int>{1});
+    EXPECT_EQ(Entries(List(IDC_CHANNEL_DEVICE_INDEX)), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(Entries(List(IDC_CHANNEL_INDEX)), std::vector<int>{1});
     EXPECT_EQ(dialog->GetWindowText(), "选择设备 - Pair");
 }
 
@@ -55,20 +55,20 @@ TEST_F(PrepareChannelTest, AFullIndexIsNotOfferedAndAnotherIndexListsItsOwnChann
     InUseWords()[0] = 0x3;
     InUseWords()[2] = 0x2;
     Open();
-    EXPECT_EQ(Entries(List(CDlgPrepareChannel::kDevIndexList)), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(Entries(List(CDlgPrepareChannel::kChannelList)), (std::vector<int>{0, 1}));
-    List(CDlgPrepareChannel::kDevIndexList)->setCurrentIndex(1);
+    EXPECT_EQ(Entries(List(IDC_CHANNEL_DEVICE_INDEX)), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(Entries(List(IDC_CHANNEL_INDEX)), (std::vector<int>{0, 1}));
+    List(IDC_CHANNEL_DEVICE_INDEX)->setCurrentIndex(1);
     dialog->OnDevIndexChange();
-    EXPECT_EQ(Entries(List(CDlgPrepareChannel::kChannelList)), std::vector<int>{0});
+    EXPECT_EQ(Entries(List(IDC_CHANNEL_INDEX)), std::vector<int>{0});
 }
 
 TEST_F(PrepareChannelTest, OkIsRefusedWhileNoChannelIsFree)
 {
     for (int d = 0; d < CCANGlobal::kDeviceIndices; ++d) InUseWords()[d] = 0x3;
     Open();
-    EXPECT_EQ(List(CDlgPrepareChannel::kDevIndexList)->count(), 0);
+    EXPECT_EQ(List(IDC_CHANNEL_DEVICE_INDEX)->count(), 0);
     EXPECT_FALSE(Enabled(IDOK));
-    EXPECT_FALSE(Enabled(CDlgPrepareChannel::kOkAndStartButton));
+    EXPECT_FALSE(Enabled(IDC_CHANNEL_OK_AND_START));
     dialog->OnOK();
     EXPECT_TRUE(dialog->GetChannels().empty());
     EXPECT_EQ(global->Type, -1);
@@ -100,14 +100,14 @@ TEST_P(SavedTimingTest, OpensWithTheSavedTiming)
     saved.mode = 1;
     global->WriteInitConfig(saved);
     Open();
-    EXPECT_EQ(List(CDlgPrepareChannel::kBaudList)->currentIndex(), c.selected);
-    EXPECT_EQ(dialog->IsDlgButtonChecked(CDlgPrepareChannel::kCustomBaudBox), c.custom ? BST_CHECKED : BST_UNCHECKED);
-    EXPECT_EQ(Enabled(CDlgPrepareChannel::kBtr0Edit), c.custom);
-    EXPECT_EQ(Enabled(CDlgPrepareChannel::kBaudList), !c.custom);
+    EXPECT_EQ(List(IDC_CHANNEL_BAUD)->currentIndex(), c.selected);
+    EXPECT_EQ(dialog->IsDlgButtonChecked(IDC_CHANNEL_CUSTOM_BAUD), c.custom ? BST_CHECKED : BST_UNCHECKED);
+    EXPECT_EQ(Enabled(IDC_CHANNEL_BTR0), c.custom);
+    EXPECT_EQ(Enabled(IDC_CHANNEL_BAUD), !c.custom);
     char expected[3];
     std::snprintf(expected, sizeof expected, "%02X", c.btr0);
-    EXPECT_EQ(dialog->GetDlgItemText(CDlgPrepareChannel::kBtr0Edit), expected);
-    EXPECT_EQ(List(CDlgPrepareChannel::kModeList)->currentIndex(), 1);
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_CHANNEL_BTR0), expected);
+    EXPECT_EQ(List(IDC_CHANNEL_MODE)->currentIndex(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Timings, SavedTimingTest,
@@ -118,24 +118,24 @@ INSTANTIATE_TEST_SUITE_P(Timings, SavedTimingTest,
 TEST_F(PrepareChannelTest, ChoosingARateWritesItsTimingBytes)
 {
     Open();
-    List(CDlgPrepareChannel::kBaudList)->setCurrentIndex(9);
+    List(IDC_CHANNEL_BAUD)->setCurrentIndex(9);
     dialog->OnBaudChange();
-    EXPECT_EQ(dialog->GetDlgItemText(CDlgPrepareChannel::kBtr0Edit), "BF");
-    EXPECT_EQ(dialog->GetDlgItemText(CDlgPrepareChannel::kBtr1Edit), "FF");
-    dialog->CheckDlgButton(CDlgPrepareChannel::kCustomBaudBox, BST_CHECKED);
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_CHANNEL_BTR0), "BF");
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_CHANNEL_BTR1), "FF");
+    dialog->CheckDlgButton(IDC_CHANNEL_CUSTOM_BAUD, BST_CHECKED);
     dialog->OnCustomBaud();
-    EXPECT_TRUE(Enabled(CDlgPrepareChannel::kBtr1Edit));
-    EXPECT_FALSE(Enabled(CDlgPrepareChannel::kBaudList));
+    EXPECT_TRUE(Enabled(IDC_CHANNEL_BTR1));
+    EXPECT_FALSE(Enabled(IDC_CHANNEL_BAUD));
 }
 
 TEST_F(PrepareChannelTest, OkBuildsTheChannelsMarksThemTakenAndSavesTheSetUp)
 {
     InUseWords()[0] = 0x3;
     Open();
-    dialog->CheckDlgButton(CDlgPrepareChannel::kAllChannelsBox, BST_CHECKED);
-    dialog->SetDlgItemText(CDlgPrepareChannel::kBtr0Edit, "1ff");
-    dialog->SetDlgItemText(CDlgPrepareChannel::kBtr1Edit, "1c");
-    List(CDlgPrepareChannel::kModeList)->setCurrentIndex(1);
+    dialog->CheckDlgButton(IDC_CHANNEL_ALL, BST_CHECKED);
+    dialog->SetDlgItemText(IDC_CHANNEL_BTR0, "1ff");
+    dialog->SetDlgItemText(IDC_CHANNEL_BTR1, "1c");
+    List(IDC_CHANNEL_MODE)->setCurrentIndex(1);
     dialog->OnOkAndStart();
     ASSERT_EQ(dialog->GetChannels().size(), 2u);
     EXPECT_TRUE(dialog->IsAutoStart());

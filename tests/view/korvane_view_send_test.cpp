@@ -20,9 +20,6 @@ using testsupport::TestChannelFrame;
 
 namespace {
 
-constexpr int kSendButton = 1017;
-constexpr int kStopButton = 1018;
-
 CanFrame Frame(uint32_t id)
 {
     CanFrame frame{};
@@ -253,7 +250,7 @@ protected:
     // Send enabled, Stop disabled: a send may start.
     static bool ReadyToSend(const kit::CDialog& dialog)
     {
-        return Enabled(dialog, kSendButton) && !Enabled(dialog, kStopButton);
+        return Enabled(dialog, IDC_SEND) && !Enabled(dialog, IDC_SEND_STOP);
     }
 
     SendDialogFrame* dialogs = nullptr;
@@ -263,7 +260,7 @@ TEST_F(SendDialogsTest, BasicSendShowsTheFramesInBothListsAndOffersSendAgain)
 {
     dialogs->base.SetDlgItemText(1013, "123");
     dialogs->base.SetDlgItemText(1014, "3");
-    Click(dialogs->base, kSendButton);
+    Click(dialogs->base, IDC_SEND);
     EXPECT_FALSE(ReadyToSend(dialogs->base));
     ASSERT_TRUE(PumpUntil([&] {
         return ReadyToSend(dialogs->base) && !receiver->m_list.OnGetDispInfo(2, 0).empty();
@@ -282,12 +279,12 @@ TEST_F(SendDialogsTest, EndlessAdvancedSendStopsFromItsStopButton)
     CSendListTable* table = dialogs->advanced.GetTable();
     table->setData(table->index(4, 0), Qt::Checked, Qt::CheckStateRole);
     dialogs->advanced.SetDlgItemText(1014, "-1");
-    Click(dialogs->advanced, kSendButton);
-    ASSERT_TRUE(PumpUntil([&] { return Sent() > 100 && !Enabled(dialogs->base, kSendButton); }));
-    EXPECT_FALSE(Enabled(dialogs->base, kStopButton));  // the other dialog sends
-    EXPECT_TRUE(Enabled(dialogs->advanced, kStopButton));
+    Click(dialogs->advanced, IDC_SEND);
+    ASSERT_TRUE(PumpUntil([&] { return Sent() > 100 && !Enabled(dialogs->base, IDC_SEND); }));
+    EXPECT_FALSE(Enabled(dialogs->base, IDC_SEND_STOP));  // the other dialog sends
+    EXPECT_TRUE(Enabled(dialogs->advanced, IDC_SEND_STOP));
 
-    Click(dialogs->advanced, kStopButton);
+    Click(dialogs->advanced, IDC_SEND_STOP);
     ASSERT_TRUE(PumpUntil([&] { return ReadyToSend(dialogs->base); }));
     EXPECT_TRUE(SendingHasEnded());
     EXPECT_TRUE(ReadyToSend(dialogs->advanced));

@@ -3,7 +3,7 @@
 #include "DlgGoto.h"
 #include "DlgSetBuffer.h"
 
-#include "ModalReplies.h"
+#include "ModalAnswers.h"
 #include "QtTranslations.h"
 #include "kit/module_strings.h"
 
@@ -302,20 +302,20 @@ TEST_F(KorvaneViewTest, SaveCommandWritesTheChosenFiltersFormatAndAsksInTheProgr
     korvane::InstallQtTranslations("zh_CN.UTF-8");
     const auto english = qScopeGuard([] { korvane::InstallQtTranslations("en_US.UTF-8"); });
     const std::string name = dir.file("frames");
-    using Reply = testsupport::ModalReplies::Reply;
+    using Reply = testsupport::ModalAnswers::Reply;
     {
-        const testsupport::ModalReplies answers({Reply{name, QMessageBox::Ok, 0}});
+        const testsupport::ModalAnswers answers({Reply{name, QMessageBox::Ok, 0}});
         view.OnCommand(ID_CHANNEL_SAVE);
     }
     const std::string csvTitles = FirstLine(name + ".csv");
     EXPECT_EQ(std::count(csvTitles.begin(), csvTitles.end(), ','), 7) << "a CSV title line";
     {
-        const testsupport::ModalReplies answers({Reply{name, QMessageBox::Ok, 1}});
+        const testsupport::ModalAnswers answers({Reply{name, QMessageBox::Ok, 1}});
         view.OnCommand(ID_CHANNEL_SAVE);
     }
     EXPECT_EQ(FirstLine(name + ".txt").find(','), std::string::npos) << "a text title line";
 
-    const testsupport::ModalReplies answers({Reply{name, QMessageBox::Ok, 0}, Reply{"", QMessageBox::Yes}});
+    const testsupport::ModalAnswers answers({Reply{name, QMessageBox::Ok, 0}, Reply{"", QMessageBox::Yes}});
     view.OnCommand(ID_CHANNEL_SAVE);
     ASSERT_EQ(answers.seen().size(), 2u);
     EXPECT_EQ(answers.seen()[1].text, "frames.csv 已存在。\n您想要替换它吗？");

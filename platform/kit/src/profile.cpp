@@ -2,6 +2,7 @@
 
 #include "kit/codec.h"
 #include "kit/file_writer.h"
+#include "kit/regular_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -118,29 +119,17 @@ struct FileContent {
 
 // The content of a regular file with its stamp as it was opened; nothing when the file is
 // missing, unreadable or not a regular file.
-std::optional<FileContent> ReadRegularFile(const std::string& path)
+std::optional<FileContent> ReadFileContent(const std::string& path)
 {
-    // Non-blocking, so that a pipe under the name does not hold the reader.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
     struct stat info {};
-    std::optional<FileContent> content;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        content.emplace(FileContent{FileStamp(info), {}});
-        char chunk[65536];
-        for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) != 0;) {
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) break;
-            content->bytes.append(chunk, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    return content;
+    std::string bytes;
+    if (!ReadRegularFile(path, bytes, &info)) return std::nullopt;
+    return FileContent{FileStamp(info), std::move(bytes)};
 }
 
 std::string ReadUtf8(const std::string& path)
 {
-    const std::optional<FileContent> content = ReadRegularFile(path);
+    const std::optional<FileContent> content = ReadFileContent(path);
     return content ? GbkToUtf8(content->bytes) : std::string();
 }
 
@@ -251,7 +240,7 @@ public:
             if (auto kept = Find(path, FileStamp(info))) return kept;
         }
         const time_t readAt = std::time(nullptr);
-        const std::optional<FileContent> content = ReadRegularFile(path);
+        const std::optional<FileContent> content = ReadFileContent(path);
         auto values = std::make_shared<const IniValues>(content ? GbkToUtf8(content->bytes) : std::string());
         if (content && content->stamp.modified.tv_sec + kSettledSeconds < readAt) Keep(path, content->stamp, values);
         return values;
