@@ -18,7 +18,7 @@ constexpr unsigned kFirstModeText = 61540;  // 61540 to 61549, one per mode
 constexpr unsigned kSingleFilterText = 61550, kDualFilterText = 61551;
 constexpr unsigned kStandardText = 61504, kExtendedText = 61505;
 
-constexpr int kAllFrames = 0;
+// Mode 0 passes every frame.
 constexpr int kStandardSingleId = 1;
 constexpr int kExtendedSingleId = 2;
 constexpr int kFirstGridMode = 3;  // the grid takes clicks from mode 3 on

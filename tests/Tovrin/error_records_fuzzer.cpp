@@ -17,7 +17,7 @@ namespace {
 CErrorInfoDlg& Window()
 {
     // The window is never created: splitting needs none, nor a poll thread.
-    static CErrorInfoDlg* const window = new CErrorInfoDlg(nullptr, 0, 0, 0, CErrorInfo::kChinese, nullptr);
+    static CErrorInfoDlg* const window = new CErrorInfoDlg(nullptr, ToolChannel{}, CErrorInfo::kChinese, nullptr);
     return *window;
 }
 
