@@ -10,7 +10,9 @@ namespace {
 void BM_ReceiveBatchToBothRings(benchmark::State& state)
 {
     benchsupport::ProgramFolder folder;
+    DeviceRecord device;  // a directly driven device
     ChannelDescriptor channel;
+    channel.device = &device;
     std::array<std::atomic<int>, ChannelFrameLink::kToolCount> toolOpen{};
     CChannelEngine engine(folder.global, channel, ChannelFrameLink{toolOpen.data(), nullptr});
     engine.ResetBuffers(static_cast<int>(state.range(0)));
