@@ -166,7 +166,7 @@ void ReportModel::SetItemCount(int count, bool keepView)
         endRemoveRows();
     }
     // The display function may answer otherwise for every row that stayed: the views ask again
-    // for the cells they show (a view repaints only what it shows, whatever the range).
+    // for the cells they show (the report view repaints its rows on screen, whatever the range).
     if (m_display && m_count > 0 && !m_columns.empty())
         emit dataChanged(index(0, 0), index(m_count - 1, columnCount() - 1), {Qt::DisplayRole});
 }
