@@ -148,8 +148,7 @@ SendRow RowFromEntry(int enabled, const CanFrame& frame)
     row.isExtended = frame.isExtended;
     row.isRemote = frame.isRemote;
     row.idText = korvane::HexWord(frame.id);
-    if (!frame.isRemote)
-        row.dataText = FormatDataBytes(frame.data, std::min(frame.dataLen & 0x0F, kMaxDataPieces), true);
+    row.dataText = FormatDataBytes(frame.data, std::min(frame.dataLen & 0x0F, kMaxDataPieces), true);
     return row;
 }
 

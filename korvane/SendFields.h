@@ -75,7 +75,8 @@ struct SendRow {
     std::string dataText;
 };
 
-// A table row built from a send-list entry: hexadecimal data, none for a remote frame.
+// A table row built from a send-list entry: its data bytes in hexadecimal, at most eight. A remote
+// frame shows them too, since their number is the length the frame goes out with.
 SendRow RowFromEntry(int enabled, const CanFrame& frame);
 
 // The advanced dialog's fields other than the table.

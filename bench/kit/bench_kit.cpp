@@ -1,6 +1,7 @@
-// Building a 60-control dialog from a cached template, and posting messages from a worker thread
-// of one module to a window of another.
+// Building a 60-control dialog from a cached template, posting messages from a worker thread of
+// one module to a window of another, and refreshing a shown owner-data list by its row count.
 #include "kit/dialog.h"
+#include "kit/report_model.h"
 #include "kit/resources.h"
 #include "kit/window.h"
 
@@ -63,6 +64,50 @@ void BM_BuildSixtyControlDialog(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BuildSixtyControlDialog)->Unit(benchmark::kMillisecond);
+
+// A shown owner-data report list of range(0) rows refreshed by setting the same row count
+// (range(1) 1: keeping the view, as the traffic window's table; 0: afresh, as the channel list
+// and the analyser's lists), then painted. "cells" counts the cells asked per refresh.
+void BM_RefreshOwnerDataListBySameCount(benchmark::State& state)
+{
+    App();
+    kit::LoadModuleResources(
+        R"(<resource CompactMode="1"><dialog id="901" style="-2134376320" position="0, 0, 400, 300" caption="List">)"
+        R"(<control id="1000" class="SysListView32" style="1342181377" position="0, 0, 400, 300"/>)"
+        R"(</dialog></resource>)");
+    const kit::DLGTEMPLATEINFO* dialogTemplate = kit::XTPResourceManager()->LoadDialogTemplate(901);
+    kit::CDialog dialog;
+    kit::ReportModel* list = dialogTemplate && dialog.CreateIndirect(*dialogTemplate)
+                                 ? kit::ReportModelOf(dialog.GetDlgItem(1000))
+                                 : nullptr;
+    if (!list) {
+        state.SkipWithError("no list");
+        return;
+    }
+    for (int column = 0; column < 5; ++column) list->InsertColumn(column, "Column", 80);
+    int64_t cells = 0;
+    int generation = 0;
+    list->SetOwnerData([&](int row, int column) {
+        ++cells;
+        return std::to_string(generation + row + column);
+    });
+    const auto rows = static_cast<int>(state.range(0));
+    const bool keepView = state.range(1) != 0;
+    list->SetItemCount(rows);
+    dialog.GetWidget()->show();
+    QCoreApplication::processEvents();
+    cells = 0;
+    for (auto _ : state) {
+        ++generation;
+        list->SetItemCount(rows, keepView);
+        QCoreApplication::processEvents();
+    }
+    state.counters["cells"] = benchmark::Counter(static_cast<double>(cells) / static_cast<double>(state.iterations()));
+    dialog.DestroyWindow();
+}
+BENCHMARK(BM_RefreshOwnerDataListBySameCount)
+    ->ArgsProduct({{100, 8193, 1000000}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
 
 // A window of another module (the kit tests' module_a.so), fed by a worker thread of this one.
 void BM_PostMessagesToAnotherModulesWindow(benchmark::State& state)

@@ -1,7 +1,9 @@
 #include "kit/listctrl.h"
 
 #include "DialogTemplates.h"
+#include "PaintedCells.h"
 #include "QtApp.h"
+#include "kit/report_model.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -208,6 +210,58 @@ TEST_F(ListCtrlTest, NewRowCountKeepsTheViewOnlyWhenAsked)
     EXPECT_EQ(list.GetSelectionMark(), -1);
     EXPECT_EQ(list.GetItemText(300, 1), "300:1");
 }
+
+// Setting the row count of an owner-data list whose rows stay while their values change, by
+// the list or straight on its model, keeping the view or not.
+struct RecountCase {
+    const char* name;
+    std::function<void(kit::CListCtrl&, int rows)> setCount;
+    int rowsAfter;
+};
+
+void PrintTo(const RecountCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ListRecountTest : public ListCtrlTest, public testing::WithParamInterface<RecountCase> {};
+
+// Every new count shows the values of that moment on screen, also when the count is the same.
+TEST_P(ListRecountTest, ShowsTheValuesOfEachCount)
+{
+    constexpr int kTextColumn = 1;
+    int generation = 1;
+    list.SetOwnerData([&generation](int row, int) { return std::to_string(generation) + "/" + std::to_string(row); });
+    list.SetItemCountEx(200);
+    testsupport::PaintedCells painted(*View(), kTextColumn);
+    dialog.ShowWindow(TRUE);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return painted.At(0) == "1/0"; })) << painted.At(0);
+
+    generation = 2;
+    GetParam().setCount(list, GetParam().rowsAfter);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return painted.At(0) == "2/0" && painted.At(1) == "2/1"; }))
+        << "on screen: " << painted.At(0) << ", " << painted.At(1);
+    EXPECT_EQ(list.GetItemCount(), GetParam().rowsAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ListRecountTest,
+    testing::Values(
+        RecountCase{"same_count_on_the_model_keeping_the_view",
+                    [](kit::CListCtrl& l, int rows) { kit::ReportModelOf(l.GetWidget())->SetItemCount(rows, true); },
+                    200},
+        RecountCase{"more_rows_on_the_model_keeping_the_view",
+                    [](kit::CListCtrl& l, int rows) { kit::ReportModelOf(l.GetWidget())->SetItemCount(rows, true); },
+                    201},
+        RecountCase{"fewer_rows_on_the_model_keeping_the_view",
+                    [](kit::CListCtrl& l, int rows) { kit::ReportModelOf(l.GetWidget())->SetItemCount(rows, true); },
+                    150},
+        RecountCase{"same_count_on_the_model_afresh",
+                    [](kit::CListCtrl& l, int rows) { kit::ReportModelOf(l.GetWidget())->SetItemCount(rows); }, 200},
+        RecountCase{"same_count_keeping_the_scroll_position",
+                    [](kit::CListCtrl& l, int rows) { l.SetItemCountEx(rows, LVSICF_NOSCROLL); }, 200},
+        RecountCase{"same_count_afresh", [](kit::CListCtrl& l, int rows) { l.SetItemCountEx(rows); }, 200}),
+    [](const testing::TestParamInfo<RecountCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ListCtrlTest, ColumnsChangeAtRunTime)
 {

@@ -4,6 +4,7 @@
 #include "MessageProbe.h"
 #include "MorkettIds.h"
 #include "OwnTools.h"
+#include "PaintedCells.h"
 #include "QtApp.h"
 #include "TempDir.h"
 #include "kit/report_model.h"
@@ -12,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -169,6 +171,32 @@ TEST_F(OwnToolsTest, OstrelShowsTheChannelsFigures)
     EXPECT_EQ(list->rowCount(), 40);
     EXPECT_EQ(list->data(list->index(0, kColumnId), Qt::DisplayRole).toString(), "0x00000010");
     EXPECT_EQ(list->data(list->index(0, kColumnCount), Qt::DisplayRole).toString(), "2");
+    tools_.CloseOstrel(Frame(0));
+}
+
+// While frames of the same identifiers flow the table keeps its rows; every refresh shows the
+// figures of that moment on screen, and a language change the new language's texts.
+TEST_F(OwnToolsTest, OstrelTableShowsTheFiguresOfEveryRefresh)
+{
+    const uint32_t bitRate = 500000;
+    ASSERT_EQ(tools_.OpenOstrel(Frame(0), &bitRate), CI_OPEN_STARTED);
+    OstrelWindow* window = tools_.GetOstrelWindow(Frame(0));
+    ASSERT_NE(window, nullptr);
+    auto* list = qobject_cast<QAbstractItemView*>(window->GetDlgItem(IDC_OSTREL_IDENTIFIERS));
+    ASSERT_NE(list, nullptr);
+    testsupport::PaintedCells counts(*list, kColumnCount);
+    testsupport::PaintedCells formats(*list, kColumnFormat);
+    const std::vector<CanFrame> frames = Frames(0x10, 3);
+    for (int round = 1; round <= 3; ++round) {
+        channels_.AddFrame(Frame(0), frames.data(), 3, 0);
+        window->Refresh();
+        const std::string expected = std::to_string(round);
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return counts.At(0) == expected && counts.At(2) == expected; }))
+            << "round " << round << " shows " << counts.At(0) << " and " << counts.At(2);
+    }
+    EXPECT_EQ(formats.At(0), "标准帧");
+    tools_.SetLanguage(kLanguageEnglish);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return formats.At(0) == "Standard"; })) << formats.At(0);
     tools_.CloseOstrel(Frame(0));
 }
 

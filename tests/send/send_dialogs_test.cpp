@@ -3,6 +3,8 @@
 #include "ChannelMessages.h"
 #include "DlgSendAdv.h"
 #include "DlgSendBase.h"
+#include "HexText.h"
+#include "LangManager.h"
 #include "MessageProbe.h"
 #include "ModalAnswers.h"
 #include "QtApp.h"
@@ -10,6 +12,7 @@
 #include "SendFields.h"
 #include "SendListTable.h"
 #include "TempDir.h"
+#include "name_share/XTPResourceManagerXMLEx.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -395,6 +398,131 @@ TEST_F(SendDialogsTest, RelabellingKeepsTheSelections)
     EXPECT_EQ(advanced.GetDlgItemAs<QComboBox>(1007)->currentIndex(), 3);
     EXPECT_EQ(Table().headerData(3, Qt::Horizontal, Qt::DisplayRole).toString().toStdString(), "帧ID");
 }
+
+// Ways the advanced table's rows travel while the user is not editing them: each gives the rows
+// back to the table that then sends them.
+enum class Route { kRelabelled, kPassedToAnotherWindow, kExportedAndImported, kSavedForTheNextStart };
+
+struct RouteCase {
+    const char* name;
+    Route route;
+};
+
+void PrintTo(const RouteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// A frame as it would go out, every byte of it.
+std::string Describe(const CanFrame& frame)
+{
+    std::string text = std::string(frame.isExtended ? "extended " : "standard ") +
+                       (frame.isRemote ? "remote " : "data ") + korvane::HexWord(frame.id) + " length " +
+                       std::to_string(frame.dataLen) + ":";
+    char byte[4];
+    for (const uint8_t value : frame.data) {
+        std::snprintf(byte, sizeof byte, " %02X", value);
+        text += byte;
+    }
+    return text;
+}
+
+class SendListRouteTest : public SendDialogsTest, public testing::WithParamInterface<RouteCase> {
+protected:
+    void TearDown() override { kit::SetResourceManager(nullptr); }
+
+    // Ticked rows of every kind: standard and extended, data and remote, with none, three and
+    // eight bytes typed into the data cell.
+    void TypeEveryKindOfRow()
+    {
+        int row = 0;
+        for (const unsigned type : {61504u, 61505u})
+            for (const unsigned format : {61502u, 61503u})
+                for (const char* data : {"", "11 22 33", "01 02 03 04 05 06 07 08"}) {
+                    Tick(row);
+                    Edit(row, 1, name_share::LoadResString(type).c_str());
+                    Edit(row, 2, name_share::LoadResString(format).c_str());
+                    Edit(row, 3, korvane::HexWord(0x100 + row).c_str());
+                    Edit(row, 4, data);
+                    ++row;
+                }
+    }
+
+    static std::vector<std::string> FramesToGoOut(CDlgSendAdv& dialog)
+    {
+        dialog.CollectRows();
+        std::vector<std::string> frames;
+        for (const CanFrame& frame : dialog.GetRequest().frames) frames.push_back(Describe(frame));
+        return frames;
+    }
+
+    // The language of the XML file installed, and every text of the dialog relabelled in it, as a
+    // channel frame does at a language switch.
+    void RelabelIn(const char* file)
+    {
+        ASSERT_TRUE(
+            kit::SetResourceManager(new CXTPResourceManagerXMLEx(std::string(KORVANE_APP_DIR) + "/language/" + file)));
+        CLangManager().Retranslate(global, advanced, CDlgSendAdv::IDD);
+        advanced.RelabelControls();
+    }
+
+    // The frames the rows send after the route, from the dialog that shows them then.
+    std::vector<std::string> FramesAfterTheRoute()
+    {
+        switch (GetParam().route) {
+        case Route::kRelabelled:
+            RelabelIn("English.xml");
+            EXPECT_EQ(Cell(10, 2), "Remote");
+            RelabelIn("Chinese.xml");
+            EXPECT_EQ(Cell(10, 2), "远程帧");
+            return FramesToGoOut(advanced);
+        case Route::kPassedToAnotherWindow: {
+            CDlgSendAdv other(global);
+            EXPECT_TRUE(other.Create(CDlgSendAdv::IDD, nullptr));
+            advanced.GiveSendList();
+            other.TakeSendList();
+            other.GiveSendList();
+            advanced.TakeSendList();
+            return FramesToGoOut(advanced);
+        }
+        case Route::kExportedAndImported: {
+            const std::string path = (dir.path() / "rows.csv").string();
+            advanced.ExportListTo(path);
+            advanced.ImportListFrom(path);
+            return FramesToGoOut(advanced);
+        }
+        case Route::kSavedForTheNextStart: {
+            advanced.GiveSendList();
+            EXPECT_TRUE(global.SaveSettings());
+            CCANGlobal next(dir.path().string() + "/");
+            CDlgSendAdv dialog(next);
+            EXPECT_TRUE(dialog.Create(CDlgSendAdv::IDD, nullptr));
+            dialog.TakeSendList();
+            return FramesToGoOut(dialog);
+        }
+        }
+        return {};
+    }
+};
+
+// What the user typed into a row, remote frame or not, goes out the same after the route: its
+// length and data included.
+TEST_P(SendListRouteTest, RowsSendTheFramesTheySentBefore)
+{
+    advanced.TakeSendList();  // its channel window is the active one
+    TypeEveryKindOfRow();
+    const std::vector<std::string> before = FramesToGoOut(advanced);
+    ASSERT_EQ(before.size(), 12u);
+    EXPECT_EQ(before[10], "extended remote 0000010A length 3: 11 22 33 00 00 00 00 00");
+    EXPECT_EQ(FramesAfterTheRoute(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, SendListRouteTest,
+                         testing::Values(RouteCase{"relabelled_in_english_and_back", Route::kRelabelled},
+                                         RouteCase{"passed_to_another_window_and_back", Route::kPassedToAnotherWindow},
+                                         RouteCase{"exported_and_imported", Route::kExportedAndImported},
+                                         RouteCase{"saved_and_read_at_the_next_start", Route::kSavedForTheNextStart}),
+                         [](const testing::TestParamInfo<RouteCase>& info) { return std::string(info.param.name); });
 
 TEST(SendListRecord, ListItemsShowTheirEntrysTextAndTakeOnlyKnownTexts)
 {

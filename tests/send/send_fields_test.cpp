@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <ostream>
 
@@ -38,22 +39,66 @@ TEST(SendFieldData, DecimalAndHexConvertBothWays)
     EXPECT_EQ(ConvertDataText("256 -1", true), "00 FF ");
 }
 
-TEST(SendFieldRows, RowFromEntryShowsAtMostEightBytesAndNoneWhenRemote)
+// A send-list entry of each kind shown as a table row, and the frame the row sends.
+struct StoredCase {
+    const char* name;
+    uint8_t extended;
+    uint8_t remote;
+    uint8_t dataLen;
+    const char* shown;  // the data cell
+    uint8_t sentLen;
+};
+
+void PrintTo(const StoredCase& c, std::ostream* os)
 {
-    CanFrame frame{};
-    frame.id = 0x123;
-    frame.dataLen = 12;
-    for (int i = 0; i < 8; ++i) frame.data[i] = static_cast<uint8_t>(i + 1);
-    SendRow row = RowFromEntry(1, frame);
-    EXPECT_EQ(row.enabled, TRUE);
-    EXPECT_EQ(row.idText, "00000123");
-    EXPECT_EQ(row.dataText, "01 02 03 04 05 06 07 08 ");
-    frame.isRemote = 1;
-    row = RowFromEntry(0, frame);
-    EXPECT_EQ(row.enabled, FALSE);
-    EXPECT_EQ(row.isRemote, 1u);
-    EXPECT_EQ(row.dataText, "");
+    *os << c.name;
 }
+
+class StoredRowTest : public testing::TestWithParam<StoredCase> {};
+
+// The row shows the stored bytes, at most eight, remote frame or not: their number is the length
+// the frame goes out with, so a row built again from the send list sends what it sent before.
+TEST_P(StoredRowTest, ShowsTheStoredBytesAndSendsTheStoredFrame)
+{
+    const StoredCase& c = GetParam();
+    CanFrame stored{};
+    stored.id = c.extended ? 0x1ABCDEF : 0x123;
+    stored.isExtended = c.extended;
+    stored.isRemote = c.remote;
+    stored.dataLen = c.dataLen;
+    for (int i = 0; i < std::min<int>(c.dataLen, 8); ++i) stored.data[i] = static_cast<uint8_t>(0x11 * (i + 1));
+
+    std::vector<SendRow> rows{RowFromEntry(1, stored)};
+    EXPECT_EQ(rows[0].enabled, TRUE);
+    EXPECT_EQ(rows[0].idText, c.extended ? "01ABCDEF" : "00000123");
+    EXPECT_EQ(rows[0].isExtended, c.extended);
+    EXPECT_EQ(rows[0].isRemote, c.remote);
+    EXPECT_EQ(rows[0].dataText, c.shown);
+
+    AdvancedFields fields;
+    SendList sendList{};
+    SendRequest request;
+    CollectRows(rows, fields, 0, sendList, request);
+    ASSERT_EQ(request.frames.size(), 1u);
+    const CanFrame& sent = request.frames[0];
+    EXPECT_EQ(sent.id, stored.id);
+    EXPECT_EQ(sent.isExtended, c.extended);
+    EXPECT_EQ(sent.isRemote, c.remote);
+    EXPECT_EQ(sent.dataLen, c.sentLen);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(sent.data[i], i < c.sentLen ? stored.data[i] : 0) << "byte " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, StoredRowTest,
+    testing::Values(StoredCase{"standard_data_empty", 0, 0, 0, "", 0},
+                    StoredCase{"standard_data_three_bytes", 0, 0, 3, "11 22 33 ", 3},
+                    StoredCase{"extended_data_eight_bytes", 1, 0, 8, "11 22 33 44 55 66 77 88 ", 8},
+                    StoredCase{"standard_remote_empty", 0, 1, 0, "", 0},
+                    StoredCase{"extended_remote_three_bytes", 1, 1, 3, "11 22 33 ", 3},
+                    StoredCase{"standard_remote_eight_bytes", 0, 1, 8, "11 22 33 44 55 66 77 88 ", 8},
+                    StoredCase{"data_length_above_eight", 0, 0, 12, "11 22 33 44 55 66 77 88 ", 8},
+                    StoredCase{"remote_length_above_eight", 1, 1, 12, "11 22 33 44 55 66 77 88 ", 8}),
+    [](const testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
 
 // ---- BuildBaseRequest: field texts against the request and the texts written back ----
 

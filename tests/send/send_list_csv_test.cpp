@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
@@ -83,6 +84,7 @@ TEST_F(SendListCsvRead, ExportThenImportGivesTheSameRowsByteForByte)
     std::vector<SendRow> rows = DefaultRows();
     rows[0] = SendRow{TRUE, 0, 0, "00000123", "11 22 33 "};
     rows[5] = SendRow{FALSE, 1, 0, "1ABCDEF0", "01 02 03 04 05 06 07 08 "};
+    rows[6] = SendRow{TRUE, 1, 1, "1ABCDEF1", "11 22 33 "};  // a remote frame's length is its bytes
     rows[99] = SendRow{TRUE, 1, 1, "00000007", ""};
     const SendList expected = Entries(rows);
     const std::string file = send_list_csv::Format(kChineseTitles, rows, true);
@@ -95,6 +97,8 @@ TEST_F(SendListCsvRead, ExportThenImportGivesTheSameRowsByteForByte)
         EXPECT_EQ(list[i].frame.id, expected[i].frame.id);
         EXPECT_EQ(list[i].frame.dataLen, expected[i].frame.dataLen);
         EXPECT_EQ(list[i].frame.isExtended, expected[i].frame.isExtended);
+        EXPECT_EQ(list[i].frame.isRemote, expected[i].frame.isRemote);
+        EXPECT_TRUE(std::equal(std::begin(list[i].frame.data), std::end(list[i].frame.data), expected[i].frame.data));
         EXPECT_EQ(list[i].frame.sendType, 2);  // the list box's send mode, not the file's
         reread.push_back(RowFromEntry(list[i].enabled, list[i].frame));
     }

@@ -162,6 +162,15 @@ ReportView::ReportView(const DLGITEMTEMPLATEINFO& item, HWND owner, QWidget* par
     }
 }
 
+void ReportView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    // Rows of one height and no editors: cells of many rows changed need only the rows on screen
+    // painted again. Qt's views walk every row of the range instead, a third of a second for an
+    // owner-data list of a million rows.
+    if (topLeft.row() == bottomRight.row()) QTreeView::dataChanged(topLeft, bottomRight, roles);
+    else viewport()->update();
+}
+
 LRESULT ReportView::Notify(NMHDR& notice) const
 {
     notice.hwndFrom = m_list;
@@ -404,7 +413,6 @@ void CListCtrl::SetItemCountEx(int count, DWORD flags)
     const bool keepView = flags & LVSICF_NOSCROLL;
     if (keepView && count < model->GetItemCount()) ForgetRowsFrom(std::max(count, 0));
     model->SetItemCount(count, keepView);
-    if (!(flags & LVSICF_NOINVALIDATEALL)) View()->viewport()->update();
 }
 
 void CListCtrl::ForgetRowsFrom(int first)

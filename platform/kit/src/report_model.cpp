@@ -165,6 +165,10 @@ void ReportModel::SetItemCount(int count, bool keepView)
         if (!m_display) m_rows.resize(static_cast<std::size_t>(m_count));
         endRemoveRows();
     }
+    // The display function may answer otherwise for every row that stayed: the views ask again
+    // for the cells they show (the report view repaints its rows on screen, whatever the range).
+    if (m_display && m_count > 0 && !m_columns.empty())
+        emit dataChanged(index(0, 0), index(m_count - 1, columnCount() - 1), {Qt::DisplayRole});
 }
 
 int ReportModel::rowCount(const QModelIndex& parent) const

@@ -86,7 +86,7 @@ void OstrelWindow::SetLanguage(int language)
     if (kit::ReportModel* list = kit::ReportModelOf(GetDlgItem(IDC_OSTREL_IDENTIFIERS))) {
         for (int column = 0; column < kTrafficColumns; ++column)
             list->SetColumnCaption(column, GetText(kColumns[column].caption, language));
-        list->SetItemCount(list->GetItemCount(), /*keepView*/ true);
+        list->SetItemCount(list->GetItemCount(), /*keepView*/ true);  // the cells in the new language
     }
 }
 

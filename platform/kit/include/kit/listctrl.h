@@ -57,7 +57,9 @@ inline constexpr UINT LVNI_ALL = 0x0;
 inline constexpr UINT LVNI_FOCUSED = 0x1;
 inline constexpr UINT LVNI_SELECTED = 0x2;
 
-// SetItemCountEx: keep the scroll position and the selection, repaint only what changed.
+// SetItemCountEx: keep the scroll position and the selection (LVSICF_NOSCROLL). The list shows
+// its rows anew at every count, asking only for the cells on screen, so LVSICF_NOINVALIDATEALL
+// has nothing left to spare and changes nothing.
 inline constexpr DWORD LVSICF_NOINVALIDATEALL = 0x1;
 inline constexpr DWORD LVSICF_NOSCROLL = 0x2;
 
@@ -188,8 +190,10 @@ public:
     BOOL SetItemData(int row, uintptr_t data);
     uintptr_t GetItemData(int row) const;
 
-    // Owner data: the cells come from display; the row count alone is kept. SetItemCountEx with
-    // LVSICF_NOSCROLL keeps the scroll position and the selection of the rows that remain.
+    // Owner data: the cells come from display; the row count alone is kept. Every
+    // SetItemCountEx, also to the same count, repaints the rows on screen with display's answers
+    // of that moment; with LVSICF_NOSCROLL the scroll position and the selection of the rows
+    // that remain stay.
     void SetOwnerData(DisplayFunction display);
     void SetItemCountEx(int count, DWORD flags = 0);
     int GetItemCount() const;

@@ -40,8 +40,10 @@ public:
     uintptr_t GetItemData(int row) const;
     bool DeleteAllItems();
 
-    // Owner data: count rows and answer cells through display. SetItemCount starts the list
-    // afresh (selection and scroll position go); with keepView the rows that remain keep them.
+    // Owner data: count rows and answer cells through display. Setting the count, even to the
+    // same number, tells the views that every cell may have changed, so they show display's
+    // answers of that moment. SetItemCount starts the list afresh (selection and scroll
+    // position go); with keepView the rows that remain keep them.
     void SetOwnerData(DisplayFunction display);
     void SetItemCount(int count, bool keepView = false);
     int GetItemCount() const { return m_count; }
