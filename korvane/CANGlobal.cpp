@@ -216,7 +216,8 @@ int CCANGlobal::ShowSaveFailed(kit::CWnd* parent)
 {
     constexpr unsigned kCreateFailedId = 61509;
     constexpr int kLevelError = 2;
-    const std::string text = name_share::LoadResString(kCreateFailedId) + "\n" + name_share::LoadResString(IDS_SAVE_FILE_KEPT);
+    const std::string text =
+        name_share::LoadResString(kCreateFailedId) + "\n" + name_share::LoadResString(IDS_SAVE_FILE_KEPT);
     return ShowMessageBox(parent, text.c_str(), kLevelError, 0);
 }
 

@@ -76,8 +76,7 @@ std::string Decode(std::string_view text)
 std::optional<std::string> ReadValue(const kit::ProfileFile& profile, const std::string& key)
 {
     std::string value;
-    if (!profile.Read(CCommandBarState::kSection, key, value) || value.size() > kMaxValueLength)
-        return std::nullopt;
+    if (!profile.Read(CCommandBarState::kSection, key, value) || value.size() > kMaxValueLength) return std::nullopt;
     return value;
 }
 

@@ -53,8 +53,7 @@ std::string CControlIni::ReadLimited(const char* section, const char* key, const
                                      std::size_t maxBytes) const
 {
     std::string text;
-    if (!Reading().Read(section ? section : "", key ? key : "", text))
-        text = def ? def : "";
+    if (!Reading().Read(section ? section : "", key ? key : "", text)) text = def ? def : "";
     return CutAtCharacter(UpToNul(std::move(text)), maxBytes);
 }
 

@@ -195,11 +195,9 @@ TEST_P(ProfileReadsOfADatedFile, SeeTheFileAsItIs)
     EXPECT_EQ(Read(path, "S", "k"), "2");
 }
 
-INSTANTIATE_TEST_SUITE_P(Dates, ProfileReadsOfADatedFile, testing::Values(-3600, 0, 86400),
-                         [](const auto& info) {
-                             return info.param < 0 ? std::string("an_hour_ago")
-                                                   : info.param == 0 ? std::string("now") : std::string("tomorrow");
-                         });
+INSTANTIATE_TEST_SUITE_P(Dates, ProfileReadsOfADatedFile, testing::Values(-3600, 0, 86400), [](const auto& info) {
+    return info.param < 0 ? std::string("an_hour_ago") : info.param == 0 ? std::string("now") : std::string("tomorrow");
+});
 
 // A reader of many keys reads the file once: its lookups answer from that reading.
 TEST(ProfileFile, AnswersFromTheFileAsItWasRead)

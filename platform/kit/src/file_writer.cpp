@@ -54,7 +54,8 @@ bool IsTemporaryOf(std::string_view name, std::string_view file)
         name[1 + file.size()] != '.' || !name.ends_with(kTemporaryMark)) {
         return false;
     }
-    return name.substr(2 + file.size(), kRandomCharacters).find_first_not_of(kLettersAndDigits) == std::string_view::npos;
+    return name.substr(2 + file.size(), kRandomCharacters).find_first_not_of(kLettersAndDigits) ==
+           std::string_view::npos;
 }
 
 // Creates a temporary file for a save of target, locked; -1 with errno when that fails.
@@ -132,10 +133,11 @@ FileReplacement::~FileReplacement()
 bool FileReplacement::Open(const std::string& path)
 {
     Discard();
+    temporary_.clear();
+    existed_ = false;
     const std::optional<std::string> target = FollowLinks(path);
     if (!target) return false;
     target_ = *target;
-    temporary_.clear();
     struct stat info {};
     existed_ = ::stat(target_.c_str(), &info) == 0;
     if (existed_ && S_ISDIR(info.st_mode)) {

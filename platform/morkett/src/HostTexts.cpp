@@ -65,11 +65,12 @@ const char* GetText(HostText text, int language)
     return "";
 }
 
-std::string RecordingFailedText(const std::string& path, std::optional<uint64_t> framesSaved,
-                                const std::string& reason, int language)
+std::string RecordingFailedText(const std::string& path, std::optional<uint64_t> framesSaved, const std::string& reason,
+                                int language)
 {
     const bool chinese = language == kLanguageChinese;
-    std::string text = chinese ? "写入文件 " + path + " 失败，实时保存已停止" : "Writing to the file " + path + " failed; the recording has stopped";
+    std::string text = chinese ? "写入文件 " + path + " 失败，实时保存已停止"
+                               : "Writing to the file " + path + " failed; the recording has stopped";
     if (framesSaved) {
         const std::string frames = Number(*framesSaved);
         text += chinese ? "（已写入 " + frames + " 帧）。" : " (" + frames + " frames written).";

@@ -49,7 +49,9 @@ std::optional<Recorder::FileId> Recorder::IdOf(const std::string& path)
 }
 
 Recorder::Recorder(std::string path, FileId id)
-    : m_path(std::move(path)), m_id(std::move(id)), m_ring(new CanFrame[kQueueCapacity])
+    : m_path(std::move(path)),
+      m_id(std::move(id)),
+      m_ring(new CanFrame[kQueueCapacity])
 {
 }
 
@@ -119,9 +121,10 @@ void Recorder::Run()
 
 void Recorder::Finish(bool ok, uint64_t records)
 {
-    // A recording cut short replaces no file, and one without a frame leaves none.
-    const bool keep = ok || (records > 0 && !m_file.ReplacesExisting() &&
-                             ::ftruncate(m_file.Descriptor(), static_cast<off_t>(sizeof kHeader + records * sizeof(CanFrame))) == 0);
+    // A recording cut short replaces no file, and one without a frame leaves none; what it keeps
+    // ends on its last whole record, so that it replays.
+    const auto whole = static_cast<off_t>(sizeof kHeader + records * sizeof(CanFrame));
+    const bool keep = ok || (records > 0 && !m_file.ReplacesExisting() && ::ftruncate(m_file.Descriptor(), whole) == 0);
     bool saved = false;
     if (!keep) {
         m_file.Discard();

@@ -61,8 +61,8 @@ public:
     // Any thread, never waits for the disk. Nothing happens for count 0 or less, a null
     // array, or once the recording has stopped.
     void Add(const CanFrame* frames, int count);
-    // Takes no more frames, writes out the queue, closes the file and waits for the writer.
-    // A failure on the way is reported as any other. Idempotent.
+    // Takes no more frames, writes out the queue, puts the file in place (or drops it, as above)
+    // and waits for the writer. A failure on the way is reported as any other. Idempotent.
     void Stop();
 
     Progress GetProgress() const;
