@@ -1,5 +1,6 @@
 #include "CANGlobal.h"
 
+#include "korvaneIds.h"
 #include "name_share/ControlIni.h"
 
 #include <dlfcn.h>
@@ -54,12 +55,6 @@ template <typename F>
 F* Bind(void* module, const char* name)
 {
     return reinterpret_cast<F*>(dlsym(module, name));
-}
-
-// At exit no window is left to tell it in; errno holds the reason.
-void ReportFailedSave(const std::string& file)
-{
-    std::fprintf(stderr, "korvane: %s not saved: %s\n", file.c_str(), std::strerror(errno));
 }
 
 void UnbindPlugin(DeviceRecord& device)
@@ -164,6 +159,11 @@ int ReadSetting(name_share::CControlIni& ini, const char* key, int def, int low 
 
 }  // namespace
 
+void ReportFailedSave(const std::string& file)
+{
+    std::fprintf(stderr, "korvane: %s not saved: %s\n", file.c_str(), std::strerror(errno));
+}
+
 CanInitConfig DefaultInitConfig()
 {
     CanInitConfig config{};
@@ -210,6 +210,15 @@ CCANGlobal::~CCANGlobal()
 std::string CCANGlobal::LanguageConfigFile() const
 {
     return m_programFolder + "language/config.ini";
+}
+
+int CCANGlobal::ShowSaveFailed(kit::CWnd* parent)
+{
+    constexpr unsigned kCreateFailedId = 61509;
+    constexpr int kLevelError = 2;
+    const std::string text =
+        name_share::LoadResString(kCreateFailedId) + "\n" + name_share::LoadResString(IDS_SAVE_FILE_KEPT);
+    return ShowMessageBox(parent, text.c_str(), kLevelError, 0);
 }
 
 int CCANGlobal::GetDeviceCount() const
@@ -321,14 +330,18 @@ void CCANGlobal::InitSendList()
 void CCANGlobal::LoadSettings()
 {
     LoadDevices();
-    LoadLastSet();
-    LoadSendList();
+    name_share::CControlIni ini;
+    ini.SetFile(KorvaneIniPath());
+    ini.LoadFile();
+    LoadLastSet(ini);
+    LoadSendList(ini);
 }
 
 void CCANGlobal::LoadDevices()
 {
     name_share::CControlIni ini;
     ini.SetFile(m_programFolder + "cfg.ini");
+    ini.LoadFile();
     int count = 0;
     ini.ReadInt(kDeviceInfo, "COUNT", &count, FALSE, 0);
     for (int i = 1; i <= std::min(count, kMaxRegistryLines); ++i) {
@@ -346,10 +359,8 @@ void CCANGlobal::LoadDevices()
     }
 }
 
-void CCANGlobal::LoadLastSet()
+void CCANGlobal::LoadLastSet(name_share::CControlIni& ini)
 {
-    name_share::CControlIni ini;
-    ini.SetFile(KorvaneIniPath());
     ShowIDFmt = ReadSetting(ini, "ShowIDFmt", 0);
     ShowIDType = ReadSetting(ini, "ShowIDType", 2, 0, 2);
     ShowBuffer = ReadSetting(ini, "ShowBuffer", 3000, 1, kMaxShowBuffer);
@@ -358,10 +369,8 @@ void CCANGlobal::LoadLastSet()
     Index = ReadSetting(ini, "Index", -1);
 }
 
-void CCANGlobal::LoadSendList()
+void CCANGlobal::LoadSendList(name_share::CControlIni& ini)
 {
-    name_share::CControlIni ini;
-    ini.SetFile(KorvaneIniPath());
     for (int row = 0; row < kSendListRows; ++row) {
         std::string value;
         if (!ini.ReadString(kLastSet, SendListKey(row).c_str(), value, nullptr)) return;

@@ -7,6 +7,7 @@
 #include "HostLibrary.h"
 #include "TimedFrame.h"
 #include "ferrolink.h"
+#include "name_share/ControlIni.h"
 #include "name_share/GenGlobal.h"
 #include "name_share/Helpers.h"
 #include "name_share/PluginChannel.h"
@@ -37,6 +38,10 @@ struct DeviceRecord {
     PLUGIN_ReferenceFn* PLUGIN_Reference = nullptr;
     PLUGIN_SetLanguageFn* PLUGIN_SetLanguage = nullptr;
 };
+
+// Names a settings file that could not be saved at exit on standard error, with errno's reason:
+// no window is left to tell it in.
+void ReportFailedSave(const std::string& file);
 
 // The channel set-up of a new channel and of korvane.ini's default: 1000 kbit/s, one
 // acceptance filter passing everything, normal mode.
@@ -84,6 +89,9 @@ public:
     CCANGlobal& operator=(const CCANGlobal&) = delete;
 
     int GetDeviceCount() const;
+    // The error box of a save of the user's file that failed: 61509 and, since a save replaces
+    // a file only once it is whole, that a file under the chosen name is kept as it was.
+    int ShowSaveFailed(kit::CWnd* parent);
     // How frames are shown now, by ShowOriginalTime, ShowIDFmt and ShowIDType.
     korvane::DisplaySettings GetDisplaySettings() const;
     DeviceRecord* GetDevice(int index);
@@ -146,8 +154,9 @@ public:
 private:
     std::string KorvaneIniPath() const;
     void LoadDevices();
-    void LoadLastSet();
-    void LoadSendList();
+    // From korvane.ini, read once for both.
+    void LoadLastSet(name_share::CControlIni& ini);
+    void LoadSendList(name_share::CControlIni& ini);
 
     std::string m_programFolder;
 };

@@ -73,17 +73,16 @@ std::string Decode(std::string_view text)
 }
 
 // The profile's value of key in the CommandBars section, when it is there and not too long.
-std::optional<std::string> ReadValue(const std::string& path, const std::string& key)
+std::optional<std::string> ReadValue(const kit::ProfileFile& profile, const std::string& key)
 {
     std::string value;
-    if (!kit::ReadProfileString(path, CCommandBarState::kSection, key, value) || value.size() > kMaxValueLength)
-        return std::nullopt;
+    if (!profile.Read(CCommandBarState::kSection, key, value) || value.size() > kMaxValueLength) return std::nullopt;
     return value;
 }
 
-void ReadFlag(const std::string& path, const char* key, bool& flag)
+void ReadFlag(const kit::ProfileFile& profile, const char* key, bool& flag)
 {
-    const std::optional<std::string> value = ReadValue(path, key);
+    const std::optional<std::string> value = ReadValue(profile, key);
     if (value == "0" || value == "1") flag = *value == "1";
 }
 
@@ -373,20 +372,21 @@ CShortcutTable CCommandBarState::DefaultShortcuts() const
 
 void CCommandBarState::Load(const std::string& path)
 {
-    if (ReadValue(path, kVersionKey) != kVersion) return;
-    ReadFlag(path, kToolTipsKey, options.showToolTips);
-    ReadFlag(path, kToolTipKeysKey, options.shortcutsInToolTips);
-    ReadFlag(path, kLargeIconsKey, options.largeIcons);
+    const kit::ProfileFile profile(path);
+    if (ReadValue(profile, kVersionKey) != kVersion) return;
+    ReadFlag(profile, kToolTipsKey, options.showToolTips);
+    ReadFlag(profile, kToolTipKeysKey, options.shortcutsInToolTips);
+    ReadFlag(profile, kLargeIconsKey, options.largeIcons);
     for (auto& [toolBar, layout] : toolBars) {
-        const std::optional<std::string> text = ReadValue(path, ToolBarKey(toolBar));
+        const std::optional<std::string> text = ReadValue(profile, ToolBarKey(toolBar));
         LayoutReader reader(m_catalog, CCommandCatalog::FrameOfToolBar(toolBar));
         if (const std::optional<ToolBarLayout> read = text ? reader.Read(*text) : std::nullopt) layout = *read;
     }
-    if (const std::optional<std::string> dock = ReadValue(path, kMainDockKey)) {
+    if (const std::optional<std::string> dock = ReadValue(profile, kMainDockKey)) {
         for (const DockName& name : kDockNames)
             if (*dock == name.name) mainToolBarArea = name.area;
     }
-    if (const std::optional<std::string> text = ReadValue(path, kShortcutsKey)) {
+    if (const std::optional<std::string> text = ReadValue(profile, kShortcutsKey)) {
         if (std::optional<CShortcutTable> read = ReadShortcuts(*text, m_catalog, DefaultShortcuts())) shortcuts = *read;
     }
 }

@@ -60,7 +60,8 @@ private:
     // The table built anew from the application's rows, shown in hexadecimal.
     void ShowSendList();
     void LabelColumns(CSendListTable& table);
-    // The rows as they stand into the CSV file at path; error 61509 when it fails.
+    // The rows as they stand into the CSV file at path; CCANGlobal::ShowSaveFailed when that
+    // fails.
     void WriteList(const std::string& path);
     static send_list_csv::ColumnTitles ColumnTitles();
 

@@ -19,8 +19,9 @@ FrameFileKind FrameFileKindOf(const std::string& path);
 // The title line of the kind in the current language, in GBK with its CR LF.
 std::string FrameFileTitle(FrameFileKind kind);
 
-// Writes one frame file line by line. A write that fails (a full disk) is remembered, and
-// Finish then removes the regular file it created, so that no cut-off save is left behind.
+// Writes one frame file line by line, beside the file it replaces (kit::FileWriter). A write
+// that fails (a full disk) is remembered, and Finish then drops what was written: the file under
+// the name stays as it was.
 class FrameFileWriter {
 public:
     // formatter must hold GBK texts.
@@ -28,12 +29,13 @@ public:
     FrameFileWriter(const FrameFileWriter&) = delete;
     FrameFileWriter& operator=(const FrameFileWriter&) = delete;
 
-    // Creates the file, or empties it when it exists; false when that fails.
+    // Starts the new file; false when it cannot be created.
     bool Create(const std::string& path);
     // Appends bytes as they are (the title line).
     void WriteRaw(const std::string& bytes);
     void WriteRow(int row, const _TM_OBJ& item);
-    // Writes what is pending and closes the file; false when any write failed.
+    // Writes what is pending and puts the file in place; false, the old file kept, when any
+    // write failed.
     bool Finish();
 
 private:
@@ -45,9 +47,10 @@ private:
     std::string cell_;
 };
 
-// Creates path and writes the title line and every frame of buffer, oldest first, holding the
-// ring's lock for the whole pass so that appends wait and no row is torn. formatter must hold
-// GBK texts. False when the file could not be created or a write failed (nothing is left).
+// Writes the title line and every frame of buffer, oldest first, into path, holding the ring's
+// lock for the whole pass so that appends wait and no row is torn. formatter must hold GBK
+// texts. False when the file could not be created or a write failed: a file under the name
+// stays as it was.
 bool WriteFrameFile(const std::string& path, CCycleBuffer<_TM_OBJ>& buffer, const FrameCellFormatter& formatter);
 
 }  // namespace korvane

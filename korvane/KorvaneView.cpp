@@ -24,7 +24,6 @@ constexpr int kLevelInformation = 0;
 constexpr int kLevelError = 2;
 constexpr unsigned kTitleFormatId = 61453;
 constexpr unsigned kSendFailedId = 61516;
-constexpr unsigned kSaveFailedId = 61509;
 constexpr unsigned kNoBoardInfoId = 61528;
 // Plug-in devices whose filter is set in the channel window before they open.
 constexpr int kFilteredPluginTypes[] = {20, 21};
@@ -265,7 +264,7 @@ void CKorvaneView::SaveFramesTo(const std::string& path)
 {
     const korvane::FrameTexts gbk = korvane::ToGbk(korvane::CachedFrameTexts(m_global.m_nLanguageSel));
     const korvane::FrameCellFormatter formatter(gbk, m_global.GetDisplaySettings());
-    if (!korvane::WriteFrameFile(path, GetDisplayedBuffer(), formatter)) ShowError(kSaveFailedId);
+    if (!korvane::WriteFrameFile(path, GetDisplayedBuffer(), formatter)) m_global.ShowSaveFailed(this);
 }
 
 void CKorvaneView::GoToRow()

@@ -47,7 +47,8 @@ public:
     void OnActualTime();
     void ClearFrames();
     void SaveFrames();
-    // The save to a chosen path: 61509 when the file cannot be created or written.
+    // The save to a chosen path; CCANGlobal::ShowSaveFailed when the file cannot be created or
+    // written.
     void SaveFramesTo(const std::string& path);
     void GoToRow();
     // Deselects every row and shows row r selected; past the last row nothing is selected. A

@@ -601,7 +601,7 @@ void CMainFrame::OnClose()
 {
     if (const Qt::ToolBarArea area = GetMainWindow()->toolBarArea(m_toolBar.GetToolBar()); area != Qt::NoToolBarArea)
         m_commandBars.mainToolBarArea = area;
-    m_commandBars.Save(AppProfilePath());
+    if (const std::string profile = AppProfilePath(); !m_commandBars.Save(profile)) ReportFailedSave(profile);
     while (!m_global.m_documents.empty()) m_global.m_documents.front()->OnCloseDocument();
     DestroyWindow();
     QCoreApplication::quit();

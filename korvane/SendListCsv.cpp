@@ -1,6 +1,7 @@
 #include "SendListCsv.h"
 
 #include "kit/codec.h"
+#include "kit/file_writer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -82,11 +83,7 @@ int Read(std::string_view file, int sendMode, send_fields::SendList& sendList)
 
 bool WriteFile(const std::string& path, std::string_view bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return !out.fail();
+    return kit::ReplaceFileAtomically(path, bytes);
 }
 
 std::optional<std::string> ReadFile(const std::string& path)

@@ -30,21 +30,30 @@ std::string UpToNul(std::string text)
 BOOL CControlIni::SetFile(const std::string& path)
 {
     m_strFile = path;
+    m_loaded.reset();
     return TRUE;
 }
 
 BOOL CControlIni::SetFile(const char* path)
 {
-    m_strFile = path ? path : "";
-    return TRUE;
+    return SetFile(std::string(path ? path : ""));
+}
+
+void CControlIni::LoadFile()
+{
+    m_loaded.emplace(m_strFile);
+}
+
+kit::ProfileFile CControlIni::Reading() const
+{
+    return m_loaded ? *m_loaded : kit::ProfileFile(m_strFile);
 }
 
 std::string CControlIni::ReadLimited(const char* section, const char* key, const char* def,
                                      std::size_t maxBytes) const
 {
     std::string text;
-    if (!kit::ReadProfileString(m_strFile, section ? section : "", key ? key : "", text))
-        text = def ? def : "";
+    if (!Reading().Read(section ? section : "", key ? key : "", text)) text = def ? def : "";
     return CutAtCharacter(UpToNul(std::move(text)), maxBytes);
 }
 
@@ -81,11 +90,13 @@ BOOL CControlIni::ReadString(const char* section, const char* key, std::string& 
 
 BOOL CControlIni::WriteString(const char* section, const char* key, const std::string& value)
 {
+    m_loaded.reset();
     return kit::WriteProfileString(m_strFile, section ? section : "", key ? key : "", value) ? TRUE : FALSE;
 }
 
 BOOL CControlIni::WriteStrings(const char* section, const std::vector<std::pair<std::string, std::string>>& entries)
 {
+    m_loaded.reset();
     return kit::WriteProfileStrings(m_strFile, section ? section : "", entries) ? TRUE : FALSE;
 }
 
@@ -98,11 +109,12 @@ BOOL CControlIni::WriteInt(const char* section, const char* key, int value, BOOL
 
 BOOL CControlIni::ReadStruct(const char* section, const char* key, void* buffer, unsigned size)
 {
-    return kit::ReadProfileStruct(m_strFile, section ? section : "", key ? key : "", buffer, size) ? TRUE : FALSE;
+    return Reading().ReadStruct(section ? section : "", key ? key : "", buffer, size) ? TRUE : FALSE;
 }
 
 BOOL CControlIni::WriteStruct(const char* section, const char* key, const void* buffer, unsigned size)
 {
+    m_loaded.reset();
     return kit::WriteProfileStruct(m_strFile, section ? section : "", key ? key : "", buffer, size) ? TRUE : FALSE;
 }
 

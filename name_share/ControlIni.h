@@ -1,8 +1,10 @@
 // Typed access to one ini file.
 #pragma once
 
+#include "kit/profile.h"
 #include "kit/wintypes.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +17,10 @@ public:
 
     BOOL SetFile(const std::string& path);
     BOOL SetFile(const char* path);
+    // Reads the whole file now, for a reader of many keys (start-up reads thousands): the reads
+    // that follow answer from this reading, the file parsed once, until SetFile or a write
+    // through this object. Without it every read reads the file as it is on disk.
+    void LoadFile();
 
     // The value parsed as hexadecimal ("%x") or decimal ("%d"); FALSE, with the default in
     // value, when nothing was read.
@@ -33,8 +39,12 @@ public:
     std::string m_strFile;
 
 private:
+    // The loaded reading, else the file as it is now.
+    kit::ProfileFile Reading() const;
     // The key's text (or def when missing) cut to maxBytes, never inside a character.
     std::string ReadLimited(const char* section, const char* key, const char* def, std::size_t maxBytes) const;
+
+    std::optional<kit::ProfileFile> m_loaded;
 };
 
 }  // namespace name_share

@@ -110,6 +110,7 @@ void CGenGlobal::LoadLanguages()
 {
     CControlIni ini;
     ini.SetFile(LanguageConfigFile());
+    ini.LoadFile();
     int count = 0;
     ini.ReadInt("LANGUAGES", "Count", &count, FALSE, 0);
     // Keys are read until Count; keys missing from the file give empty records, so a Count

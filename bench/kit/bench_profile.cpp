@@ -1,14 +1,10 @@
-// Start-up's read of the device registry: COUNT and 1 000 device lines of a 5 MB cfg.ini, key by
-// key through the private-profile reader, as the main program reads them.
+// Start-up's read of the device registry: COUNT and 1 000 device lines of a 5 MB cfg.ini, the
+// file read once and the keys looked up in that reading, as the main program reads them.
 #include "TempDir.h"
 #include "kit/profile.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <ctime>
 #include <string>
 
 namespace {
@@ -29,27 +25,16 @@ std::string FiveMegabyteRegistry()
     return text + registry;
 }
 
-// Dates the file back as an installed file is; each iteration a second further, so that every
-// run reads the file anew as a fresh start-up does.
-void DateBack(const std::string& path, long seconds)
-{
-    const timespec times[2] = {{time(nullptr) - seconds, 0}, {time(nullptr) - seconds, 0}};
-    utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
-
 void BM_ReadThousandDeviceLinesFromFiveMegabyteFile(benchmark::State& state)
 {
     const testsupport::TempDir folder;
     const std::string path = folder.write("cfg.ini", FiveMegabyteRegistry());
-    long age = 3600;
     std::string value;
     for (auto _ : state) {
-        state.PauseTiming();
-        DateBack(path, ++age);
-        state.ResumeTiming();
-        kit::ReadProfileString(path, "DEVICEINFO", "COUNT", value);
+        const kit::ProfileFile registry(path);
+        registry.Read("DEVICEINFO", "COUNT", value);
         for (int i = 1; i <= kDevices; ++i) {
-            if (!kit::ReadProfileString(path, "DEVICEINFO", std::to_string(i), value)) {
+            if (!registry.Read("DEVICEINFO", std::to_string(i), value)) {
                 state.SkipWithError("a device line is missing");
                 return;
             }

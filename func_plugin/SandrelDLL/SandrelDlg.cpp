@@ -144,7 +144,7 @@ void CSandrelDlg::LoadTexts()
     m_strOpenExported = LoadSandrelText(IDS_OPEN_EXPORTED);
     m_strExportFailed = LoadSandrelText(IDS_EXPORT_FAILED);
     m_strNoMessages = LoadSandrelText(IDS_NO_MESSAGES);
-    m_strExportPartRemoved = LoadSandrelText(IDS_EXPORT_PART_REMOVED);
+    m_strExportFileKept = LoadSandrelText(IDS_EXPORT_FILE_KEPT);
     ShowControlTexts();
     if (m_frameList.GetSafeHwnd()) {
         m_frameList.LoadTexts();
@@ -293,10 +293,8 @@ bool CSandrelDlg::WriteExport(IFrameSaveAs& exporter, const TFrameBuffer<CFrameD
         for (uint32_t row = 0; written && row < rows && ring.GetAt(row, record); ++row) written = exporter.WriteRow(record);
         written = exporter.Close() && written;
     }
-    if (!written) {
-        const std::string removed = exporter.PartRemoved() ? "\n" + m_strExportPartRemoved : "";
-        MessageBox(m_strExportFailed + "\n" + exporter.GetFileName() + removed, MB_OK | MB_ICONHAND);
-    }
+    if (!written)
+        MessageBox(m_strExportFailed + "\n" + exporter.GetFileName() + "\n" + m_strExportFileKept, MB_OK | MB_ICONHAND);
     return written;
 }
 

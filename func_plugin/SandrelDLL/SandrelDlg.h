@@ -145,5 +145,5 @@ private:
     std::string m_strOpenExported;
     std::string m_strExportFailed;
     std::string m_strNoMessages;
-    std::string m_strExportPartRemoved;
+    std::string m_strExportFileKept;
 };

@@ -205,8 +205,8 @@ void CErrorInfoDlg::OnExport()
         written = exporter.Close() && written;
     }
     if (!written) {
-        const std::string removed = exporter.PartRemoved() ? kExportPartRemoved : "";
-        kit::MessageBox(this, kExportFailed + exporter.GetFileName() + removed, kNoticeCaption, MB_OK | MB_ICONHAND);
+        kit::MessageBox(this, kExportFailed + exporter.GetFileName() + kExportFileKept, kNoticeCaption,
+                        MB_OK | MB_ICONHAND);
         return;
     }
     if (kit::MessageBox(this, kExportDone, kNoticeCaption, MB_YESNO | MB_ICONASTERISK) == IDYES) {

@@ -50,7 +50,7 @@ inline constexpr const char* kNoticeCaption = "注意";
 inline constexpr const char* kNoPath = "路径为空";
 inline constexpr const char* kFileInUse = "文件已被打开";
 inline constexpr const char* kExportFailed = "导出报表失败，无法写入文件：\n";
-inline constexpr const char* kExportPartRemoved = "\n未写完的文件已删除。";
+inline constexpr const char* kExportFileKept = "\n已有的同名文件保持不变。";
 inline constexpr const char* kExportDone = "导出报表成功，打开文件？";
 
 }  // namespace tovrin_text

@@ -4,9 +4,10 @@
 //
 // Calling order: OpenNext once; for each row BeginRow, append the row's text, EndRow; Close.
 // A failure (a part that does not open, a write or a close that fails) stops the export: from
-// then on no row is written, EndRow and Close say so, and GetFileName names the failed part. A
-// part cut off by a failed write is removed (PartRemoved), so that no part is left under a name
-// that promises rows it lacks. One thread.
+// then on no row is written, EndRow and Close say so, and GetFileName names the failed part.
+// Each part is written beside the file of its name and replaces it only once whole
+// (kit::FileWriter): a file under the failed part's name stays as it was, the parts before it
+// are whole. One thread.
 #pragma once
 
 #include "kit/file_writer.h"
@@ -30,8 +31,6 @@ public:
     bool Close();
     // The part that OpenNext opened, or tried to open, last.
     std::string GetFileName() const { return partPath_; }
-    // Whether the export failed while writing that part and removed it.
-    bool PartRemoved() const { return file_.Removed(); }
     // The part that begins at firstRow: the extension is cut at the last "." of the file name
     // (never of a folder) and replaced by "(first-last)" and the exporter's extension.
     std::string BuildPartName(int64_t firstRow) const;

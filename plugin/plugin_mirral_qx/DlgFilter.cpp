@@ -2,6 +2,7 @@
 
 #include "Global.h"
 
+#include "kit/profile.h"
 #include "name_share/ControlIni.h"
 #include "name_share/Helpers.h"
 
@@ -10,7 +11,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -114,6 +117,7 @@ void CDlgFilter::LoadStoredRows()
 {
     name_share::CControlIni ini;
     ini.SetFile(theGlobal.IniPath());
+    ini.LoadFile();
     const std::string section = Section(*m_channel);
     int enabled = 0;
     ini.ReadInt(section.c_str(), "EnableFilter", &enabled, FALSE, 0);
@@ -212,18 +216,22 @@ void CDlgFilter::OnCancel()
     EndDialog(IDCANCEL);
 }
 
+// One replace of the file: a save cut short leaves the stored list as it was, never part old and
+// part new.
 void CDlgFilter::StoreRows()
 {
+    std::vector<std::pair<std::string, std::string>> entries = {
+        {"EnableFilter", IsDlgButtonChecked(IDC_FILTER_ENABLE) == BST_CHECKED ? "1" : "0"},
+        {"FilterCount", std::to_string(m_records.size())},
+    };
+    for (int row = 0; row < static_cast<int>(m_records.size()); ++row) {
+        entries.emplace_back(Key("Filter%d", row), kit::ProfileStructText(&m_records[row], sizeof m_records[row]));
+        // Written also while filtering is off, so that rows reload with the channels they show.
+        entries.emplace_back(Key("Filter%d-Channel", row), m_list.GetItemText(row, 0));
+    }
     name_share::CControlIni ini;
     ini.SetFile(theGlobal.IniPath());
-    const std::string section = Section(*m_channel);
-    ini.WriteString(section.c_str(), "EnableFilter", IsDlgButtonChecked(IDC_FILTER_ENABLE) == BST_CHECKED ? "1" : "0");
-    ini.WriteInt(section.c_str(), "FilterCount", static_cast<int>(m_records.size()), FALSE);
-    for (int row = 0; row < static_cast<int>(m_records.size()); ++row) {
-        ini.WriteStruct(section.c_str(), Key("Filter%d", row).c_str(), &m_records[row], sizeof m_records[row]);
-        // Written also while filtering is off, so that rows reload with the channels they show.
-        ini.WriteString(section.c_str(), Key("Filter%d-Channel", row).c_str(), m_list.GetItemText(row, 0));
-    }
+    ini.WriteStrings(Section(*m_channel).c_str(), entries);
 }
 
 void CDlgFilter::ApplyRows()

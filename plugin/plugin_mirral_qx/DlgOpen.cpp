@@ -225,8 +225,7 @@ void CDlgOpen::SaveSettings()
 {
     name_share::CControlIni ini;
     ini.SetFile(theGlobal.IniPath());
-    const std::string section = SettingsSection();
-    ini.WriteInt(section.c_str(), "Custom_Baud", m_customBaud, FALSE);
-    ini.WriteString(section.c_str(), "Baud", std::to_string(m_baud));
-    ini.WriteInt(section.c_str(), "Mode", m_mode, FALSE);
+    ini.WriteStrings(SettingsSection().c_str(), {{"Custom_Baud", std::to_string(m_customBaud)},
+                                                 {"Baud", std::to_string(m_baud)},
+                                                 {"Mode", std::to_string(m_mode)}});
 }

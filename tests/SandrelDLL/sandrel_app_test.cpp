@@ -267,7 +267,7 @@ struct ExportFailureCase {
     const char* name;
     const char* selection;
     const char* failed;
-    const char* removed;
+    const char* kept;
 };
 
 void PrintTo(const ExportFailureCase& c, std::ostream* os)
@@ -277,8 +277,9 @@ void PrintTo(const ExportFailureCase& c, std::ostream* os)
 
 class ExportFailure : public SandrelApp, public testing::WithParamInterface<ExportFailureCase> {};
 
-// As written, the part that the disk cut off stayed under a name promising all its rows.
-TEST_P(ExportFailure, APartCutOffByAFullDiskIsRemovedAndTheMessageSaysSo)
+// As written, the export emptied the file of the part's name when it began, so that a full disk
+// lost it.
+TEST_P(ExportFailure, AFullDiskKeepsTheFileOfThePartsNameAndTheMessageSaysSo)
 {
     const ExportFailureCase& c = GetParam();
     Make(c.selection);
@@ -287,7 +288,8 @@ TEST_P(ExportFailure, APartCutOffByAFullDiskIsRemovedAndTheMessageSaysSo)
     ASSERT_NE(window, nullptr);
     CFrameData record(MakeFrame(0x123, {1, 2, 3}));
     for (int i = 0; i < 100; ++i) window->m_classifiedFrames.Push(record);
-    const std::string part = program->folder.file("frames(0-65535).csv");
+    const std::string earlier = "an earlier export\r\n";
+    const std::string part = program->folder.write("frames(0-65535).csv", earlier);
     std::vector<testsupport::ModalSeen> seen;
     {
         testsupport::ModalAnswers answers({{program->folder.file("frames.csv")}, {"", QMessageBox::Ok}});
@@ -297,16 +299,16 @@ TEST_P(ExportFailure, APartCutOffByAFullDiskIsRemovedAndTheMessageSaysSo)
         seen = answers.seen();
     }
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].text, std::string(c.failed) + "\n" + part + "\n" + c.removed);
-    EXPECT_FALSE(std::filesystem::exists(part));
+    EXPECT_EQ(seen[1].text, std::string(c.failed) + "\n" + part + "\n" + c.kept);
+    EXPECT_EQ(testsupport::TempDir::read(part), earlier);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, ExportFailure,
-    testing::Values(ExportFailureCase{"chinese", "0", "导出报表失败，无法写入文件：", "未写完的文件已删除。"},
+    testing::Values(ExportFailureCase{"chinese", "0", "导出报表失败，无法写入文件：", "已有的同名文件保持不变。"},
                     ExportFailureCase{"english", "1", "The export failed; this file could not be written:",
-                                      "The file was not finished and has been removed."},
-                    ExportFailureCase{"built_in", nullptr, "导出报表失败，无法写入文件：", "未写完的文件已删除。"}),
+                                      "Any existing file of that name is kept unchanged."},
+                    ExportFailureCase{"built_in", nullptr, "导出报表失败，无法写入文件：", "已有的同名文件保持不变。"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(SandrelApp, AFileWithoutMessagesIsReportedInTheLanguageInForce)

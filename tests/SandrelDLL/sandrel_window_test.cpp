@@ -499,7 +499,8 @@ TEST_F(SandrelWindow, AFailedExportNamesTheFileAndAsksNothingMore)
     testsupport::Pump();
     const std::vector<ModalSeen>& seen = answers.seen();
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].text, "导出报表失败，无法写入文件：\n" + folder.file("frames(0-65535).csv"));
+    EXPECT_EQ(seen[1].text,
+              "导出报表失败，无法写入文件：\n" + folder.file("frames(0-65535).csv") + "\n已有的同名文件保持不变。");
     EXPECT_TRUE(opened.empty());
 }
 

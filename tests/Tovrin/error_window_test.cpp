@@ -457,18 +457,21 @@ TEST_F(ErrorWindowExport, APartThatCannotBeOpenedIsReportedWithoutSuccess)
     EXPECT_TRUE(opened.empty());
 }
 
-// As written, the part that the disk cut off stayed under a name promising all its rows.
-TEST_F(ErrorWindowExport, APartCutOffByAFullDiskIsRemovedAndTheMessageSaysSo)
+// As written, the export emptied the file of the part's name when it began, so that a full disk
+// lost it.
+TEST_F(ErrorWindowExport, AFullDiskKeepsTheFileOfThePartsNameAndTheMessageSaysSo)
 {
     window->SplitErrorCode(Reading(0x30005, 0x03, 1, 2));
+    const std::string earlier = "an earlier export\r\n";
+    folder.write(std::filesystem::path(Part()).filename().string(), earlier);
     std::vector<testsupport::ModalSeen> seen;
     {
         testsupport::FileSizeLimit fullDisk(100);
         seen = Export({{folder.file("ErrInfo.csv")}, {"", QMessageBox::Ok}});
     }
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].text, "导出报表失败，无法写入文件：\n" + Part() + "\n未写完的文件已删除。");
-    EXPECT_FALSE(std::filesystem::exists(Part()));
+    EXPECT_EQ(seen[1].text, "导出报表失败，无法写入文件：\n" + Part() + "\n已有的同名文件保持不变。");
+    EXPECT_EQ(testsupport::TempDir::read(Part()), earlier);
     EXPECT_TRUE(opened.empty());
 }
 

@@ -193,11 +193,15 @@ TEST_P(FrameSaveAs, AFailedWriteIsReported)
     EXPECT_TRUE(std::filesystem::is_symlink(part));
 }
 
-// As written, the part that the disk cut off stayed under a name promising all its rows.
-TEST_P(FrameSaveAs, APartCutOffByAFullDiskIsRemovedAndTheWholePartsBeforeItStay)
+// As written, a part was emptied when it was opened, so that a full disk lost the file of that
+// name; then the part cut off was removed, so that nothing of it was left.
+TEST_P(FrameSaveAs, APartCutOffByAFullDiskKeepsTheFileOfItsNameAndTheWholePartsBeforeItStay)
 {
     const int64_t perPart = GetParam().rowsPerPart;
     const CFrameData record = ExpectedRows()[1];
+    const std::string secondPart = Part(dir.file("bus"), perPart);
+    const std::string earlier = std::string(100, 'e') + "\r\n";
+    dir.write(std::filesystem::path(secondPart).filename().string(), earlier);
     auto exporter = Make(dir.file("bus"));
     ASSERT_EQ(exporter->OpenNext(), CPartFileExport::kOpened);
     for (int64_t i = 0; i < perPart; ++i) ASSERT_TRUE(exporter->WriteRow(record));
@@ -208,10 +212,10 @@ TEST_P(FrameSaveAs, APartCutOffByAFullDiskIsRemovedAndTheWholePartsBeforeItStay)
         written = exporter->Close() && written;
     }
     EXPECT_FALSE(written);
-    EXPECT_EQ(exporter->GetFileName(), Part(dir.file("bus"), perPart));
-    EXPECT_TRUE(exporter->PartRemoved());
-    EXPECT_FALSE(std::filesystem::exists(Part(dir.file("bus"), perPart)));
+    EXPECT_EQ(exporter->GetFileName(), secondPart);
+    EXPECT_EQ(TempDir::read(secondPart), earlier);
     EXPECT_EQ(static_cast<int64_t>(Lines(TempDir::read(Part(dir.file("bus"), 0))).size()), perPart + 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, FrameSaveAs, testing::ValuesIn(kForms),

@@ -178,56 +178,103 @@ TEST(ProfileReads, SeeAFileChangedUnderTheSameStampSoonAfterItWasWritten)
     EXPECT_EQ(Read(path, "S", "k"), "2");
 }
 
-struct LeftOverCase {
+class ProfileReadsOfADatedFile : public testing::TestWithParam<time_t> {};
+
+// Every read sees the file as it is, whatever the file's date: a file dated ahead (a clock set
+// back, a file copied from another machine) as one dated back, changed in place under the same
+// stamp as one replaced.
+TEST_P(ProfileReadsOfADatedFile, SeeTheFileAsItIs)
+{
+    TempDir dir;
+    const std::string path = dir.write("cfg.ini", "[S]\nk=1\n");
+    const timespec dated[2] = {{std::time(nullptr) + GetParam(), 0}, {std::time(nullptr) + GetParam(), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), dated, 0), 0);
+    EXPECT_EQ(Read(path, "S", "k"), "1");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "[S]\nk=2\n";
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), dated, 0), 0);
+    EXPECT_EQ(Read(path, "S", "k"), "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, ProfileReadsOfADatedFile, testing::Values(-3600, 0, 86400), [](const auto& info) {
+    return info.param < 0 ? std::string("an_hour_ago") : info.param == 0 ? std::string("now") : std::string("tomorrow");
+});
+
+// A reader of many keys reads the file once: its lookups answer from that reading.
+TEST(ProfileFile, AnswersFromTheFileAsItWasRead)
+{
+    TempDir dir;
+    const std::string path = dir.write("cfg.ini", "[DEVICEINFO]\nCOUNT=2\n1=a\n2=b\n");
+    const kit::ProfileFile registry(path);
+    std::filesystem::remove(path);
+    std::string value;
+    EXPECT_TRUE(registry.Read("deviceinfo", "count", value));
+    EXPECT_EQ(value, "2");
+    EXPECT_TRUE(registry.Read("DEVICEINFO", "2", value));
+    EXPECT_EQ(value, "b");
+    EXPECT_FALSE(registry.Read("DEVICEINFO", "3", value));
+    EXPECT_FALSE(kit::ProfileFile(path).Read("DEVICEINFO", "COUNT", value));
+}
+
+struct NeighbourCase {
     const char* name;
-    const char* file;  // beside a.ini
+    const char* settings;   // the ini file saved
+    const char* neighbour;  // a file beside it
     bool removed;
 };
 
-void PrintTo(const LeftOverCase& c, std::ostream* os)
+void PrintTo(const NeighbourCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class ProfileLeftOvers : public testing::TestWithParam<LeftOverCase> {};
+class ProfileNeighbours : public testing::TestWithParam<NeighbourCase> {};
 
-// As written, the temporary file of a save killed half way stayed for ever.
-TEST_P(ProfileLeftOvers, ASaveRemovesTheTemporaryFilesThatKilledSavesOfItsFileLeft)
+// As written, a save removed every file beside it named after it, "." and six letters or digits:
+// files users keep beside their settings. Only what a killed save left is removed now.
+TEST_P(ProfileNeighbours, ASaveRemovesOnlyWhatKilledSavesOfItsFileLeft)
 {
-    const LeftOverCase& c = GetParam();
+    const NeighbourCase& c = GetParam();
     TempDir dir;
-    const std::string leftOver = dir.write(c.file, std::string(1000, 'x'));
-    ASSERT_TRUE(kit::WriteProfileString(dir.file("a.ini"), "S", "k", "v"));
-    EXPECT_EQ(!std::filesystem::exists(leftOver), c.removed);
-    EXPECT_EQ(Read(dir.file("a.ini"), "S", "k"), "v");
+    const std::string neighbour = dir.write(c.neighbour, std::string(1000, 'x'));
+    ASSERT_TRUE(kit::WriteProfileString(dir.file(c.settings), "S", "k", "v"));
+    EXPECT_EQ(!std::filesystem::exists(neighbour), c.removed);
+    EXPECT_EQ(Read(dir.file(c.settings), "S", "k"), "v");
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ProfileLeftOvers,
-                         testing::Values(LeftOverCase{"own_temporary", "a.ini.Ab12Cz", true},
-                                         LeftOverCase{"digits_only", "a.ini.000000", true},
-                                         LeftOverCase{"five_characters", "a.ini.Ab12C", false},
-                                         LeftOverCase{"seven_characters", "a.ini.Ab12Cz9", false},
-                                         LeftOverCase{"not_of_mkstemp", "a.ini.Ab_2Cz", false},
-                                         LeftOverCase{"another_file", "b.ini.Ab12Cz", false},
-                                         LeftOverCase{"longer_name", "xa.ini.Ab12Cz", false},
-                                         LeftOverCase{"backup", "a.ini.Ab12Cz.bak", false}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Names, ProfileNeighbours,
+    testing::Values(NeighbourCase{"backup", "korvane.ini", "korvane.ini.backup", false},
+                    NeighbourCase{"before", "cfg.ini", "cfg.ini.before", false},
+                    NeighbourCase{"old_and_digits", "config.ini", "config.ini.old123", false},
+                    NeighbourCase{"six_digits", "korvane.ini", "korvane.ini.000000", false},
+                    NeighbourCase{"bak", "korvane.ini", "korvane.ini.bak", false},
+                    NeighbourCase{"tilde", "korvane.ini", "korvane.ini~", false},
+                    NeighbourCase{"hidden_copy", "korvane.ini", ".korvane.ini", false},
+                    NeighbourCase{"hidden_with_six", "korvane.ini", ".korvane.ini.Ab12Cz", false},
+                    NeighbourCase{"marked_not_hidden", "korvane.ini", "korvane.ini.Ab12Cz.saving", false},
+                    NeighbourCase{"marked_five", "korvane.ini", ".korvane.ini.Ab12C.saving", false},
+                    NeighbourCase{"marked_seven", "korvane.ini", ".korvane.ini.Ab12Cz9.saving", false},
+                    NeighbourCase{"marked_not_letters", "korvane.ini", ".korvane.ini.Ab_2Cz.saving", false},
+                    NeighbourCase{"marked_of_another_file", "korvane.ini", ".cfg.ini.Ab12Cz.saving", false},
+                    NeighbourCase{"left_by_a_killed_save", "korvane.ini", ".korvane.ini.Ab12Cz.saving", true},
+                    NeighbourCase{"left_with_digits", "cfg.ini", ".cfg.ini.000000.saving", true}),
+    [](const auto& info) { return info.param.name; });
 
 // A save under way holds its temporary file locked: another save leaves it, and a link that
 // looks like one is no temporary file.
-TEST(ProfileLeftOvers, ASaveUnderWayAndALinkStay)
+TEST(ProfileNeighbours, ASaveUnderWayAndALinkStay)
 {
     TempDir dir;
-    const std::string underWay = dir.write("a.ini.Busy01", "partial");
+    const std::string underWay = dir.write(".a.ini.Busy01.saving", "partial");
     const int fd = open(underWay.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(flock(fd, LOCK_EX), 0);
     const std::string target = dir.write("kept.txt", "kept");
-    std::filesystem::create_symlink(target, dir.path() / "a.ini.Link01");
+    std::filesystem::create_symlink(target, dir.path() / ".a.ini.Link01.saving");
     ASSERT_TRUE(kit::WriteProfileString(dir.file("a.ini"), "S", "k", "v"));
     close(fd);
     EXPECT_TRUE(std::filesystem::exists(underWay));
-    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "a.ini.Link01"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / ".a.ini.Link01.saving"));
     EXPECT_TRUE(std::filesystem::exists(target));
 }
 

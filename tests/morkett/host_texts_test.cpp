@@ -71,13 +71,18 @@ TEST(HostTexts, UntabledRowNamesItselfAndCounts)
     EXPECT_EQ(UntabledCell(91808, kColumnData, kLanguageEnglish), "");
 }
 
-TEST(HostTexts, FailedRecordingNamesTheFileAndTheReason)
+TEST(HostTexts, FailedRecordingNamesTheFileWhatItHoldsAndTheReason)
 {
     EXPECT_EQ(RecordingFailedText("/data/a.can", 42, "cannot write to the file: No space left on device", kLanguageEnglish),
               "Writing to the file /data/a.can failed; the recording has stopped (42 frames written).\n"
               "cannot write to the file: No space left on device");
-    EXPECT_EQ(RecordingFailedText("/data/a.can", 0, "x", kLanguageChinese),
-              "写入文件 /data/a.can 失败，实时保存已停止（已写入 0 帧）。\nx");
+    EXPECT_EQ(RecordingFailedText("/data/a.can", 7, "x", kLanguageChinese),
+              "写入文件 /data/a.can 失败，实时保存已停止（已写入 7 帧）。\nx");
+    EXPECT_EQ(RecordingFailedText("/data/a.can", std::nullopt, "x", kLanguageEnglish),
+              "Writing to the file /data/a.can failed; the recording has stopped and none of its frames were saved. "
+              "Any existing file of that name is kept unchanged.\nx");
+    EXPECT_EQ(RecordingFailedText("/data/a.can", std::nullopt, "x", kLanguageChinese),
+              "写入文件 /data/a.can 失败，实时保存已停止，未保存任何帧；已有的同名文件保持不变。\nx");
 }
 
 TEST(HostTexts, LoadAndBitRate)

@@ -137,6 +137,7 @@ TEST_F(OwnToolsTest, WriteFailureStopsTheRecordingWithAMessageNamingTheFile)
     EXPECT_TRUE(testsupport::PumpUntil([&] { return tools_.GetRecorderWindow(Frame(0)) == nullptr; }));
     EXPECT_NE(message.find(path), std::string::npos) << message;
     EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+    EXPECT_NE(message.find("未保存任何帧；已有的同名文件保持不变。"), std::string::npos) << message;
     EXPECT_FALSE(channels_.IsRecordingTo(path));
 }
 

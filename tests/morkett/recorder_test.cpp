@@ -130,6 +130,8 @@ struct FullDiskCase {
     const char* name;
     std::size_t room;  // bytes the disk takes
     uint64_t records;  // whole records that fit
+    bool earlier;      // whether a file had the name before
+    bool saved;        // whether the file of the name then holds the records
 };
 
 void PrintTo(const FullDiskCase& c, std::ostream* os)
@@ -140,11 +142,14 @@ void PrintTo(const FullDiskCase& c, std::ostream* os)
 class RecorderOnAFullDisk : public RecorderTest, public testing::WithParamInterface<FullDiskCase> {};
 
 // As written, the count left out the frames of the write that failed part way, and the file
-// ended in a piece of a record.
-TEST_P(RecorderOnAFullDisk, CountsTheWholeRecordsAndEndsTheFileOnOne)
+// ended in a piece of a record. The file of the name was emptied when the recording began, so
+// that a full disk lost it, and a recording that wrote no frame left an empty file.
+TEST_P(RecorderOnAFullDisk, KeepsTheWholeRecordsOnlyWhereNoFileIsLost)
 {
     const FullDiskCase& c = GetParam();
     const std::string path = dir_.file("full.can");
+    const std::string earlier = "an earlier recording";
+    if (c.earlier) dir_.write("full.can", earlier);
     std::vector<CanFrame> sent;
     for (uint32_t i = 0; i < 5000; ++i) sent.push_back(OrbicaRecord(i));
     Recorder::Progress progress;
@@ -157,8 +162,10 @@ TEST_P(RecorderOnAFullDisk, CountsTheWholeRecordsAndEndsTheFileOnOne)
     }
     EXPECT_EQ(progress.written, c.records);
     EXPECT_EQ(progress.failure, "cannot write to the file: File too large");
-    if (c.records == 0) {
-        EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    EXPECT_EQ(progress.saved, c.saved);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), c.earlier || c.saved ? 1 : 0);
+    if (!c.saved) {
+        if (c.earlier) EXPECT_EQ(testsupport::TempDir::read(path), earlier);
         return;
     }
     EXPECT_EQ(std::filesystem::file_size(path), kOrbicaHeaderSize + c.records * kOrbicaRecordSize);
@@ -167,12 +174,29 @@ TEST_P(RecorderOnAFullDisk, CountsTheWholeRecordsAndEndsTheFileOnOne)
     EXPECT_TRUE(std::equal(back.begin(), back.end(), sent.begin()));
 }
 
+constexpr std::size_t kRoomFor1234 = kOrbicaHeaderSize + 1234 * kOrbicaRecordSize;
+
 INSTANTIATE_TEST_SUITE_P(
     Room, RecorderOnAFullDisk,
-    testing::Values(FullDiskCase{"inside_a_record", kOrbicaHeaderSize + 1234 * kOrbicaRecordSize + 7, 1234},
-                    FullDiskCase{"at_a_record_end", kOrbicaHeaderSize + 1234 * kOrbicaRecordSize, 1234},
-                    FullDiskCase{"inside_the_header", kOrbicaHeaderSize - 3, 0}),
+    testing::Values(FullDiskCase{"inside_a_record", kRoomFor1234 + 7, 1234, false, true},
+                    FullDiskCase{"at_a_record_end", kRoomFor1234, 1234, false, true},
+                    FullDiskCase{"inside_the_header", kOrbicaHeaderSize - 3, 0, false, false},
+                    FullDiskCase{"over_a_file_inside_a_record", kRoomFor1234 + 7, 1234, true, false},
+                    FullDiskCase{"over_a_file_inside_the_header", kOrbicaHeaderSize - 3, 0, true, false}),
     [](const auto& info) { return info.param.name; });
+
+// The file of the name stays whole while the recording runs and is replaced when it stops.
+TEST_F(RecorderTest, ReplacesAnEarlierFileOnlyWhenItStops)
+{
+    const std::string path = dir_.write("again.can", "an earlier recording");
+    auto recorder = Start(path);
+    const CanFrame frames[2] = {OrbicaRecord(1), OrbicaRecord(2)};
+    recorder->Add(frames, 2);
+    EXPECT_EQ(testsupport::TempDir::read(path), "an earlier recording");
+    recorder->Stop();
+    EXPECT_TRUE(recorder->GetProgress().saved);
+    EXPECT_EQ(ReadBack(path, 0xFF), std::vector<CanFrame>(frames, frames + 2));
+}
 
 TEST_F(RecorderTest, KnowsItsFileUnderAnotherName)
 {

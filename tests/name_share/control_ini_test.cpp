@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using name_share::CControlIni;
@@ -127,6 +129,33 @@ TEST_F(ControlIniTest, StructOfOtherSizeIsRefused)
     EXPECT_TRUE(ini.ReadStruct("S", "r", back, sizeof back));
     EXPECT_EQ(back[3], 4);
     EXPECT_FALSE(ini.ReadStruct("S", "r", back, sizeof back - 1));
+}
+
+// Start-up reads thousands of keys of one file: loaded, the file is read once and every read
+// answers from that reading, structs included, until SetFile or a write reads it anew.
+TEST_F(ControlIniTest, ALoadedFileIsReadOnceUntilSetFileOrAWrite)
+{
+    const int record[2] = {7, 8};
+    CControlIni ini = Ini("[S]\nk=1\n");
+    ASSERT_TRUE(ini.WriteStruct("S", "r", record, sizeof record));
+    ini.LoadFile();
+    std::filesystem::remove(ini.m_strFile);
+    int value = 0;
+    EXPECT_TRUE(ini.ReadInt("S", "k", &value, FALSE, 0));
+    EXPECT_EQ(value, 1);
+    int back[2] = {};
+    EXPECT_TRUE(ini.ReadStruct("S", "r", back, sizeof back));
+    EXPECT_EQ(back[1], 8);
+
+    ASSERT_TRUE(ini.WriteInt("S", "k", 2, FALSE));
+    EXPECT_TRUE(ini.ReadInt("S", "k", &value, FALSE, 0));
+    EXPECT_EQ(value, 2);
+    EXPECT_FALSE(ini.ReadStruct("S", "r", back, sizeof back));
+
+    ini.LoadFile();
+    ini.SetFile(dir_.write("b.ini", "[S]\nk=3\n"));
+    EXPECT_TRUE(ini.ReadInt("S", "k", &value, FALSE, 0));
+    EXPECT_EQ(value, 3);
 }
 
 TEST_F(ControlIniTest, WriteWithoutFileFails)

@@ -1,6 +1,7 @@
 // The filter-list dialog: adding, checking and deleting ranges, what OK stores and hands to the
 // device, what a reopened dialog shows, and a damaged stored list.
 #include "DlgFilter.h"
+#include "FileSizeLimit.h"
 #include "PluginFixture.h"
 
 #include <QLineEdit>
@@ -183,6 +184,26 @@ TEST_F(FilterDialogTest, AReopenedDialogShowsTheStoredRowsWithTheirChannels)
     Open();
     EXPECT_EQ(Shown(), (Table{{"3", "标准帧明确ID格式", "0x200", "0x200"}, {"1", "扩展帧组ID格式", "0x100", "0x1ff"}}));
     EXPECT_EQ(dialog->IsDlgButtonChecked(IDC_FILTER_ENABLE), BST_UNCHECKED);
+}
+
+// As written, OK stored the list key by key: a save cut short (a full disk, a kill) left the
+// count and the switch of the new list with the rows of the old one.
+TEST_F(FilterDialogTest, AnOkCutShortLeavesTheStoredListAsItWas)
+{
+    Open();
+    Add(0, 1, "100", "7FF");
+    Add(1, 0, "5", "");
+    dialog->OnOK();
+    const std::string stored = Stored();
+    Open();
+    Add(2, 2, "18FEF100", "");
+    SetFiltering(true);
+    {
+        testsupport::FileSizeLimit fullDisk(stored.size());
+        dialog->OnOK();
+    }
+    vci_seam::Take();
+    EXPECT_EQ(Stored(), stored);
 }
 
 struct DamagedListCase {

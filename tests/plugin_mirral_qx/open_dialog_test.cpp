@@ -1,6 +1,7 @@
 // The open-device dialog: the indexes and channels it offers, the settings it opens with, what
 // OK prepares and stores, the custom bit rate, and its runs through PLUGIN_PrepareChannel.
 #include "DlgOpen.h"
+#include "FileSizeLimit.h"
 #include "PluginFixture.h"
 
 #include <clocale>
@@ -181,6 +182,26 @@ TEST_F(OpenDialogTest, OkPreparesTheSelectedChannelAtTheCustomRate)
     EXPECT_EQ(InUse()[0], 0b0100u);
     EXPECT_EQ(Ini("DevType31_DevIndex0_ChIndex2", "Custom_Baud"), "1");
     EXPECT_EQ(Ini("DevType31_DevIndex0_ChIndex2", "Baud"), "125000");
+}
+
+// As written, OK stored the three settings one by one: a save cut short (a full disk, a kill)
+// left the channel's bit rate of one OK with the mode of the next.
+TEST_F(OpenDialogTest, AnOkCutShortLeavesTheStoredSettingsAsTheyWere)
+{
+    InUse()[0] = 0b0001;  // the shown channel is index 0, channel 1
+    const std::string section = "DevType31_DevIndex0_ChIndex1";
+    WriteIni(section, "Custom_Baud", "1");
+    WriteIni(section, "Baud", "250000");
+    WriteIni(section, "Mode", "0");
+    const std::string stored = testsupport::TempDir::read(theGlobal.IniPath());
+    Open();
+    dialog->SetDlgItemText(IDC_CUSTOM_BAUD_TEXT, "1000");
+    List(IDC_WORK_MODE)->setCurrentIndex(1);
+    {
+        testsupport::FileSizeLimit fullDisk(stored.size());
+        dialog->OnOK();
+    }
+    EXPECT_EQ(testsupport::TempDir::read(theGlobal.IniPath()), stored);
 }
 
 struct CustomRateCase {

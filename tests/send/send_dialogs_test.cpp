@@ -3,6 +3,7 @@
 #include "ChannelMessages.h"
 #include "DlgSendAdv.h"
 #include "DlgSendBase.h"
+#include "FileSizeLimit.h"
 #include "HexText.h"
 #include "LangManager.h"
 #include "MessageProbe.h"
@@ -308,8 +309,26 @@ TEST_F(SendDialogsTest, FilesThatDoNotOpenAreReported)
     const std::vector<std::string> texts = boxes.TakeTexts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0], name_share::LoadResString(61509));
-    EXPECT_EQ(texts[1], name_share::LoadResString(61509));
+    EXPECT_EQ(texts[1], "创建文件失败。\n已有的同名文件保持不变。");
     EXPECT_EQ(Table().GetRecordCount(), 100);
+}
+
+// As written, an export on a full disk emptied the list exported before, or left an empty file
+// under a new name.
+TEST_F(SendDialogsTest, AnExportOnAFullDiskLeavesTheFileOfTheNameAsItWas)
+{
+    const std::string earlier = dir.write("earlier.csv", "EnSend,an earlier list\r\n");
+    const std::string fresh = dir.file("fresh.csv");
+    ModalAnswers boxes;
+    {
+        testsupport::FileSizeLimit fullDisk(100);
+        advanced.ExportListTo(earlier);
+        advanced.ExportListTo(fresh);
+    }
+    EXPECT_EQ(boxes.TakeTexts(), std::vector<std::string>(2, "创建文件失败。\n已有的同名文件保持不变。"));
+    EXPECT_EQ(testsupport::TempDir::read(earlier), "EnSend,an earlier list\r\n");
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST_F(SendDialogsTest, ClosingWritesTheRowsIntoTheSendListWhileItHoldsThem)

@@ -12,7 +12,6 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 #include <filesystem>
@@ -160,15 +159,13 @@ TEST_F(HostToolsTest, RecorderAnswersReachTheChannelFrame)
     first->OnCommand(ID_TOOL_RECORD);
     EXPECT_EQ(first->m_bToolOpen[TOOL_RECORDER].load(), 1);
 
-    // The second channel picks the file the first one writes and agrees to replace it.
+    // The second channel picks the file the first one writes; it appears when that recording
+    // stops, so nobody is asked to replace it.
     std::string box;
     WhenModal([path, &box](QWidget* modal) {
         qobject_cast<QFileDialog*>(modal)->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path));
         QMetaObject::invokeMethod(modal, "accept");
-        WhenModal([&box](QWidget* question) {
-            qobject_cast<QMessageBox*>(question)->button(QMessageBox::Yes)->click();
-            shelltest::AnswerMessageBox(box);
-        });
+        shelltest::AnswerMessageBox(box);
     });
     second->OnCommand(ID_TOOL_RECORD);
     EXPECT_EQ(box, "指定文件正在使用中！");

@@ -258,6 +258,18 @@ TEST(StartUpAndExit, EverySettingsFileThatCannotBeSavedAtExitIsNamedOnStandardEr
     EXPECT_EQ(ReadFile(program.Path("language/config.ini")), languages);
 }
 
+// As written, the command-bar profile's failed save at exit went unreported.
+TEST(StartUpAndExit, ACommandBarProfileThatCannotBeSavedAtExitIsNamedOnStandardError)
+{
+    ProgramFolder program;
+    fs::create_directories(program.Profile());  // a folder under its name
+    ASSERT_EQ(program.Run(), 0);
+    const std::string errors = ReadFile(program.Path("home/stderr.txt"));
+    EXPECT_NE(errors.find("korvane: " + program.Profile().string() + " not saved: Is a directory\n"), std::string::npos)
+        << errors;
+    EXPECT_TRUE(fs::is_directory(program.Profile()));
+}
+
 TEST(StartUpAndExit, AReadOnlyProgramFolderStartsAndEndsQuietly)
 {
     ProgramFolder program;

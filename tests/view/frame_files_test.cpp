@@ -136,9 +136,25 @@ TEST_F(FrameFileWriterTest, AFullDeviceIsReportedAndNotRemoved)
     EXPECT_TRUE(std::filesystem::exists("/dev/full"));
 }
 
-TEST_F(FrameFileWriterTest, AFailedWriteRemovesTheCutOffFile)
+struct FullDiskCase {
+    const char* name;
+    const char* earlier;  // the file under the name before the save; nullptr for none
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* os)
 {
+    *os << c.name;
+}
+
+class FrameFileOnAFullDisk : public FrameFileWriterTest, public testing::WithParamInterface<FullDiskCase> {};
+
+// As written, the save emptied the file of the name first and removed what the disk cut off:
+// a save over an earlier one on a full disk lost both.
+TEST_P(FrameFileOnAFullDisk, LeavesTheFileOfTheNameAsItWas)
+{
+    const FullDiskCase& c = GetParam();
     const std::string path = dir.file("frames.txt");
+    if (c.earlier) dir.write("frames.txt", c.earlier);
     const korvane::FrameTexts gbk = korvane::ToGbk(testsupport::ChineseFrameTexts());
     const FrameCellFormatter formatter(gbk, DisplaySettings{});
     FrameFileWriter writer(FrameFileKind::Text, formatter);
@@ -152,7 +168,14 @@ TEST_F(FrameFileWriterTest, AFailedWriteRemovesTheCutOffFile)
         finished = writer.Finish();
     }
     EXPECT_FALSE(finished);
-    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(std::filesystem::exists(path), c.earlier != nullptr);
+    if (c.earlier) EXPECT_EQ(ReadBytes(path), c.earlier);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), c.earlier ? 1 : 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, FrameFileOnAFullDisk,
+                         testing::Values(FullDiskCase{"over_an_earlier_save", "0\t\tan earlier save\r\n"},
+                                         FullDiskCase{"under_a_new_name", nullptr}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -282,7 +282,7 @@ TEST_F(KorvaneViewTest, SavingWritesTheDisplayedRingOrReportsTheFailure)
     EXPECT_GT(std::filesystem::file_size(dir.file("saved.csv")), 0u);
 
     view.SaveFramesTo(dir.file("missing/saved.txt"));
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{"2:创建文件失败。"}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"2:创建文件失败。\n已有的同名文件保持不变。"}));
 }
 
 // The first line of a saved file.

@@ -1,16 +1,115 @@
 #include "kit/file_writer.h"
 
-#include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <optional>
+#include <random>
 
 namespace kit {
 namespace {
 
 constexpr std::size_t kFlushSize = std::size_t{1} << 20;
 
+constexpr std::string_view kTemporaryMark = ".saving";
+constexpr std::size_t kRandomCharacters = 6;
+constexpr std::string_view kLettersAndDigits = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+// Attempts at a temporary name nobody has taken.
+constexpr int kNameAttempts = 100;
+// Symbolic links followed from a name before it counts as a loop, as the system counts them.
+constexpr int kMaxLinks = 40;
+
+// The folder of path with its final slash, empty for a bare name.
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string RandomCharacters()
+{
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, kLettersAndDigits.size() - 1);
+    std::string characters;
+    for (std::size_t i = 0; i < kRandomCharacters; ++i) characters += kLettersAndDigits[pick(generator)];
+    return characters;
+}
+
+bool IsTemporaryOf(std::string_view name, std::string_view file)
+{
+    const std::size_t length = 1 + file.size() + 1 + kRandomCharacters + kTemporaryMark.size();
+    if (name.size() != length || name[0] != '.' || name.substr(1, file.size()) != file ||
+        name[1 + file.size()] != '.' || !name.ends_with(kTemporaryMark)) {
+        return false;
+    }
+    return name.substr(2 + file.size(), kRandomCharacters).find_first_not_of(kLettersAndDigits) ==
+           std::string_view::npos;
+}
+
+// Creates a temporary file for a save of target, locked; -1 with errno when that fails.
+int CreateTemporary(const std::string& target, std::string& temporary)
+{
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        temporary = FolderOf(target) + "." + NameOf(target) + "." + RandomCharacters() + std::string(kTemporaryMark);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return -1;
+        // Without locks on this file system nothing takes the file for a stale one either.
+        struct stat info {};
+        if (::flock(fd, LOCK_EX) != 0 || (::fstat(fd, &info) == 0 && info.st_nlink > 0)) return fd;
+        // A save beside this one took it for a stale one before it was locked.
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void RemoveStaleTemporaries(const std::string& target)
+{
+    const std::string folder = FolderOf(target);
+    const std::string file = NameOf(target);
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTemporaryOf(entry->d_name, file)) continue;
+        const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 }  // namespace
+
+std::optional<std::string> FollowLinks(std::string path)
+{
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+        if (length < 0 || static_cast<std::size_t>(length) == sizeof target) return path;
+        const std::string link(target, static_cast<std::size_t>(length));
+        path = link.starts_with('/') ? link : FolderOf(path) + link;
+    }
+    errno = ELOOP;
+    return std::nullopt;
+}
 
 bool WriteAll(int fd, std::string_view bytes)
 {
@@ -26,6 +125,84 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
+FileReplacement::~FileReplacement()
+{
+    Discard();
+}
+
+bool FileReplacement::Open(const std::string& path)
+{
+    Discard();
+    temporary_.clear();
+    existed_ = false;
+    const std::optional<std::string> target = FollowLinks(path);
+    if (!target) return false;
+    target_ = *target;
+    struct stat info {};
+    existed_ = ::stat(target_.c_str(), &info) == 0;
+    if (existed_ && S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (existed_ && !S_ISREG(info.st_mode)) {
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        return fd_ >= 0;
+    }
+    // A file that could not be written in place is not replaced either.
+    if (existed_ && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    mode_ = info.st_mode & 07777;
+    fd_ = CreateTemporary(target_, temporary_);
+    return fd_ >= 0;
+}
+
+bool FileReplacement::Commit()
+{
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    if (temporary_.empty()) {
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        return closed;
+    }
+    const bool replaced = (!existed_ || ::fchmod(fd_, mode_) == 0) && ::fsync(fd_) == 0 &&
+                          std::rename(temporary_.c_str(), target_.c_str()) == 0;
+    if (!replaced) {
+        const int error = errno;
+        Discard();
+        errno = error;
+        return false;
+    }
+    // Closing releases the lock once the temporary name is gone.
+    ::close(fd_);
+    fd_ = -1;
+    RemoveStaleTemporaries(target_);
+    return true;
+}
+
+void FileReplacement::Discard()
+{
+    if (fd_ < 0) return;
+    // Removed while still locked, so that no save beside takes it for a stale one.
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+}
+
+bool ReplaceFileAtomically(const std::string& path, std::string_view content)
+{
+    FileReplacement file;
+    if (!file.Open(path)) return false;
+    if (!WriteAll(file.Descriptor(), content)) {
+        const int error = errno;
+        file.Discard();
+        errno = error;
+        return false;
+    }
+    return file.Commit();
+}
+
 FileWriter::FileWriter()
 {
     pending_.reserve(kFlushSize + 4096);
@@ -38,12 +215,9 @@ FileWriter::~FileWriter()
 
 bool FileWriter::Create(const std::string& path)
 {
-    path_ = path;
     failed_ = false;
-    removed_ = false;
     pending_.clear();
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    return fd_ >= 0;
+    return file_.Open(path);
 }
 
 void FileWriter::Written()
@@ -53,19 +227,16 @@ void FileWriter::Written()
 
 void FileWriter::Flush()
 {
-    if (!failed_ && !WriteAll(fd_, pending_)) failed_ = true;
+    if (!failed_ && !WriteAll(file_.Descriptor(), pending_)) failed_ = true;
     pending_.clear();
 }
 
 bool FileWriter::Close()
 {
-    if (fd_ < 0) return true;
+    if (!file_.IsOpen()) return true;
     Flush();
-    struct stat info {};
-    const bool regular = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
-    if (::close(fd_) != 0) failed_ = true;
-    fd_ = -1;
-    removed_ = failed_ && regular && ::unlink(path_.c_str()) == 0;
+    if (failed_) file_.Discard();
+    else if (!file_.Commit()) failed_ = true;
     return !failed_;
 }
 

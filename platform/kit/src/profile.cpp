@@ -4,17 +4,8 @@
 #include "kit/file_writer.h"
 #include "kit/regular_file.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <ctime>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -90,47 +81,12 @@ void ForEachLine(std::string_view text, OnLine onLine)
     if (start < text.size()) onLine(text.substr(start));
 }
 
-// What tells one state of a file from another: a file replaced, resized or written shows another
-// stamp once the file system's clock has moved on.
-struct FileStamp {
-    dev_t device;
-    ino_t inode;
-    off_t size;
-    timespec modified;
-
-    explicit FileStamp(const struct stat& info)
-        : device(info.st_dev),
-          inode(info.st_ino),
-          size(info.st_size),
-          modified(info.st_mtim)
-    {
-    }
-    bool operator==(const FileStamp& other) const
-    {
-        return device == other.device && inode == other.inode && size == other.size &&
-               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
-    }
-};
-
-struct FileContent {
-    FileStamp stamp;
-    std::string bytes;
-};
-
-// The content of a regular file with its stamp as it was opened; nothing when the file is
-// missing, unreadable or not a regular file.
-std::optional<FileContent> ReadFileContent(const std::string& path)
-{
-    struct stat info {};
-    std::string bytes;
-    if (!ReadRegularFile(path, bytes, &info)) return std::nullopt;
-    return FileContent{FileStamp(info), std::move(bytes)};
-}
-
+// The text of a regular file in UTF-8; empty when the file is missing, unreadable or not a
+// regular file.
 std::string ReadUtf8(const std::string& path)
 {
-    const std::optional<FileContent> content = ReadFileContent(path);
-    return content ? GbkToUtf8(content->bytes) : std::string();
+    std::string bytes;
+    return ReadRegularFile(path, bytes) ? GbkToUtf8(bytes) : std::string();
 }
 
 // The lines of an ini file, in UTF-8, for changing some values and writing it back.
@@ -196,11 +152,47 @@ private:
     std::vector<std::string> lines_;
 };
 
+// The saves of this process, one at a time, so that two threads changing one file keep both
+// changes.
+std::mutex& SaveLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Reads the bytes of a value in the struct encoding; false unless length and checksum match.
+bool DecodeStruct(const std::string& text, void* data, std::size_t size)
+{
+    if (text.size() != size * 2 + 2) return false;
+    std::vector<unsigned char> bytes(size + 1);
+    for (std::size_t i = 0; i <= size; ++i) {
+        const int high = HexDigit(text[2 * i]);
+        const int low = HexDigit(text[2 * i + 1]);
+        if (high < 0 || low < 0) return false;
+        bytes[i] = static_cast<unsigned char>(high * 16 + low);
+    }
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < size; ++i) sum += bytes[i];
+    if ((sum & 0xFF) != bytes[size]) return false;
+    std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size), static_cast<unsigned char*>(data));
+    return true;
+}
+
+}  // namespace
+
 // The values a read finds in a file, by folded names: of the sections of one name the first, of
 // the keys of one name in it the first.
-class IniValues {
+class ProfileValues {
 public:
-    explicit IniValues(std::string_view text)
+    explicit ProfileValues(std::string_view text)
     {
         Keys* section = nullptr;
         ForEachLine(text, [&](std::string_view line) {
@@ -226,143 +218,26 @@ private:
     std::unordered_map<std::string, Keys> sections_;
 };
 
-// Files read lately, kept parsed for the reads that follow while the file is as it was: start-up
-// reads one file key by key. A file's stamp shows a change only once the file system's clock
-// has moved on, and file systems stamp coarsely (FAT to 2 s): a file changed within that time
-// before it was read may change again under the same stamp, so only a file older than that is
-// kept. Any thread.
-class ReadCache {
-public:
-    std::shared_ptr<const IniValues> Values(const std::string& path)
-    {
-        struct stat info {};
-        if (::stat(path.c_str(), &info) == 0) {
-            if (auto kept = Find(path, FileStamp(info))) return kept;
-        }
-        const time_t readAt = std::time(nullptr);
-        const std::optional<FileContent> content = ReadFileContent(path);
-        auto values = std::make_shared<const IniValues>(content ? GbkToUtf8(content->bytes) : std::string());
-        if (content && content->stamp.modified.tv_sec + kSettledSeconds < readAt) Keep(path, content->stamp, values);
-        return values;
-    }
+ProfileFile::ProfileFile(const std::string& path) : values_(std::make_shared<const ProfileValues>(ReadUtf8(path))) {}
 
-private:
-    static constexpr time_t kSettledSeconds = 3;
-    static constexpr std::size_t kFiles = 16;
-
-    struct Entry {
-        std::string path;
-        FileStamp stamp;
-        std::shared_ptr<const IniValues> values;
-    };
-
-    std::shared_ptr<const IniValues> Find(const std::string& path, const FileStamp& stamp)
-    {
-        std::lock_guard guard(lock_);
-        for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
-            if (entry->path != path) continue;
-            if (!(entry->stamp == stamp)) return nullptr;
-            entries_.splice(entries_.begin(), entries_, entry);
-            return entry->values;
-        }
-        return nullptr;
-    }
-
-    void Keep(const std::string& path, const FileStamp& stamp, std::shared_ptr<const IniValues> values)
-    {
-        std::lock_guard guard(lock_);
-        entries_.remove_if([&](const Entry& entry) { return entry.path == path; });
-        entries_.push_front(Entry{path, stamp, std::move(values)});
-        if (entries_.size() > kFiles) entries_.pop_back();
-    }
-
-    std::mutex lock_;
-    std::list<Entry> entries_;  // the most recently used first
-};
-
-ReadCache& TheReadCache()
+bool ProfileFile::Read(std::string_view section, std::string_view key, std::string& value) const
 {
-    static ReadCache cache;
-    return cache;
-}
-
-// The saves of this process, one at a time, so that two threads changing one file keep both
-// changes.
-std::mutex& SaveLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// A save writes the new file as a temporary file beside it, named after it and ".XXXXXX" (six
-// characters of mkstemp's), and holds a lock on it until it has replaced the file. A temporary
-// file of that name that can be locked was left by a save that was killed.
-constexpr std::size_t kTemporarySuffix = 7;
-
-bool IsTemporaryOf(std::string_view name, std::string_view file)
-{
-    if (name.size() != file.size() + kTemporarySuffix || name.substr(0, file.size()) != file ||
-        name[file.size()] != '.') {
-        return false;
-    }
-    for (const char c : name.substr(file.size() + 1)) {
-        if (!(c >= '0' && c <= '9') && !(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z')) return false;
-    }
+    const std::string* found = values_->Find(section, key);
+    if (!found) return false;
+    value = *found;
     return true;
 }
 
-// Creates the temporary file of a save of path, locked; -1 with errno when that fails.
-int CreateTemporary(const std::string& path, std::string& temporary)
+bool ProfileFile::ReadStruct(std::string_view section, std::string_view key, void* data, std::size_t size) const
 {
-    for (;;) {
-        temporary = path + ".XXXXXX";
-        const int fd = mkstemp(temporary.data());
-        if (fd < 0) return -1;
-        // Without locks on this file system nothing takes the file for a stale one either.
-        struct stat info {};
-        if (::flock(fd, LOCK_EX) != 0 || (::fstat(fd, &info) == 0 && info.st_nlink > 0)) return fd;
-        // A save beside this one took it for a stale one before it was locked.
-        ::close(fd);
-    }
+    std::string text;
+    return Read(section, key, text) && DecodeStruct(text, data, size);
 }
-
-void RemoveStaleTemporaries(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string file = path.substr(slash == std::string::npos ? 0 : slash + 1);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (!IsTemporaryOf(entry->d_name, file)) continue;
-        const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(dir);
-}
-
-}  // namespace
 
 bool ReadProfileString(const std::string& path, std::string_view section, std::string_view key,
                        std::string& value)
 {
-    const std::shared_ptr<const IniValues> values = TheReadCache().Values(path);
-    const std::string* found = values->Find(section, key);
-    if (!found) return false;
-    value = *found;
-    return true;
+    return ProfileFile(path).Read(section, key, value);
 }
 
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
@@ -393,24 +268,16 @@ bool WriteProfileStrings(const std::string& path, std::string_view section,
 bool ReadProfileStruct(const std::string& path, std::string_view section, std::string_view key,
                        void* data, std::size_t size)
 {
-    std::string text;
-    if (!ReadProfileString(path, section, key, text) || text.size() != size * 2 + 2) return false;
-    std::vector<unsigned char> bytes(size + 1);
-    for (std::size_t i = 0; i <= size; ++i) {
-        const int high = HexDigit(text[2 * i]);
-        const int low = HexDigit(text[2 * i + 1]);
-        if (high < 0 || low < 0) return false;
-        bytes[i] = static_cast<unsigned char>(high * 16 + low);
-    }
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < size; ++i) sum += bytes[i];
-    if ((sum & 0xFF) != bytes[size]) return false;
-    std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size), static_cast<unsigned char*>(data));
-    return true;
+    return ProfileFile(path).ReadStruct(section, key, data, size);
 }
 
 bool WriteProfileStruct(const std::string& path, std::string_view section, std::string_view key,
                         const void* data, std::size_t size)
+{
+    return WriteProfileString(path, section, key, ProfileStructText(data, size));
+}
+
+std::string ProfileStructText(const void* data, std::size_t size)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     const auto* bytes = static_cast<const unsigned char*>(data);
@@ -426,28 +293,7 @@ bool WriteProfileStruct(const std::string& path, std::string_view section, std::
         sum += bytes[i];
     }
     append(static_cast<unsigned char>(sum & 0xFF));
-    return WriteProfileString(path, section, key, text);
-}
-
-bool ReplaceFileAtomically(const std::string& path, std::string_view content)
-{
-    std::string temporary;
-    const int fd = CreateTemporary(path, temporary);
-    if (fd < 0) return false;
-    struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    const bool replaced = ::fchmod(fd, mode) == 0 && WriteAll(fd, content) && ::fsync(fd) == 0 &&
-                          std::rename(temporary.c_str(), path.c_str()) == 0;
-    const int error = errno;
-    // Closing releases the lock, once the temporary file is no longer there under its name.
-    ::close(fd);
-    if (!replaced) {
-        ::unlink(temporary.c_str());
-        errno = error;
-        return false;
-    }
-    RemoveStaleTemporaries(path);
-    return true;
+    return text;
 }
 
 }  // namespace kit

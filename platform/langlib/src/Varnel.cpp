@@ -42,7 +42,7 @@ const TableText kTexts[] = {
     {35, "OK"},
     {36, "The export failed; this file could not be written:"},
     {37, "The protocol file holds no message definitions:"},
-    {38, "The file was not finished and has been removed."},
+    {38, "Any existing file of that name is kept unchanged."},
     {32771, "Load protocol"},
     {32772, "Pause"},
     {32773, "Classify"},

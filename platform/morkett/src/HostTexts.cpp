@@ -65,13 +65,20 @@ const char* GetText(HostText text, int language)
     return "";
 }
 
-std::string RecordingFailedText(const std::string& path, uint64_t written, const std::string& reason, int language)
+std::string RecordingFailedText(const std::string& path, std::optional<uint64_t> framesSaved, const std::string& reason,
+                                int language)
 {
-    const std::string frames = Number(written);
-    if (language == kLanguageChinese)
-        return "写入文件 " + path + " 失败，实时保存已停止（已写入 " + frames + " 帧）。\n" + reason;
-    return "Writing to the file " + path + " failed; the recording has stopped (" + frames + " frames written).\n" +
-           reason;
+    const bool chinese = language == kLanguageChinese;
+    std::string text = chinese ? "写入文件 " + path + " 失败，实时保存已停止"
+                               : "Writing to the file " + path + " failed; the recording has stopped";
+    if (framesSaved) {
+        const std::string frames = Number(*framesSaved);
+        text += chinese ? "（已写入 " + frames + " 帧）。" : " (" + frames + " frames written).";
+    } else {
+        text += chinese ? "，未保存任何帧；已有的同名文件保持不变。"
+                        : " and none of its frames were saved. Any existing file of that name is kept unchanged.";
+    }
+    return text + "\n" + reason;
 }
 
 std::string LoadText(const std::optional<double>& percent)

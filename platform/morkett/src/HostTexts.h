@@ -38,8 +38,10 @@ enum class HostText {
 
 const char* GetText(HostText text, int language);
 
-// The message of a recording that a failed write stopped.
-std::string RecordingFailedText(const std::string& path, uint64_t written, const std::string& reason, int language);
+// The message of a recording that a failure stopped: framesSaved are the frames the file holds,
+// none when the recording was dropped and a file of the name kept as it was.
+std::string RecordingFailedText(const std::string& path, std::optional<uint64_t> framesSaved, const std::string& reason,
+                                int language);
 
 // "—" while there is no load (bit rate 0), else one decimal and "%".
 std::string LoadText(const std::optional<double>& percent);

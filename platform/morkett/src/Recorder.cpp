@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace morkett {
 namespace {
@@ -23,21 +24,35 @@ std::string SystemError(const char* what, int error)
 
 std::unique_ptr<Recorder> Recorder::Start(const std::string& path, std::string& error)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    const std::optional<FileId> id = IdOf(path);
+    if (!id) {
         error = SystemError("cannot create the file", errno);
         return nullptr;
     }
-    struct stat status {};
-    ::fstat(fd, &status);
-    return std::unique_ptr<Recorder>(
-        new Recorder(path, fd, FileId{status.st_dev, status.st_ino}));
+    std::unique_ptr<Recorder> recorder(new Recorder(path, *id));
+    if (!recorder->m_file.Open(path)) {
+        error = SystemError("cannot create the file", errno);
+        return nullptr;
+    }
+    recorder->m_writer = std::thread([raw = recorder.get()] { raw->Run(); });
+    return recorder;
 }
 
-Recorder::Recorder(std::string path, int fd, FileId file)
-    : m_path(std::move(path)), m_fd(fd), m_file(file), m_ring(new CanFrame[kQueueCapacity])
+std::optional<Recorder::FileId> Recorder::IdOf(const std::string& path)
 {
-    m_writer = std::thread([this] { Run(); });
+    const std::optional<std::string> target = kit::FollowLinks(path);
+    if (!target) return std::nullopt;
+    const std::filesystem::path file(*target);
+    struct stat folder {};
+    if (::stat(file.has_parent_path() ? file.parent_path().c_str() : ".", &folder) != 0) return std::nullopt;
+    return FileId{folder.st_dev, folder.st_ino, file.filename().string()};
+}
+
+Recorder::Recorder(std::string path, FileId id)
+    : m_path(std::move(path)),
+      m_id(std::move(id)),
+      m_ring(new CanFrame[kQueueCapacity])
+{
 }
 
 Recorder::~Recorder()
@@ -74,8 +89,7 @@ void Recorder::Stop()
 
 bool Recorder::WritesTo(const std::string& path) const
 {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && status.st_dev == m_file.device && status.st_ino == m_file.inode;
+    return IdOf(path) == m_id;
 }
 
 Recorder::Progress Recorder::GetProgress() const
@@ -87,7 +101,7 @@ Recorder::Progress Recorder::GetProgress() const
 void Recorder::Run()
 {
     bool ok = WriteAll(kHeader, sizeof kHeader) == sizeof kHeader;
-    if (!ok) CutTo(0);
+    uint64_t total = 0;
     while (ok) {
         std::size_t first = 0;
         const std::size_t count = WaitForFrames(first);
@@ -97,16 +111,30 @@ void Recorder::Run()
         ok = bytes == count * sizeof(CanFrame);
         // A failed write may have taken some of the frames: those written whole count.
         const std::size_t written = bytes / sizeof(CanFrame);
-        uint64_t total = 0;
-        {
-            std::lock_guard guard(m_lock);
-            m_first = (m_first + written) % kQueueCapacity;
-            m_queued -= written;
-            total = m_progress.written += written;
-        }
-        if (!ok) CutTo(static_cast<off_t>(sizeof kHeader + total * sizeof(CanFrame)));
+        std::lock_guard guard(m_lock);
+        m_first = (m_first + written) % kQueueCapacity;
+        m_queued -= written;
+        total = m_progress.written += written;
     }
-    if (::close(m_fd) != 0 && ok) Fail(SystemError("cannot close the file", errno));
+    Finish(ok, total);
+}
+
+void Recorder::Finish(bool ok, uint64_t records)
+{
+    // A recording cut short replaces no file, and one without a frame leaves none; what it keeps
+    // ends on its last whole record, so that it replays.
+    const auto whole = static_cast<off_t>(sizeof kHeader + records * sizeof(CanFrame));
+    const bool keep = ok || (records > 0 && !m_file.ReplacesExisting() && ::ftruncate(m_file.Descriptor(), whole) == 0);
+    bool saved = false;
+    if (!keep) {
+        m_file.Discard();
+    } else if (m_file.Commit()) {
+        saved = true;
+    } else if (ok) {
+        Fail(SystemError("cannot save the file", errno));
+    }
+    std::lock_guard guard(m_lock);
+    m_progress.saved = saved;
 }
 
 std::size_t Recorder::WaitForFrames(std::size_t& first)
@@ -124,7 +152,7 @@ std::size_t Recorder::WriteAll(const void* bytes, std::size_t size)
     const auto* next = static_cast<const char*>(bytes);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t written = ::write(m_fd, next + done, size - done);
+        const ssize_t written = ::write(m_file.Descriptor(), next + done, size - done);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
             Fail(SystemError("cannot write to the file", written < 0 ? errno : ENOSPC));
@@ -133,16 +161,6 @@ std::size_t Recorder::WriteAll(const void* bytes, std::size_t size)
         done += static_cast<std::size_t>(written);
     }
     return done;
-}
-
-void Recorder::CutTo(off_t length)
-{
-    // A device or a pipe keeps what it took.
-    struct stat status {};
-    if (::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode) || ::ftruncate(m_fd, length) == 0) return;
-    const std::string reason = SystemError("; cannot remove the partial record", errno);
-    std::lock_guard guard(m_lock);
-    m_progress.failure += reason;
 }
 
 void Recorder::Fail(const std::string& reason)

@@ -7,11 +7,17 @@
 // frees their place. The writer looks for frames every few milliseconds and is woken early
 // only when the queue fills up, so adding costs no system call. Frames that find the queue
 // full are dropped and counted. A write that fails ends the recording: the writer stops,
-// later frames are ignored, and the progress says why. The file is then cut back to its last
-// whole record, so that it replays, and the progress counts the records it holds.
+// later frames are ignored, and the progress says why.
+//
+// The recording is written beside the file of its name and takes the file's place when it
+// stops (kit::FileReplacement): a file of that name is never lost. A recording cut short by a
+// failed write is cut back to its last whole record, so that it replays, and put in place when
+// it holds frames and no file had the name; else it is dropped and a file of the name stays
+// as it was.
 #pragma once
 
 #include "ferrolink.h"
+#include "kit/file_writer.h"
 
 #include <sys/types.h>
 
@@ -21,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -39,10 +46,12 @@ public:
         // Empty while the recording has not failed; else what failed, with the system's
         // error text (in English).
         std::string failure;
+        // Once stopped: whether the file of the name holds the frames written.
+        bool saved = false;
     };
 
-    // Creates (or empties) the file and starts the writer; nullptr with the reason in error
-    // when the file cannot be created.
+    // Starts the recording and its writer; nullptr with the reason in error when the file
+    // cannot be created.
     static std::unique_ptr<Recorder> Start(const std::string& path, std::string& error);
     // Stops as Stop does.
     ~Recorder();
@@ -52,8 +61,8 @@ public:
     // Any thread, never waits for the disk. Nothing happens for count 0 or less, a null
     // array, or once the recording has stopped.
     void Add(const CanFrame* frames, int count);
-    // Takes no more frames, writes out the queue, closes the file and waits for the writer.
-    // A failure on the way is reported as any other. Idempotent.
+    // Takes no more frames, writes out the queue, puts the file in place (or drops it, as above)
+    // and waits for the writer. A failure on the way is reported as any other. Idempotent.
     void Stop();
 
     Progress GetProgress() const;
@@ -62,25 +71,29 @@ public:
     bool WritesTo(const std::string& path) const;
 
 private:
+    // A file by its folder and its name there, whether or not it exists.
     struct FileId {
         dev_t device;
         ino_t inode;
+        std::string name;
+        bool operator==(const FileId&) const = default;
     };
+    static std::optional<FileId> IdOf(const std::string& path);
 
-    Recorder(std::string path, int fd, FileId file);
+    Recorder(std::string path, FileId file);
     void Run();
     // The oldest queued frames that lie in one piece of the ring; none once stopping with an
     // empty queue. Waits for frames, for the queue to fill or for the writer's period.
     std::size_t WaitForFrames(std::size_t& first);
     // The bytes written; fewer than size when a write failed (the failure is reported).
     std::size_t WriteAll(const void* bytes, std::size_t size);
-    // Cuts the file to length after a failed write.
-    void CutTo(off_t length);
+    // Puts the file in place or drops it; records is the number of whole records written.
+    void Finish(bool ok, uint64_t records);
     void Fail(const std::string& reason);
 
     const std::string m_path;
-    const int m_fd;
-    const FileId m_file;
+    const FileId m_id;
+    kit::FileReplacement m_file;  // used by the writer once it runs
 
     mutable std::mutex m_lock;  // guards everything below
     std::condition_variable m_wake;

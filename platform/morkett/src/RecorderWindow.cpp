@@ -78,8 +78,8 @@ void ReportRecordingFailure(const Recorder& recorder, kit::CWnd* owner, int lang
 {
     const Recorder::Progress progress = recorder.GetProgress();
     if (progress.failure.empty()) return;
-    const std::string text =
-        RecordingFailedText(recorder.GetPath(), progress.written, progress.failure, language);
+    const std::optional<uint64_t> framesSaved = progress.saved ? std::optional(progress.written) : std::nullopt;
+    const std::string text = RecordingFailedText(recorder.GetPath(), framesSaved, progress.failure, language);
     kit::MessageBox(owner, text, GetText(HostText::RecorderCaption, language), MB_OK | MB_ICONHAND);
 }
 

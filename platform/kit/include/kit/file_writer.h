@@ -1,19 +1,71 @@
-// Files written once from start to end: frame lists, exports.
+// Saving a file whole or not at all: settings files, frame lists, exports, recordings.
+//
+// A save writes the new content beside the file under a temporary name and puts it in the
+// file's place (a rename) only once it is complete and on the disk; a save that fails leaves the
+// file as it was, and no file under the name when there was none. The temporary name is the
+// file's name hidden and marked: "." + name + "." + six letters or digits + ".saving", a name
+// nobody gives a file of their own. A save holds a lock on its temporary file; a temporary file of
+// that form that nobody holds was left by a save that was killed, and the next save of the same
+// file that succeeds removes it. No other file beside the saved one is ever touched.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace kit {
 
+// The file that path names: symbolic links followed, also to a file that does not exist yet.
+// Nothing, with errno ELOOP, for links that never end.
+std::optional<std::string> FollowLinks(std::string path);
+
 // Writes all of bytes to fd, again after an interruption; false, with errno set, when the file
 // takes no more (a full disk, a file-size limit).
 bool WriteAll(int fd, std::string_view bytes);
 
-// Writes one file through a buffer of about a megabyte. A write that fails is remembered and
-// ends the writing; Close then removes the file when it is a regular one, so that no cut-off
-// file is left under a name that promises it whole (a device or a pipe stays). One thread.
+// The new content of one file, from Open to Commit or Discard. One thread.
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    // Discards a content not committed.
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Starts the new content of the file that path names, symbolic links followed: its temporary
+    // file is created beside it. A device or a pipe under the name is opened itself, its writes go
+    // straight to it. False, with errno, when nothing opens: a folder under the name (EISDIR), a
+    // file this process may not write (EACCES), a folder where no file can be created.
+    bool Open(const std::string& path);
+    bool IsOpen() const { return fd_ >= 0; }
+    // Where the content is written.
+    int Descriptor() const { return fd_; }
+    // Whether a file was under the name at Open, which Commit replaces.
+    bool ReplacesExisting() const { return existed_; }
+    // Puts the content on the disk and in the file's place, with the permissions of the file it
+    // replaces; then removes what killed saves of the file left. False, with errno, when that
+    // fails: the file stays as it was and the content is dropped.
+    bool Commit();
+    // Drops the content; the file stays as it was.
+    void Discard();
+
+private:
+    std::string target_;
+    std::string temporary_;  // empty when writing straight to a device or a pipe
+    int fd_ = -1;
+    bool existed_ = false;
+    mode_t mode_ = 0;
+};
+
+// Replaces the file at path with content, as a FileReplacement does.
+bool ReplaceFileAtomically(const std::string& path, std::string_view content);
+
+// Writes one file through a buffer of about a megabyte, as a FileReplacement: a write that fails
+// is remembered and ends the writing, and Close then drops the new content, so that the file
+// keeps what it held before. One thread.
 class FileWriter {
 public:
     FileWriter();
@@ -22,30 +74,26 @@ public:
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
 
-    // Creates path, or empties it when it exists; false when it cannot be created. The file
-    // written before must be closed first.
+    // Starts the new content of path; false when it cannot be opened. The file written before
+    // must be closed first.
     bool Create(const std::string& path);
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return file_.IsOpen(); }
     // The bytes waiting to be written: append to them, then call Written.
     std::string& Pending() { return pending_; }
     // Writes the pending bytes once they fill the buffer.
     void Written();
     // Whether a write failed; later bytes are dropped.
     bool Failed() const { return failed_; }
-    // Writes what is pending and closes the file; false when a write or the close failed.
-    // Nothing happens, and the result is true, when no file is open.
+    // Writes what is pending and puts the file in place; false, the old file kept, when a write
+    // or that failed. Nothing happens, and the result is true, when no file is open.
     bool Close();
-    // Whether the last Close removed its file.
-    bool Removed() const { return removed_; }
 
 private:
     void Flush();
 
-    std::string path_;
+    FileReplacement file_;
     std::string pending_;
-    int fd_ = -1;
     bool failed_ = false;
-    bool removed_ = false;
 };
 
 }  // namespace kit

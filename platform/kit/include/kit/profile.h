@@ -1,20 +1,39 @@
 // Private-profile (ini) files: sections and keys matched without regard to case, white space
 // around keys and values removed, a missing file read as empty. Files are GBK on disk and
-// are replaced atomically on every write. Any thread.
+// are replaced whole on every write (kit/file_writer.h). Any thread.
 //
-// Every read sees the file as it is on disk; a file read key by key is parsed once for as long
-// as it stays unchanged (same file, size and modification time). Writes of one process go one
-// at a time, so that writers of different keys of one file keep each other's changes. A failed
-// write returns false with errno saying why.
+// Every read of a key reads the file as it is on disk, whatever its date says; a reader of many
+// keys reads the file once into a ProfileFile and looks them up there. Writes of one process go
+// one at a time, so that writers of different keys of one file keep each other's changes. A
+// failed write returns false with errno saying why.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace kit {
+
+class ProfileValues;
+
+// One reading of an ini file, parsed once: lookups answer from it, however the file changes
+// afterwards. Cheap to copy.
+class ProfileFile {
+public:
+    // Reads path now; a missing or unreadable file reads as empty.
+    explicit ProfileFile(const std::string& path);
+
+    // The value of key in section; false when the section or the key is missing.
+    bool Read(std::string_view section, std::string_view key, std::string& value) const;
+    // The bytes of a value in the struct encoding (below).
+    bool ReadStruct(std::string_view section, std::string_view key, void* data, std::size_t size) const;
+
+private:
+    std::shared_ptr<const ProfileValues> values_;
+};
 
 // The value of key in section; false when the file, the section or the key is missing.
 bool ReadProfileString(const std::string& path, std::string_view section, std::string_view key,
@@ -35,10 +54,7 @@ bool ReadProfileStruct(const std::string& path, std::string_view section, std::s
                        void* data, std::size_t size);
 bool WriteProfileStruct(const std::string& path, std::string_view section, std::string_view key,
                         const void* data, std::size_t size);
-
-// Replaces the file at path with content, through a temporary file beside it; the old file
-// stays intact when anything fails. Once it has succeeded it removes the temporary files of
-// path that earlier saves left when they were killed.
-bool ReplaceFileAtomically(const std::string& path, std::string_view content);
+// The struct encoding of size bytes, for a writer of several values at once.
+std::string ProfileStructText(const void* data, std::size_t size);
 
 }  // namespace kit
