@@ -33,7 +33,8 @@ constexpr CanFrame kFrame{0x123, 0, 1, 0, 0, 0, 8, {1, 2, 3, 4, 5, 6, 7, 8}, {}}
 // Channel 0 of the virtual device sends through the send engine, channel 1 acknowledges and
 // receives.
 struct SendPath {
-    explicit SendPath(bool paced) : bus(dir.write("ferrolink.ini", paced ? "[Virtual]\nPacing=1\n" : "[Virtual]\nPacing=0\n"))
+    explicit SendPath(bool paced)
+        : bus(dir.write("ferrolink.ini", paced ? "[Virtual]\nPacing=1\n" : "[Virtual]\nPacing=0\n"))
     {
         bus.OpenDevice(kDevType, 0, 0);
         StartChannel(bus, 0);

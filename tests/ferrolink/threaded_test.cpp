@@ -220,7 +220,10 @@ struct RetransmissionCase {
     bool delivered;                    // the frames waiting reach the node that starts
 };
 
-void PrintTo(const RetransmissionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RetransmissionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RetransmissionTest : public PacedBusTest, public ::testing::WithParamInterface<RetransmissionCase> {};
 
@@ -275,15 +278,12 @@ INSTANTIATE_TEST_SUITE_P(
     Buses, RetransmissionTest,
     ::testing::Values(
         RetransmissionCase{"lone_sender", {}, kErrorPassive, {kErrorWarning, kErrorPassive}, true},
-        RetransmissionCase{"listen_only_node", {{kSlowBitRate, 1}}, kErrorPassive, {kErrorWarning, kErrorPassive},
-                           true},
+        RetransmissionCase{
+            "listen_only_node", {{kSlowBitRate, 1}}, kErrorPassive, {kErrorWarning, kErrorPassive}, true},
         // The node at another bit rate flags each attempt as a bus error, until a node that
         // acknowledges starts before the sender is bus off.
-        RetransmissionCase{"bus_errors_then_a_node_acknowledges",
-                           {{1000000, 0}},
-                           kErrorPassive,
-                           {kErrorWarning, kErrorPassive},
-                           true},
+        RetransmissionCase{
+            "bus_errors_then_a_node_acknowledges", {{1000000, 0}}, kErrorPassive, {kErrorWarning, kErrorPassive}, true},
         RetransmissionCase{"node_at_another_rate_drives_it_bus_off",
                            {{1000000, 0}},
                            kBusOff,
@@ -318,7 +318,8 @@ TEST_F(PacedBusTest, AResetBringsABusOffControllerBack)
     StartChannelAt(0, 1, 500000);
     const CanFrame frame = Frame(0x10);
     ASSERT_EQ(lib().Transmit(kType, 0, 0, &frame, 1), 1);
-    ASSERT_EQ(LevelCodes(ReadErrorsUntil(0, 0, kBusOff)), std::vector<uint32_t>({kErrorWarning, kErrorPassive, kBusOff}));
+    ASSERT_EQ(LevelCodes(ReadErrorsUntil(0, 0, kBusOff)),
+              std::vector<uint32_t>({kErrorWarning, kErrorPassive, kBusOff}));
     EXPECT_EQ(lib().Transmit(kType, 0, 0, &frame, 1), 0);
 
     ASSERT_EQ(lib().ResetCAN(kType, 0, 0), 1u);

@@ -57,7 +57,8 @@ protected:
     {
         std::vector<CanFrame> frames;
         std::vector<CanFrame> batch(1000);
-        for (const testsupport::Deadline deadline(std::chrono::seconds(30)); frames.size() < count && !deadline.Passed();) {
+        for (const testsupport::Deadline deadline(std::chrono::seconds(30));
+             frames.size() < count && !deadline.Passed();) {
             const int32_t n = bus->Receive(kDevType, 2, 0, batch.data(), 1000, 100);
             frames.insert(frames.end(), batch.begin(), batch.begin() + std::max(n, 0));
         }

@@ -29,8 +29,8 @@ void ErrorState::PushLocked(const CanErrorInfo& record)
 {
     if (pending_.size() == kMaxPending) {
         if (record.code == kBusError) return;
-        const auto newestBusError = std::ranges::find(pending_.rbegin(), pending_.rend(), uint32_t{kBusError},
-                                                      &CanErrorInfo::code);
+        const auto newestBusError =
+            std::ranges::find(pending_.rbegin(), pending_.rend(), uint32_t{kBusError}, &CanErrorInfo::code);
         if (newestBusError == pending_.rend()) pending_.pop_front();
         else pending_.erase(std::next(newestBusError).base());
     }

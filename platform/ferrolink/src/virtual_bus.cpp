@@ -87,7 +87,8 @@ uint32_t VirtualBus::QueueLocked(std::unique_lock<std::mutex>& lock, VirtualChan
     std::deque<WaitingFrame>& queue = sender.transmitQueue;
     uint32_t taken = 0;
     for (;;) {
-        const uint32_t room = std::min<uint32_t>(count - taken, kTransmitCapacity - static_cast<uint32_t>(queue.size()));
+        const uint32_t room =
+            std::min<uint32_t>(count - taken, kTransmitCapacity - static_cast<uint32_t>(queue.size()));
         const Clock::time_point now = Clock::now();
         for (uint32_t i = 0; i < room; ++i) queue.push_back({frames[taken + i], now});
         taken += room;
