@@ -203,9 +203,12 @@ TEST_F(PacedBusTest, WaitingTransmitEndsWhenTheChannelCannotSend)
     EXPECT_EQ(lib().Transmit(kType, 1, 0, frames.data(), 1), 0);
 }
 
-// A slow bus, so that each attempt at a frame lasts long enough (some 27 ms) for a test to act
-// between two of them.
+// Slow buses, on which each attempt at a frame lasts long enough for a test to act between a
+// few of them: some 27 ms at 5 kbit/s, some 135 ms at 1 kbit/s. A test that must act before the
+// sender is bus off takes the slower, since the wire catches up at once with the attempts it
+// could not make while the machine held it back.
 constexpr uint32_t kSlowBitRate = 5000;
+constexpr uint32_t kSlowerBitRate = 1000;
 
 struct Node {
     uint32_t bitRate;
@@ -214,6 +217,7 @@ struct Node {
 
 struct RetransmissionCase {
     const char* name;
+    uint32_t bitRate;                  // of the sender and of the node that starts later
     std::vector<Node> others;          // on the bus from the start, none acknowledging the sender
     uint32_t joinAfter;                // the sender's record after which a node at its bit rate starts
     std::vector<uint32_t> levelCodes;  // the sender's warning, passive and bus-off records
@@ -234,7 +238,7 @@ class RetransmissionTest : public PacedBusTest, public ::testing::WithParamInter
 TEST_P(RetransmissionTest, AFrameGoesAgainUntilANodeAcknowledgesItOrTheSenderIsBusOff)
 {
     const RetransmissionCase& c = GetParam();
-    StartChannelAt(0, 0, kSlowBitRate);
+    StartChannelAt(0, 0, c.bitRate);
     for (std::size_t i = 0; i < c.others.size(); ++i) {
         StartChannelAt(1, static_cast<uint32_t>(i), c.others[i].bitRate, c.others[i].mode);
     }
@@ -242,7 +246,7 @@ TEST_P(RetransmissionTest, AFrameGoesAgainUntilANodeAcknowledgesItOrTheSenderIsB
     ASSERT_EQ(lib().Transmit(kType, 0, 0, frames.data(), 5), 5);
     std::vector<CanErrorInfo> records = ReadErrorsUntil(0, 0, c.joinAfter);
 
-    StartChannelAt(2, 0, kSlowBitRate);
+    StartChannelAt(2, 0, c.bitRate);
     if (!c.delivered) {
         EXPECT_EQ(lib().Transmit(kType, 0, 0, frames.data(), 1), 0);
         ASSERT_EQ(lib().ResetCAN(kType, 0, 0), 1u);
@@ -277,14 +281,23 @@ TEST_P(RetransmissionTest, AFrameGoesAgainUntilANodeAcknowledgesItOrTheSenderIsB
 INSTANTIATE_TEST_SUITE_P(
     Buses, RetransmissionTest,
     ::testing::Values(
-        RetransmissionCase{"lone_sender", {}, kErrorPassive, {kErrorWarning, kErrorPassive}, true},
-        RetransmissionCase{
-            "listen_only_node", {{kSlowBitRate, 1}}, kErrorPassive, {kErrorWarning, kErrorPassive}, true},
+        RetransmissionCase{"lone_sender", kSlowBitRate, {}, kErrorPassive, {kErrorWarning, kErrorPassive}, true},
+        RetransmissionCase{"listen_only_node",
+                           kSlowBitRate,
+                           {{kSlowBitRate, 1}},
+                           kErrorPassive,
+                           {kErrorWarning, kErrorPassive},
+                           true},
         // The node at another bit rate flags each attempt as a bus error, until a node that
-        // acknowledges starts before the sender is bus off.
-        RetransmissionCase{
-            "bus_errors_then_a_node_acknowledges", {{1000000, 0}}, kErrorPassive, {kErrorWarning, kErrorPassive}, true},
+        // acknowledges starts, 16 attempts before the sender would be bus off.
+        RetransmissionCase{"bus_errors_then_a_node_acknowledges",
+                           kSlowerBitRate,
+                           {{1000000, 0}},
+                           kErrorPassive,
+                           {kErrorWarning, kErrorPassive},
+                           true},
         RetransmissionCase{"node_at_another_rate_drives_it_bus_off",
+                           kSlowBitRate,
                            {{1000000, 0}},
                            kBusOff,
                            {kErrorWarning, kErrorPassive, kBusOff},
