@@ -282,12 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
     Buses, RetransmissionTest,
     ::testing::Values(
         RetransmissionCase{"lone_sender", kSlowBitRate, {}, kErrorPassive, {kErrorWarning, kErrorPassive}, true},
-        RetransmissionCase{"listen_only_node",
-                           kSlowBitRate,
-                           {{kSlowBitRate, 1}},
-                           kErrorPassive,
-                           {kErrorWarning, kErrorPassive},
-                           true},
+        RetransmissionCase{
+            "listen_only_node", kSlowBitRate, {{kSlowBitRate, 1}}, kErrorPassive, {kErrorWarning, kErrorPassive}, true},
         // The node at another bit rate flags each attempt as a bus error, until a node that
         // acknowledges starts, 16 attempts before the sender would be bus off.
         RetransmissionCase{"bus_errors_then_a_node_acknowledges",
