@@ -1,6 +1,7 @@
 // The file-sender window on the virtual device as the program folder ships it: a bus paced at
 // its bit rate whose transmit waits for room in the channel's transmit queue. A file offered
-// faster than the bus carries it still arrives whole.
+// faster than the bus carries it still arrives whole; a file sent with nobody to acknowledge
+// fills the queue and ends as failed.
 #include "FileSendFixture.h"
 #include "frame_bits.h"
 
@@ -61,6 +62,25 @@ TEST_P(PacedBus, FileOfferedFasterThanTheBusCarriesArrivesWhole)
     // The send ends once the bus has taken the last frames into its transmit queue: they
     // arrive within the bus's time for the file, and the margin covers a loaded machine.
     ExpectSameOnTheWire(Receive(frames.size(), BusTime(frames) + std::chrono::seconds(30)), frames);
+    EXPECT_TRUE(Received().empty());
+}
+
+// Nobody acknowledges: the channel repeats its first frame and its transmit queue stays full, so
+// the batch that finds no room within the library's wait ends the send with "发送失败". A node
+// that then acknowledges receives the frames that waited, in order.
+TEST_F(FileSendTest, ALoneSenderFillsItsQueueAndTheSendEndsAsFailed)
+{
+    ASSERT_EQ(VCI_ResetCAN(kDeviceType, kDeviceIndex, kReceiver), 1u);
+    const std::vector<CanFrame> frames = SlowFrames(1500);
+    StartSend(File("lone.can", CanFileOf(frames)), OrbicaCanFile, "30", "0");
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(boxes.TakeTexts(), std::vector<std::string>{"发送失败"});
+    EXPECT_FALSE(Shown(IDC_PROGRESS));
+
+    StartChannel(kReceiver);
+    constexpr std::ptrdiff_t kTransmitQueue = 1000;  // frames, as ferrolink.ini tells
+    const std::vector<CanFrame> waited(frames.begin(), frames.begin() + kTransmitQueue);
+    ExpectSameOnTheWire(Receive(waited.size(), BusTime(waited) + std::chrono::seconds(30)), waited);
     EXPECT_TRUE(Received().empty());
 }
 

@@ -149,10 +149,9 @@ TEST_F(SendBatchOnBus, ChannelThatRefusesFramesEndsTheSendAsFailed)
     EXPECT_TRUE(Received().empty());
 }
 
-TEST_F(SendBatchOnBus, LibraryTakingPartOfTheBatchEndsTheSendAsFailed)
+TEST_F(SendBatchOnBus, BatchNobodyCanAcknowledgeEndsTheSendAsFailed)
 {
-    // Nobody acknowledges and a node at another bit rate flags every frame: the sender goes bus
-    // off within the batch.
+    // The only other node is at another bit rate: the unpaced bus takes none of the batch.
     StartChannel(kSender, 0);
     StartChannel(kReceiver, 0, kBtr1For500k);
     Open(CommonFile, Bytes(8 * 100), 100, "raw.bin");

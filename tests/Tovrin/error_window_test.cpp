@@ -1,5 +1,6 @@
-// The error display's window on the virtual bus: the rows a lone sender's controller reports,
-// the list, max rows, clear, auto-scroll, the language and closing.
+// The error display's window on the unpaced virtual bus: the list, max rows, clear,
+// auto-scroll, the language, export and closing. What a lone sender's controller reports, which
+// takes a paced bus, is in lone_sender_test.cpp.
 #include "ErrorWindowFixture.h"
 #include "KeysOnControls.h"
 
@@ -27,8 +28,6 @@
 namespace tovrintest {
 namespace {
 
-constexpr uint32_t kLoneSender = 0;
-
 QAbstractScrollArea* ListView(const CErrorInfoDlg* window)
 {
     return static_cast<QAbstractScrollArea*>(window->m_list.GetWidget());
@@ -41,52 +40,6 @@ bool AutoScrollShown(const CErrorInfoDlg* window)
 }
 
 using ErrorWindow = ErrorWindowTest;
-
-// The controller of a lone sender: each unacknowledged frame reports an ACK error and raises
-// the transmit error count by 8 until the warning at 96 and error passive at 128; from then on
-// no other node flags the errors, so the ACK errors go on with the count held at 128.
-TEST_F(ErrorWindow, ALoneSenderShowsAckErrorsThenWarningAndPassiveWithTheCountHeld)
-{
-    StartChannel(kLoneSender);
-    CErrorInfoDlg* window = Open(host, kLoneSender);
-    CanFrame frames[40]{};
-    for (CanFrame& frame : frames) frame.dataLen = 8;
-    EXPECT_EQ(VCI_Transmit(kDeviceType, kDeviceIndex, kLoneSender, frames, 40), 40u);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return window->m_pBuffer->count() == 42; }));
-
-    std::vector<std::pair<uint32_t, BYTE>> expected;  // error value, transmit error count
-    for (int frame = 1; frame <= 40; ++frame) {
-        const int tec = std::min(frame * 8, 128);
-        expected.emplace_back(0x10, static_cast<BYTE>(tec));
-        if (frame == 12) expected.emplace_back(0x02, 96);
-        if (frame == 16) expected.emplace_back(0x04, 128);
-    }
-    const std::vector<CErrorInfo> rows = Rows(window);
-    ASSERT_EQ(rows.size(), expected.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(rows[i].code, expected[i].first) << "row " << i;
-        EXPECT_EQ(rows[i].txErrors, expected[i].second) << "row " << i;
-    }
-
-    const CErrorInfoListCtrl& list = window->m_list;
-    EXPECT_EQ(list.GetItemText(0, kIndexColumn), "0");
-    EXPECT_EQ(list.GetItemText(0, kCodeColumn), "0x00000010:CAN控制器总线错误");
-    EXPECT_EQ(list.GetItemText(0, kTypeColumn), "1 1:其它错误");
-    EXPECT_EQ(list.GetItemText(0, kDirectionColumn), "0:发送错误");
-    EXPECT_EQ(list.GetItemText(0, kSegmentColumn), "1 1 0 0 1:应答通道");
-    EXPECT_EQ(list.GetItemText(0, kTecColumn), "8");
-    EXPECT_EQ(list.GetItemText(12, kCodeColumn), "0x00000002:CAN控制器错误报警");
-    EXPECT_EQ(list.GetItemText(17, kCodeColumn), "0x00000004:CAN控制器消极错误");
-    EXPECT_EQ(list.GetItemText(41, kCodeColumn), "0x00000010:CAN控制器总线错误");
-    EXPECT_EQ(list.GetItemText(41, kSegmentColumn), "1 1 0 0 1:应答通道");
-    EXPECT_EQ(list.GetItemText(41, kTecColumn), "128");
-    EXPECT_EQ(list.GetItemText(42, kCodeColumn), "");
-    EXPECT_EQ(list.GetItemCount(), 100000);
-    EXPECT_NE(list.m_header.GetSafeHwnd(), nullptr);
-    // Auto-scroll shows the newest row.
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return list.GetTopIndex() + list.GetCountPerPage() > 41; }));
-    EXPECT_GT(list.GetTopIndex(), 0);
-}
 
 TEST_F(ErrorWindow, AChannelThatIsNotOpenShowsNothing)
 {

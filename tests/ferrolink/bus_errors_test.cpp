@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ostream>
 #include <random>
+#include <utility>
 
 namespace ferrolink::testing {
 namespace {
@@ -85,12 +86,8 @@ TEST_F(BusErrorsTest, ListenOnlyNodeReceivesButNeitherSendsNorAcknowledges)
     StartChannel(0, 0);
     StartChannel(0, 1, Config1M(1));
     EXPECT_EQ(Send(0, 1, Frame(0x1)), 0);
-    ASSERT_EQ(Send(0, 0, Frame(0x2)), 1);  // taken, but nobody acknowledges it
+    EXPECT_EQ(Send(0, 0, Frame(0x2)), 0);  // nobody to acknowledge it
     EXPECT_EQ(lib().GetReceiveNum(kType, 0, 1), 0u);
-    const auto errors = ReadErrors(0, 0);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].code, kBusError);
-    EXPECT_EQ(errors[0].passive[0], kEccAckError);
 
     StartChannel(1, 0);  // a node that acknowledges
     ASSERT_EQ(Send(0, 0, Frame(0x3)), 1);
@@ -183,102 +180,90 @@ INSTANTIATE_TEST_SUITE_P(
         CounterCase{"receive_counter_stops_at_255", {{S::ReceiveError, 300}}, 255, 0, {kErrorWarning, kErrorPassive}}),
     [](const ::testing::TestParamInfo<CounterCase>& info) { return std::string(info.param.name); });
 
-struct AloneCase {
+// A full list of records takes no further bus error, but every change of level still enters,
+// in the place of the newest bus errors: 2 000 ACK errors of a lone node, then 16 flagged ones
+// that drive it bus off.
+TEST(ErrorRecordsTest, AFullListTakesNoFurtherBusErrorButEveryChangeOfLevel)
+{
+    ErrorState state;
+    for (int i = 0; i < 2000; ++i) state.AckError(false);
+    for (int i = 0; i < 16; ++i) state.AckError(true);
+    std::vector<CanErrorInfo> records;
+    for (CanErrorInfo record = state.Take(); record.code != 0; record = state.Take()) records.push_back(record);
+
+    ASSERT_EQ(records.size(), ErrorState::kMaxPending);
+    std::vector<std::pair<uint32_t, int>> first;  // code and transmit counter of the first records
+    for (std::size_t i = 0; i < 18; ++i) first.emplace_back(records[i].code, records[i].passive[2]);
+    std::vector<std::pair<uint32_t, int>> expected;
+    for (int tec = 8; tec <= 128; tec += 8) {
+        expected.emplace_back(kBusError, tec);
+        if (tec == 96) expected.emplace_back(kErrorWarning, 96);
+    }
+    expected.emplace_back(kErrorPassive, 128);
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(records[ErrorState::kMaxPending - 2].code, kBusError);
+    EXPECT_EQ(records.back().code, kBusOff);
+    EXPECT_EQ(records.back().passive[2], 255);
+}
+
+struct UnacknowledgedCase {
     const char* name;
-    std::vector<CanInitConfig> others;  // the other nodes on the bus, none at the sender's rate
-    int32_t taken;                      // of 40 frames given
-    std::vector<uint32_t> levelCodes;
-    uint8_t lastTransmitCounter;
+    std::vector<CanInitConfig> others;  // the other nodes on the bus, none acknowledging at the sender's rate
 };
 
-void PrintTo(const AloneCase& c, std::ostream* os)
+void PrintTo(const UnacknowledgedCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class UnacknowledgedSenderTest : public BusFixture, public ::testing::WithParamInterface<AloneCase> {};
+class UnacknowledgedSenderTest : public BusFixture, public ::testing::WithParamInterface<UnacknowledgedCase> {};
 
-// Nobody acknowledges channel 0's frames. Only an error-active node at another bit rate flags
-// them with dominant bits; without one the sender stays error passive at 128 and keeps sending.
-TEST_P(UnacknowledgedSenderTest, StaysPassiveUnlessAnotherNodeFlagsTheErrorsActively)
+// The unpaced bus has no time for a frame to wait in until a node acknowledges it: it takes none
+// that nobody can acknowledge, and nothing happens on the bus. Once a node at the sender's bit
+// rate can, it takes them all.
+TEST_P(UnacknowledgedSenderTest, TheUnpacedBusTakesNothingUntilANodeCanAcknowledge)
 {
-    const AloneCase& c = GetParam();
+    const UnacknowledgedCase& c = GetParam();
     StartChannel(0, 0);
     for (std::size_t i = 0; i < c.others.size(); ++i) StartChannel(1, static_cast<uint32_t>(i), c.others[i]);
-    std::vector<CanFrame> frames(40, Frame(0x10));
-    EXPECT_EQ(lib().Transmit(kType, 0, 0, frames.data(), 40), c.taken);
-
-    std::vector<uint32_t> levelCodes;
-    std::vector<CanErrorInfo> errors = ReadErrors(0, 0);
-    for (const CanErrorInfo& record : errors) {
-        if (record.code != kBusError) levelCodes.push_back(record.code);
-        else EXPECT_EQ(record.passive[0], kEccAckError);
+    const std::vector<CanFrame> frames(40, Frame(0x10));
+    EXPECT_EQ(lib().Transmit(kType, 0, 0, frames.data(), 40), 0);
+    EXPECT_TRUE(ReadErrors(0, 0).empty());
+    for (std::size_t i = 0; i < c.others.size(); ++i) {
+        EXPECT_TRUE(ReadErrors(1, static_cast<uint32_t>(i)).empty()) << "node " << i;
+        EXPECT_EQ(lib().GetReceiveNum(kType, 1, static_cast<uint32_t>(i)), 0u) << "node " << i;
     }
-    EXPECT_EQ(levelCodes, c.levelCodes);
-    ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors.back().passive[2], c.lastTransmitCounter);
-    EXPECT_EQ(Send(0, 0, Frame(0x10)), c.taken == 40 ? 1 : 0);
+
+    StartChannel(2, 0);
+    EXPECT_EQ(lib().Transmit(kType, 0, 0, frames.data(), 40), 40);
+    EXPECT_EQ(ReceiveAll(2, 0).size(), 40u);
+    EXPECT_TRUE(ReadErrors(0, 0).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buses, UnacknowledgedSenderTest,
-    ::testing::Values(
-        AloneCase{"lone_node", {}, 40, {kErrorWarning, kErrorPassive}, 128},
-        AloneCase{"listen_only_node", {Config1M(1)}, 40, {kErrorWarning, kErrorPassive}, 128},
-        AloneCase{"listen_only_node_at_another_rate", {Config500k(1)}, 40, {kErrorWarning, kErrorPassive}, 128},
-        AloneCase{"active_node_at_another_rate", {Config500k()}, 32, {kErrorWarning, kErrorPassive, kBusOff}, 255}),
-    [](const ::testing::TestParamInfo<AloneCase>& info) { return std::string(info.param.name); });
-
-TEST_F(BusErrorsTest, AResetBringsABusOffControllerBack)
-{
-    StartChannel(0, 0);
-    StartChannel(0, 1, Config500k());
-    std::vector<CanFrame> frames(40, Frame(0x10));
-    ASSERT_EQ(lib().Transmit(kType, 0, 0, frames.data(), 40), 32);
-    ASSERT_EQ(Send(0, 0, Frame(0x10)), 0);
-
-    ASSERT_EQ(lib().ResetCAN(kType, 0, 0), 1u);
-    ASSERT_EQ(lib().StartCAN(kType, 0, 0), 1u);
-    EXPECT_EQ(Send(0, 0, Frame(0x10)), 1);
-    const auto afterReset = ReadErrors(0, 0);
-    ASSERT_EQ(afterReset.size(), 1u);
-    EXPECT_EQ(afterReset[0].passive[2], 8);
-}
-
-TEST_F(BusErrorsTest, DeliveredFrameLowersTheTransmitCounter)
-{
-    StartChannel(0, 0);
-    StartChannel(0, 1);
-    ASSERT_EQ(lib().ResetCAN(kType, 0, 1), 1u);
-    Send(0, 0, Frame(0x1));
-    Send(0, 0, Frame(0x1));  // counter 16
-    ASSERT_EQ(lib().StartCAN(kType, 0, 1), 1u);
-    Send(0, 0, Frame(0x1));  // delivered: 15
-    ASSERT_EQ(lib().ResetCAN(kType, 0, 1), 1u);
-    Send(0, 0, Frame(0x1));  // 23
-    const auto errors = ReadErrors(0, 0);
-    ASSERT_EQ(errors.size(), 3u);
-    EXPECT_EQ(errors[1].passive[2], 16);
-    EXPECT_EQ(errors[2].passive[2], 23);
-}
+INSTANTIATE_TEST_SUITE_P(Buses, UnacknowledgedSenderTest,
+                         ::testing::Values(UnacknowledgedCase{"lone_node", {}},
+                                           UnacknowledgedCase{"listen_only_node", {Config1M(1)}},
+                                           UnacknowledgedCase{"listen_only_node_at_another_rate", {Config500k(1)}},
+                                           UnacknowledgedCase{"active_node_at_another_rate", {Config500k()}}),
+                         [](const ::testing::TestParamInfo<UnacknowledgedCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(BusErrorsTest, NodeAtAnotherBitRateSeesBusErrorsAndDoesNotAcknowledge)
 {
     StartChannel(0, 0);
     StartChannel(0, 1, Config500k());
-    ASSERT_EQ(Send(0, 0, Frame(0x1)), 1);
+    EXPECT_EQ(Send(0, 0, Frame(0x1)), 0);  // nobody at its bit rate to acknowledge it
+
+    StartChannel(0, 2);
+    ASSERT_EQ(Send(0, 0, Frame(0x2)), 1);
+    EXPECT_EQ(ReceiveAll(0, 2).size(), 1u);
     EXPECT_EQ(lib().GetReceiveNum(kType, 0, 1), 0u);
     const auto atSlowNode = ReadErrors(0, 1);
     ASSERT_EQ(atSlowNode.size(), 1u);
     EXPECT_EQ(atSlowNode[0].code, kBusError);
     EXPECT_EQ(atSlowNode[0].passive[0] & 0x20, 0x20);  // while receiving
     EXPECT_EQ(atSlowNode[0].passive[1], 1);
-    ASSERT_EQ(ReadErrors(0, 0).size(), 1u);  // not acknowledged
-
-    StartChannel(0, 2);
-    ASSERT_EQ(Send(0, 0, Frame(0x2)), 1);
-    EXPECT_EQ(ReceiveAll(0, 2).size(), 1u);
-    EXPECT_EQ(lib().GetReceiveNum(kType, 0, 1), 0u);
     EXPECT_TRUE(ReadErrors(0, 0).empty());
 }
 

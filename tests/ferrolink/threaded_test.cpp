@@ -1,10 +1,13 @@
 #include "Deadline.h"
 #include "bus_fixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <thread>
+#include <vector>
 
 namespace ferrolink::testing {
 namespace {
@@ -113,14 +116,38 @@ protected:
         return frames;
     }
 
-    // Starts a channel whose bit rate comes by reference type 0, as the device plug-in sets it.
-    void StartChannelAt(uint32_t index, uint32_t can, uint32_t bitRate)
+    // Starts a channel whose bit rate comes by reference type 0, as the device plug-in sets it;
+    // mode 1 listens only.
+    void StartChannelAt(uint32_t index, uint32_t can, uint32_t bitRate, uint8_t mode = 0)
     {
         lib().OpenDevice(kType, index, 0);
         ASSERT_EQ(lib().SetReference(kType, index, can, 0, &bitRate), 1u);
-        StartChannel(index, can);
+        StartChannel(index, can, Config1M(mode));
+    }
+
+    // The channel's error records until one with code has come (or the time is up), in order.
+    std::vector<CanErrorInfo> ReadErrorsUntil(uint32_t index, uint32_t can, uint32_t code)
+    {
+        std::vector<CanErrorInfo> records;
+        testsupport::WaitFor(
+            [&] {
+                const std::vector<CanErrorInfo> more = ReadErrors(index, can);
+                records.insert(records.end(), more.begin(), more.end());
+                return std::ranges::find(more, code, &CanErrorInfo::code) != more.end();
+            },
+            kReceiveLimit);
+        return records;
     }
 };
+
+std::vector<uint32_t> LevelCodes(const std::vector<CanErrorInfo>& records)
+{
+    std::vector<uint32_t> codes;
+    for (const CanErrorInfo& record : records) {
+        if (record.code != kBusError) codes.push_back(record.code);
+    }
+    return codes;
+}
 
 // 8-byte frames numbered in their first two data bytes.
 std::vector<CanFrame> Numbered(uint32_t id, uint32_t first, uint32_t count)
@@ -146,16 +173,17 @@ TEST_F(PacedBusTest, TransmitWaitsForRoomInsteadOfTakingFewerFrames)
     for (uint32_t n = 0; n < 1500; ++n) ASSERT_EQ(NumberOf(got[n]), n);
 }
 
-// The channel stops sending while the transmission waits: it ends with the frames it took.
+// Nobody acknowledges the first frame, so it goes again and again and the transmit queue stays
+// full: a transmission waiting for room ends with the frames the queue took when the channel
+// stops, or when it goes bus off, which discards them.
 TEST_F(PacedBusTest, WaitingTransmitEndsWhenTheChannelCannotSend)
 {
     const std::vector<CanFrame> frames = Numbered(0x1, 0, 1500);
-    StartChannelAt(0, 0, 5000);  // 25 ms a frame
-    StartChannel(0, 1);
+    StartChannel(0, 0);
     int32_t taken = -1;
     std::thread sender([&] { taken = lib().Transmit(kType, 0, 0, frames.data(), 1500); });
-    // The first frame's error (nobody at its bit rate acknowledges it) shows that the
-    // transmission has filled the transmit queue and waits for room.
+    // The first frame's ACK error shows that the transmission has filled the transmit queue,
+    // which it does before it waits for room.
     EXPECT_TRUE(testsupport::WaitFor(
         [&] {
             CanErrorInfo error{};
@@ -164,18 +192,152 @@ TEST_F(PacedBusTest, WaitingTransmitEndsWhenTheChannelCannotSend)
         kReceiveLimit));
     ASSERT_EQ(lib().ResetCAN(kType, 0, 0), 1u);
     sender.join();
-    EXPECT_GE(taken, 1000);
-    EXPECT_LT(taken, 1500);
+    EXPECT_EQ(taken, static_cast<int32_t>(VirtualBus::kTransmitCapacity));
 
-    // Nobody acknowledges and a node at another bit rate flags every frame: bus off after 32
-    // frames, each of which made room for one more.
+    // A node at another bit rate flags every attempt: bus off after 32 of them.
     ASSERT_EQ(lib().CloseDevice(kType, 0), 1u);
     StartChannel(1, 0);
     StartChannelAt(1, 1, 500000);
-    const int32_t beforeBusOff = lib().Transmit(kType, 1, 0, frames.data(), 1500);
-    EXPECT_GE(beforeBusOff, 1000);
-    EXPECT_LE(beforeBusOff, 1032);
+    EXPECT_EQ(lib().Transmit(kType, 1, 0, frames.data(), 1500), static_cast<int32_t>(VirtualBus::kTransmitCapacity));
+    EXPECT_EQ(LevelCodes(ReadErrors(1, 0)), std::vector<uint32_t>({kErrorWarning, kErrorPassive, kBusOff}));
     EXPECT_EQ(lib().Transmit(kType, 1, 0, frames.data(), 1), 0);
+}
+
+// Slow buses, on which each attempt at a frame lasts long enough for a test to act between a
+// few of them: some 27 ms at 5 kbit/s, some 135 ms at 1 kbit/s. A test that must act before the
+// sender is bus off takes the slower, since the wire catches up at once with the attempts it
+// could not make while the machine held it back.
+constexpr uint32_t kSlowBitRate = 5000;
+constexpr uint32_t kSlowerBitRate = 1000;
+
+struct Node {
+    uint32_t bitRate;
+    uint8_t mode;  // 1 listens only
+};
+
+struct RetransmissionCase {
+    const char* name;
+    uint32_t bitRate;                  // of the sender and of the node that starts later
+    std::vector<Node> others;          // on the bus from the start, none acknowledging the sender
+    uint32_t joinAfter;                // the sender's record after which a node at its bit rate starts
+    std::vector<uint32_t> levelCodes;  // the sender's warning, passive and bus-off records
+    bool delivered;                    // the frames waiting reach the node that starts
+};
+
+void PrintTo(const RetransmissionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RetransmissionTest : public PacedBusTest, public ::testing::WithParamInterface<RetransmissionCase> {};
+
+// A frame that nobody acknowledges stays at the head of its sender's transmit queue and goes
+// again after each error frame, until a node acknowledges it, and the frames after it follow in
+// order, each once; or until the sender is bus off, which discards them. Then the sender (reset,
+// when it was bus off) sends a last frame.
+TEST_P(RetransmissionTest, AFrameGoesAgainUntilANodeAcknowledgesItOrTheSenderIsBusOff)
+{
+    const RetransmissionCase& c = GetParam();
+    StartChannelAt(0, 0, c.bitRate);
+    for (std::size_t i = 0; i < c.others.size(); ++i) {
+        StartChannelAt(1, static_cast<uint32_t>(i), c.others[i].bitRate, c.others[i].mode);
+    }
+    const std::vector<CanFrame> frames = Numbered(0x1, 0, 5);
+    ASSERT_EQ(lib().Transmit(kType, 0, 0, frames.data(), 5), 5);
+    std::vector<CanErrorInfo> records = ReadErrorsUntil(0, 0, c.joinAfter);
+
+    StartChannelAt(2, 0, c.bitRate);
+    if (!c.delivered) {
+        EXPECT_EQ(lib().Transmit(kType, 0, 0, frames.data(), 1), 0);
+        ASSERT_EQ(lib().ResetCAN(kType, 0, 0), 1u);
+        ASSERT_EQ(lib().StartCAN(kType, 0, 0), 1u);
+    }
+    const CanFrame last = Numbered(0x2, 0, 1)[0];
+    ASSERT_EQ(lib().Transmit(kType, 0, 0, &last, 1), 1);
+    std::vector<CanFrame> expected = c.delivered ? frames : std::vector<CanFrame>{};
+    expected.push_back(last);
+    const std::vector<CanFrame> got = ReceiveCount(2, 0, expected.size());
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].id, expected[i].id) << i;
+        EXPECT_EQ(NumberOf(got[i]), NumberOf(expected[i])) << i;
+    }
+    EXPECT_TRUE(ReceiveAll(2, 0).empty());
+
+    if (c.delivered) {
+        const std::vector<CanErrorInfo> more = ReadErrors(0, 0);
+        records.insert(records.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(LevelCodes(records), c.levelCodes);
+    const auto ackErrors = std::ranges::count(records, uint32_t{kBusError}, &CanErrorInfo::code);
+    EXPECT_GE(ackErrors, 16);  // attempts at the first frame
+    for (const CanErrorInfo& record : records) {
+        if (record.code == kBusError) {
+            EXPECT_EQ(record.passive[0], kEccAckError);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buses, RetransmissionTest,
+    ::testing::Values(
+        RetransmissionCase{"lone_sender", kSlowBitRate, {}, kErrorPassive, {kErrorWarning, kErrorPassive}, true},
+        RetransmissionCase{
+            "listen_only_node", kSlowBitRate, {{kSlowBitRate, 1}}, kErrorPassive, {kErrorWarning, kErrorPassive}, true},
+        // The node at another bit rate flags each attempt as a bus error, until a node that
+        // acknowledges starts, 16 attempts before the sender would be bus off.
+        RetransmissionCase{"bus_errors_then_a_node_acknowledges",
+                           kSlowerBitRate,
+                           {{1000000, 0}},
+                           kErrorPassive,
+                           {kErrorWarning, kErrorPassive},
+                           true},
+        RetransmissionCase{"node_at_another_rate_drives_it_bus_off",
+                           kSlowBitRate,
+                           {{1000000, 0}},
+                           kBusOff,
+                           {kErrorWarning, kErrorPassive, kBusOff},
+                           false}),
+    [](const ::testing::TestParamInfo<RetransmissionCase>& info) { return std::string(info.param.name); });
+
+// A lone sender holds its transmit error counter at 128; the frame a node then acknowledges
+// takes 1 off, so the next unacknowledged attempt counts from 127.
+TEST_F(PacedBusTest, DeliveredFrameLowersTheTransmitCounter)
+{
+    StartChannel(0, 0);
+    const std::vector<CanFrame> frames = Numbered(0x1, 0, 2);
+    ASSERT_EQ(lib().Transmit(kType, 0, 0, &frames[0], 1), 1);
+    ASSERT_EQ(LevelCodes(ReadErrorsUntil(0, 0, kErrorPassive)), std::vector<uint32_t>({kErrorWarning, kErrorPassive}));
+    StartChannel(0, 1);
+    ASSERT_EQ(ReceiveCount(0, 1, 1).size(), 1u);
+    ReadErrors(0, 0);  // the attempts before the node started
+
+    ASSERT_EQ(lib().ResetCAN(kType, 0, 1), 1u);
+    ASSERT_EQ(lib().Transmit(kType, 0, 0, &frames[1], 1), 1);
+    const std::vector<CanErrorInfo> records = ReadErrorsUntil(0, 0, kErrorPassive);
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_EQ(records[0].code, kBusError);
+    EXPECT_EQ(records[0].passive[2], 135);
+    EXPECT_EQ(records[1].code, kErrorPassive);
+}
+
+TEST_F(PacedBusTest, AResetBringsABusOffControllerBack)
+{
+    StartChannel(0, 0);
+    StartChannelAt(0, 1, 500000);
+    const CanFrame frame = Frame(0x10);
+    ASSERT_EQ(lib().Transmit(kType, 0, 0, &frame, 1), 1);
+    ASSERT_EQ(LevelCodes(ReadErrorsUntil(0, 0, kBusOff)),
+              std::vector<uint32_t>({kErrorWarning, kErrorPassive, kBusOff}));
+    EXPECT_EQ(lib().Transmit(kType, 0, 0, &frame, 1), 0);
+
+    ASSERT_EQ(lib().ResetCAN(kType, 0, 0), 1u);
+    ASSERT_EQ(lib().StartCAN(kType, 0, 0), 1u);
+    EXPECT_EQ(lib().Transmit(kType, 0, 0, &frame, 1), 1);
+    const std::vector<CanErrorInfo> afterReset = ReadErrorsUntil(0, 0, kBusError);
+    ASSERT_FALSE(afterReset.empty());
+    EXPECT_EQ(afterReset[0].code, kBusError);
+    EXPECT_EQ(afterReset[0].passive[2], 8);
 }
 
 TEST_F(PacedBusTest, TransmitGivesUpAfterASecondWithoutRoom)

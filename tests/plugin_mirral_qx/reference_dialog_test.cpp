@@ -54,14 +54,25 @@ TEST_F(ReferenceDialogTest, ErrorsOnTheBusAreReadOnceAndTheNextPressFindsNone)
     Open();
     dialog->OnReadErrors();
     EXPECT_TRUE(Shown().empty());
+    // Two nodes at 1 Mbit/s exchange a frame, in which the channel at 500 kbit/s sees a bus error.
+    constexpr uint32_t kFastType = 4;
+    ASSERT_EQ(library->OpenDevice(kFastType, 0, 0), 1u);
+    CanInitConfig fast{};
+    fast.accMask = 0xFFFFFFFF;
+    fast.filterMode = 1;
+    fast.btr1 = 0x14;
+    for (uint32_t can : {0u, 1u}) {
+        ASSERT_EQ(library->InitCAN(kFastType, 0, can, &fast), 1u);
+        ASSERT_EQ(library->StartCAN(kFastType, 0, can), 1u);
+    }
     CanFrame frame{};
     frame.id = 0x123;
-    ASSERT_EQ(library->Transmit(31, 0, 1, &frame, 1), 1);  // no other node acknowledges it
+    ASSERT_EQ(library->Transmit(kFastType, 0, 0, &frame, 1), 1);
     dialog->OnReadErrors();
     const Table rows = Shown();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][1], "0x10: CAN控制器总线错误");
-    EXPECT_EQ(rows[0][2], "d9 00 08");
+    EXPECT_EQ(rows[0][2], "a2 01 00");  // a stuff error while receiving, receive error count 1
     dialog->OnReadErrors();
     EXPECT_TRUE(Shown().empty());
 }

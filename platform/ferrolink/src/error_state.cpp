@@ -21,9 +21,19 @@ ErrorState::Level ErrorState::LevelLocked() const
     return Level::Active;
 }
 
+// A full list keeps what it holds, as a full receive queue does, and records no further bus
+// error: a sender that nobody acknowledges makes one with every attempt, thousands a second. A
+// change of level and every other record still enter, in the place of the newest bus error, so
+// that a reader that fell behind sees how the controller's state went.
 void ErrorState::PushLocked(const CanErrorInfo& record)
 {
-    if (pending_.size() == kMaxPending) pending_.pop_front();
+    if (pending_.size() == kMaxPending) {
+        if (record.code == kBusError) return;
+        const auto newestBusError =
+            std::ranges::find(pending_.rbegin(), pending_.rend(), uint32_t{kBusError}, &CanErrorInfo::code);
+        if (newestBusError == pending_.rend()) pending_.pop_front();
+        else pending_.erase(std::next(newestBusError).base());
+    }
     pending_.push_back(record);
 }
 

@@ -28,6 +28,8 @@ constexpr uint8_t kEccStuffError = 0x80 | 0x20 | 0x02;  // stuff error, receivin
 
 class ErrorState {
 public:
+    static constexpr std::size_t kMaxPending = 1024;  // records waiting to be taken
+
     void Clear();
 
     // A transmitted frame that nobody acknowledged: the transmit counter rises by 8, except
@@ -56,8 +58,6 @@ private:
     void AddLocked(uint32_t code, uint8_t ecc);
     void PushLocked(const CanErrorInfo& record);
     void ReportLevelChangeLocked(Level before);
-
-    static constexpr std::size_t kMaxPending = 1024;
 
     mutable std::mutex mutex_;
     uint32_t transmitCounter_ = 0;

@@ -8,10 +8,28 @@ namespace {
 
 constexpr auto kRoomWait = std::chrono::seconds(1);
 
-Clock::duration FrameDuration(const CanFrame& frame, uint32_t bitRate)
+// A frame that nobody acknowledges ends at its ACK slot: the bits after it in FrameBits (ACK
+// delimiter, end of frame, intermission) give way to the sender's error frame (flag, delimiter,
+// intermission), after which an error-passive sender suspends its transmission.
+constexpr uint32_t kBitsAfterAckSlot = 1 + 7 + 3;
+constexpr uint32_t kErrorFrameBits = 6 + 8 + 3;
+constexpr uint32_t kSuspendTransmissionBits = 8;
+
+Clock::duration BitTime(uint64_t bits, uint32_t bitRate)
 {
-    const auto nanoseconds = uint64_t{FrameBits(frame)} * 1000000000u / bitRate;
+    const auto nanoseconds = bits * 1000000000u / bitRate;
     return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(nanoseconds));
+}
+
+// How long the sender's attempt at the frame holds the bus.
+Clock::duration AttemptDuration(const VirtualChannel& sender, const CanFrame& frame, bool acknowledged)
+{
+    uint64_t bits = FrameBits(frame);
+    if (!acknowledged) {
+        bits += kErrorFrameBits - kBitsAfterAckSlot;
+        if (!sender.errors.ErrorActive()) bits += kSuspendTransmissionBits;
+    }
+    return BitTime(bits, sender.bitRate);
 }
 
 }  // namespace
@@ -41,8 +59,7 @@ void VirtualBus::JoinLocked(VirtualChannel& channel) { members_.push_back(&chann
 void VirtualBus::LeaveLocked(VirtualChannel& channel)
 {
     std::erase(members_, &channel);
-    std::erase_if(waiting_, [&](const QueuedFrame& queued) { return queued.sender == &channel; });
-    channel.framesOnWire = 0;
+    channel.transmitQueue.clear();
     channel.transmitRoom.notify_all();  // a waiting transmission ends
 }
 
@@ -55,8 +72,10 @@ uint32_t VirtualBus::Transmit(VirtualChannel& sender, const CanFrame* frames, ui
 {
     std::unique_lock lock(mutex_);
     if (!CanSendLocked(sender)) return 0;
-    if (!paced_) return DeliverLocked(sender, frames, count, Clock::now());
-    return QueueLocked(lock, sender, frames, count);
+    if (paced_) return QueueLocked(lock, sender, frames, count);
+    if (!AcknowledgedLocked(sender)) return 0;
+    DeliverLocked(sender, frames, count, Clock::now());
+    return count;
 }
 
 // As an adapter's driver does, waits for room in the sender's transmit queue while the bus
@@ -65,30 +84,27 @@ uint32_t VirtualBus::Transmit(VirtualChannel& sender, const CanFrame* frames, ui
 uint32_t VirtualBus::QueueLocked(std::unique_lock<std::mutex>& lock, VirtualChannel& sender, const CanFrame* frames,
                                  uint32_t count)
 {
+    std::deque<WaitingFrame>& queue = sender.transmitQueue;
     uint32_t taken = 0;
     for (;;) {
-        const uint32_t room = std::min(count - taken, kTransmitCapacity - sender.framesOnWire);
+        const uint32_t room =
+            std::min<uint32_t>(count - taken, kTransmitCapacity - static_cast<uint32_t>(queue.size()));
         const Clock::time_point now = Clock::now();
-        for (uint32_t i = 0; i < room; ++i) waiting_.push_back({&sender, frames[taken + i], now});
-        sender.framesOnWire += room;
+        for (uint32_t i = 0; i < room; ++i) queue.push_back({frames[taken + i], now});
         taken += room;
         if (room > 0) wireWork_.notify_one();
         if (taken == count) return taken;
-        const bool roomCame = sender.transmitRoom.wait_for(lock, kRoomWait, [&] {
-            return sender.framesOnWire < kTransmitCapacity || !CanSendLocked(sender);
-        });
+        const bool roomCame = sender.transmitRoom.wait_for(
+            lock, kRoomWait, [&] { return queue.size() < kTransmitCapacity || !CanSendLocked(sender); });
         if (!roomCame || !CanSendLocked(sender)) return taken;
     }
 }
 
 // Frames reach the end of their transmission at time at, one after the other: the other
 // nodes at the sender's bit rate acknowledge them unless they only listen, and nodes at another
-// bit rate see a bus error for each. Returns how many frames the sender put on the bus: all,
-// unless unacknowledged frames drove it to bus off.
-uint32_t VirtualBus::DeliverLocked(VirtualChannel& sender, const CanFrame* sent, uint32_t count,
-                                   Clock::time_point at)
+// bit rate see a bus error for each.
+void VirtualBus::DeliverLocked(VirtualChannel& sender, const CanFrame* sent, uint32_t count, Clock::time_point at)
 {
-    if (!AcknowledgedLocked(sender)) return FailUnacknowledgedLocked(sender, count);
     sender.errors.TransmitSucceeded(count);
     SeeBusErrorsLocked(sender, count);
 
@@ -111,7 +127,6 @@ uint32_t VirtualBus::DeliverLocked(VirtualChannel& sender, const CanFrame* sent,
         }
         done += chunk;
     }
-    return count;
 }
 
 bool VirtualBus::AcknowledgedLocked(const VirtualChannel& sender) const
@@ -121,20 +136,16 @@ bool VirtualBus::AcknowledgedLocked(const VirtualChannel& sender) const
     });
 }
 
-// Each frame is an ACK error for the sender and a bus error for the nodes at another bit rate,
-// until the sender is bus off. Those nodes that are error active flag the error with dominant
-// bits, which an error-passive sender detects in its own passive error flag.
-uint32_t VirtualBus::FailUnacknowledgedLocked(VirtualChannel& sender, uint32_t count)
+// An ACK error for the sender and a bus error for the nodes at another bit rate. Those nodes
+// that are error active flag the error with dominant bits, which an error-passive sender
+// detects in its own passive error flag.
+void VirtualBus::FailAttemptLocked(VirtualChannel& sender)
 {
-    uint32_t taken = 0;
-    for (; taken < count && !sender.errors.BusOff(); ++taken) {
-        const bool flagged = std::ranges::any_of(members_, [&](const VirtualChannel* node) {
-            return node->bitRate != sender.bitRate && !node->listenOnly && node->errors.ErrorActive();
-        });
-        sender.errors.AckError(flagged);
-        SeeBusErrorsLocked(sender, 1);
-    }
-    return taken;
+    const bool flagged = std::ranges::any_of(members_, [&](const VirtualChannel* node) {
+        return node->bitRate != sender.bitRate && !node->listenOnly && node->errors.ErrorActive();
+    });
+    sender.errors.AckError(flagged);
+    SeeBusErrorsLocked(sender, 1);
 }
 
 void VirtualBus::SeeBusErrorsLocked(const VirtualChannel& sender, uint32_t frames)
@@ -144,30 +155,58 @@ void VirtualBus::SeeBusErrorsLocked(const VirtualChannel& sender, uint32_t frame
     }
 }
 
-// The paced bus: frames leave in order of transmission, each after the previous one, and
-// reach the other nodes when their last bit has passed.
+// Frames go in the order in which they became ready, so that a frame sent again after an error
+// lets the frames that other senders queued meanwhile go first.
+VirtualChannel* VirtualBus::NextSenderLocked() const
+{
+    VirtualChannel* next = nullptr;
+    for (VirtualChannel* member : members_) {
+        if (member->transmitQueue.empty()) continue;
+        if (!next || member->transmitQueue.front().ready < next->transmitQueue.front().ready) next = member;
+    }
+    return next;
+}
+
+// As a controller retransmits automatically: an acknowledged frame leaves the queue, one that
+// nobody acknowledged stays at its head and goes again after the error frame, until the sender
+// is bus off, which discards every frame it had waiting.
+void VirtualBus::SendHeadLocked(VirtualChannel& sender, bool acknowledged, Clock::time_point end)
+{
+    std::deque<WaitingFrame>& queue = sender.transmitQueue;
+    if (acknowledged) {
+        const CanFrame frame = queue.front().frame;
+        queue.pop_front();
+        DeliverLocked(sender, &frame, 1, end);
+    } else {
+        FailAttemptLocked(sender);
+        queue.front().ready = end;
+        if (!sender.errors.BusOff()) return;
+        queue.clear();
+    }
+    sender.transmitRoom.notify_all();
+}
+
+// The paced bus: one attempt after the other, each for its length on the bus; an acknowledged
+// frame reaches the other nodes when its last bit has passed.
 void VirtualBus::RunWire()
 {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        if (waiting_.empty()) {
+        VirtualChannel* sender = NextSenderLocked();
+        if (!sender) {
             wireWork_.wait(lock);
             continue;
         }
-        const QueuedFrame& next = waiting_.front();
+        const WaitingFrame& next = sender->transmitQueue.front();
+        const bool acknowledged = AcknowledgedLocked(*sender);
         const Clock::time_point end =
-            std::max(next.queued, busyUntil_) + FrameDuration(next.frame, next.sender->bitRate);
+            std::max(next.ready, busyUntil_) + AttemptDuration(*sender, next.frame, acknowledged);
         if (Clock::now() < end) {
             wireWork_.wait_until(lock, end);
-            continue;  // the first frame may have left with its sender meanwhile
+            continue;  // channels may have started, stopped or queued frames meanwhile
         }
-        VirtualChannel& sender = *next.sender;
-        const CanFrame frame = next.frame;
-        waiting_.pop_front();
-        --sender.framesOnWire;
         busyUntil_ = end;
-        if (!sender.errors.BusOff()) DeliverLocked(sender, &frame, 1, end);
-        sender.transmitRoom.notify_all();
+        SendHeadLocked(*sender, acknowledged, end);
     }
 }
 

@@ -19,12 +19,21 @@ namespace ferrolink {
 
 class VirtualBus;
 
+// A frame in a transmit queue of the paced bus, with the time from which it may take the bus:
+// when it was queued, or the end of the error frame after its last attempt.
+struct WaitingFrame {
+    CanFrame frame;
+    Clock::time_point ready;
+};
+
 // One controller of a virtual device, on its bus; guarded by the bus mutex.
 struct VirtualChannel : ControllerChannel {
     VirtualChannel(VirtualBus& bus, Clock::time_point deviceOpened, FilterKind filterKind);
 
     VirtualBus& bus;
-    uint32_t framesOnWire = 0;  // guarded; frames waiting for the paced bus
+    // Guarded; the channel's frames waiting for the paced bus, oldest first. The head goes again
+    // after each failed attempt until a node acknowledges it or the channel is bus off.
+    std::deque<WaitingFrame> transmitQueue;
     std::condition_variable transmitRoom;  // with the bus mutex: a frame left, or the channel stopped
 };
 
@@ -43,32 +52,31 @@ public:
     void JoinLocked(VirtualChannel& channel);
     void LeaveLocked(VirtualChannel& channel);
     // Takes frames of a started channel; returns how many it took. On a paced bus it waits for
-    // room in the channel's transmit queue of kTransmitCapacity frames.
+    // room in the channel's transmit queue of kTransmitCapacity frames. The unpaced bus, which
+    // has no time for a frame to wait in, takes frames only when another node can acknowledge them.
     uint32_t Transmit(VirtualChannel& sender, const CanFrame* frames, uint32_t count);
 
 private:
     static bool CanSendLocked(const VirtualChannel& sender);
     uint32_t QueueLocked(std::unique_lock<std::mutex>& lock, VirtualChannel& sender, const CanFrame* frames,
                          uint32_t count);
-    uint32_t DeliverLocked(VirtualChannel& sender, const CanFrame* frames, uint32_t count, Clock::time_point at);
+    // Acknowledged frames reach the other nodes at time at.
+    void DeliverLocked(VirtualChannel& sender, const CanFrame* frames, uint32_t count, Clock::time_point at);
     // Whether another node at the sender's bit rate acknowledges, that is does not only listen.
     bool AcknowledgedLocked(const VirtualChannel& sender) const;
-    // Frames that nobody acknowledged; returns how many the sender put on the bus.
-    uint32_t FailUnacknowledgedLocked(VirtualChannel& sender, uint32_t count);
+    // An attempt that nobody acknowledged: the sender's ACK error and the other nodes' bus errors.
+    void FailAttemptLocked(VirtualChannel& sender);
     // The nodes at another bit rate than the sender's see a bus error in each of its frames.
     void SeeBusErrorsLocked(const VirtualChannel& sender, uint32_t frames);
+    // The started channel whose first waiting frame may take the bus first; null when none waits.
+    VirtualChannel* NextSenderLocked() const;
+    // The end of the sender's first frame on the bus, acknowledged or not.
+    void SendHeadLocked(VirtualChannel& sender, bool acknowledged, Clock::time_point end);
     void RunWire();
-
-    struct QueuedFrame {
-        VirtualChannel* sender;
-        CanFrame frame;
-        Clock::time_point queued;
-    };
 
     const bool paced_;
     std::mutex mutex_;
     std::vector<VirtualChannel*> members_;
-    std::deque<QueuedFrame> waiting_;  // paced frames of all senders, in order of transmission
     Clock::time_point busyUntil_{};
     bool stopping_ = false;
     std::condition_variable wireWork_;
