@@ -475,7 +475,8 @@ TEST_F(CustomizeTest, F6ShowsTheFocusMarkWhereItLands)
     const auto pressF6 = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6); };
 
     pressF6();
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return Channel().m_dlgSendBase.GetWidget()->isAncestorOf(QApplication::focusWidget()); }));
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return Channel().m_dlgSendBase.GetWidget()->isAncestorOf(QApplication::focusWidget()); }));
     QWidget* control = QApplication::focusWidget();
     const QImage controlFocused = Painted(control);
     pressF6();
