@@ -236,7 +236,10 @@ struct StartCase {
     const char* pane2;  // the status bar's send-time label
 };
 
-void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LanguageAtStartTest : public LanguageTest, public testing::WithParamInterface<StartCase> {};
 
@@ -253,9 +256,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         StartCase{"saved_file_loads", {kChinese, kEnglish}, 1, {"Chinese.xml", "English.xml"}, {1}, "Send time (s):"},
         StartCase{"saved_file_missing", {kChinese, kEnglish}, 1, {"Chinese.xml"}, {0}, "发送耗时(s):"},
-        StartCase{"saved_file_missing_chinese_listed_second", {kEnglish, kChinese}, 0, {"Chinese.xml"}, {1},
-                  "发送耗时(s):"},
-        StartCase{"saved_index_outside_the_list", {kChinese, kEnglish}, 7, {"Chinese.xml", "English.xml"}, {0},
+        StartCase{
+            "saved_file_missing_chinese_listed_second", {kEnglish, kChinese}, 0, {"Chinese.xml"}, {1}, "发送耗时(s):"},
+        StartCase{"saved_index_outside_the_list",
+                  {kChinese, kEnglish},
+                  7,
+                  {"Chinese.xml", "English.xml"},
+                  {0},
                   "发送耗时(s):"},
         StartCase{"no_entry_in_the_built_in_language", {kEnglish}, 0, {}, {}, "发送耗时(s):"}),
     [](const auto& info) { return info.param.name; });

@@ -482,6 +482,19 @@ BOOL CListCtrl::EnsureVisible(int row, BOOL partialOK)
     return TRUE;
 }
 
+BOOL ShowRowAtBottom(QAbstractItemView& view, int row)
+{
+    if (!view.model() || row < 0 || row >= view.model()->rowCount()) return FALSE;
+    view.scrollTo(view.model()->index(row, 0), QAbstractItemView::PositionAtBottom);
+    return TRUE;
+}
+
+BOOL CListCtrl::ShowAtBottom(int row)
+{
+    ReportView* view = View();
+    return view ? ShowRowAtBottom(*view, row) : FALSE;
+}
+
 int CListCtrl::GetTopIndex() const
 {
     ReportView* view = View();
