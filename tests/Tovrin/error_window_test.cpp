@@ -284,7 +284,7 @@ void ExpectLanguage(const CErrorInfoDlg* window, int32_t language)
     ASSERT_EQ(window->m_list.GetColumnCount(), kErrorColumnCount);
     for (int column = 0; column < kErrorColumnCount; ++column) {
         EXPECT_EQ(window->m_list.GetColumnTitle(column), tovrin_text::kColumns[column].title.In(language));
-        EXPECT_EQ(window->m_list.GetColumnWidth(column), tovrin_text::kColumns[column].width);
+        EXPECT_GE(window->m_list.GetColumnWidth(column), tovrin_text::kColumns[column].width);
         EXPECT_EQ(window->m_list.GetColumnFormat(column), LVCFMT_CENTER);
     }
 }

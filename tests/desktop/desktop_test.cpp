@@ -4,6 +4,7 @@
 // the layout of every toolbar, list and pane.
 #include "PaintedIdentifiers.h"
 #include "ShellFixture.h"
+#include "TextFit.h"
 #include "WindowClicks.h"
 #include "XDesktop.h"
 
@@ -26,7 +27,6 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
@@ -243,18 +243,6 @@ TEST_F(DesktopTest, WithTheFileSendersBoxOpenAClickOnATabSwitchesTheChannel)
     EXPECT_TRUE(switched);
 }
 
-// The part of a combo box's text field that its longest entry needs and does not get.
-int ComboShortfall(const QComboBox& combo)
-{
-    QStyleOptionComboBox option;
-    option.initFrom(&combo);
-    option.editable = combo.isEditable();
-    const QRect field = combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
-    int longest = 0;
-    for (int i = 0; i < combo.count(); ++i) longest = std::max(longest, combo.fontMetrics().horizontalAdvance(combo.itemText(i)));
-    return std::max(0, longest - field.width());
-}
-
 // The captions of a toolbar's commands hidden behind its overflow button.
 std::vector<std::string> HiddenCommands(const korvane::CCommandBar& bar)
 {
@@ -276,7 +264,7 @@ TEST_F(DesktopTest, AtTheScreensWidthEveryCommandShowsAndNoTextIsCut)
     for (int bar = 0; bar < 2; ++bar) EXPECT_EQ(HiddenCommands(second->GetToolBar(bar)), std::vector<std::string>{});
     auto* layout = qobject_cast<QComboBox*>(
         MainFrame().GetToolBar().GetToolBar()->widgetForAction(MainFrame().GetToolBar().FindAction(ID_SHOW_ID_FORMAT)));
-    EXPECT_EQ(ComboShortfall(*layout), 0);
+    EXPECT_EQ(testsupport::ComboShortfall(*layout), 0);
 
     auto* list = qobject_cast<QTreeView*>(second->GetActiveView()->m_list.GetWidget());
     ASSERT_NE(list, nullptr);

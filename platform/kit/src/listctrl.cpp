@@ -11,6 +11,8 @@
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace kit {
 namespace {
 
@@ -144,10 +146,12 @@ ReportView::ReportView(const DLGITEMTEMPLATEINFO& item, HWND owner, QWidget* par
     header()->setStretchLastSection(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode((item.style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+    // A column comes in no narrower than its title needs: widths chosen for the narrower fonts of
+    // another desktop would cut the titles here.
     connect(m_model, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex&, int first, int last) {
         for (int c = first; c <= last; ++c) {
             const int width = m_model->GetColumnWidth(c);
-            if (width >= 0) header()->resizeSection(c, width);
+            if (width >= 0) header()->resizeSection(c, std::max(width, header()->sectionSizeHint(c)));
         }
     });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ReportView::OnSelectionChanged);

@@ -176,7 +176,7 @@ public:
     // it is not a report list.
     BOOL SubclassDlgItem(UINT id, CDialog* dialog);
 
-    // Columns.
+    // Columns. A column is inserted at least as wide as its title needs.
     int InsertColumn(int column, const std::string& title, int format = LVCFMT_LEFT, int width = -1);
     BOOL DeleteColumn(int column);
     int GetColumnCount() const;
