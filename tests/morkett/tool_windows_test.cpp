@@ -31,7 +31,10 @@ struct ToolCase {
     int kind;
 };
 
-void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ToolCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const ToolCase kAnalyser{"analyser", TOOL_ANALYSER};
 const ToolCase kRecorder{"recorder", TOOL_RECORDER};
@@ -149,7 +152,10 @@ struct TextCase {
     int32_t language;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ToolWindowTexts : public ToolWindowsTest, public testing::WithParamInterface<TextCase> {};
 
@@ -162,14 +168,15 @@ TEST_P(ToolWindowTexts, EveryTextShowsWhole)
     EXPECT_EQ(testsupport::CutTexts(*window), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tools, ToolWindowTexts,
-    testing::Values(TextCase{"analyser_chinese", kAnalyser, kChinese}, TextCase{"analyser_english", kAnalyser, kEnglish},
-                    TextCase{"ostrel_chinese", kOstrel, kChinese}, TextCase{"ostrel_english", kOstrel, kEnglish},
-                    TextCase{"error_display_chinese", kErrorDisplay, kChinese},
-                    TextCase{"error_display_english", kErrorDisplay, kEnglish},
-                    TextCase{"file_sender_chinese", kFileSender, kChinese},
-                    TextCase{"file_sender_english", kFileSender, kEnglish}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tools, ToolWindowTexts,
+                         testing::Values(TextCase{"analyser_chinese", kAnalyser, kChinese},
+                                         TextCase{"analyser_english", kAnalyser, kEnglish},
+                                         TextCase{"ostrel_chinese", kOstrel, kChinese},
+                                         TextCase{"ostrel_english", kOstrel, kEnglish},
+                                         TextCase{"error_display_chinese", kErrorDisplay, kChinese},
+                                         TextCase{"error_display_english", kErrorDisplay, kEnglish},
+                                         TextCase{"file_sender_chinese", kFileSender, kChinese},
+                                         TextCase{"file_sender_english", kFileSender, kEnglish}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

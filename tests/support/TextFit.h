@@ -30,9 +30,11 @@ inline int ComboShortfall(const QComboBox& combo)
     QStyleOptionComboBox option;
     option.initFrom(&combo);
     option.editable = combo.isEditable();
-    const QRect field = combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+    const QRect field =
+        combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
     int longest = 0;
-    for (int i = 0; i < combo.count(); ++i) longest = std::max(longest, combo.fontMetrics().horizontalAdvance(combo.itemText(i)));
+    for (int i = 0; i < combo.count(); ++i)
+        longest = std::max(longest, combo.fontMetrics().horizontalAdvance(combo.itemText(i)));
     return std::max(0, longest - field.width());
 }
 
