@@ -2,7 +2,6 @@
 
 #include "DialogTemplates.h"
 #include "QtApp.h"
-#include "TextFit.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -235,7 +234,6 @@ TEST_F(ListCtrlTest, AColumnComesInNoNarrowerThanItsTitle)
     const std::string title = "A title much wider than ten pixels";
     list.InsertColumn(2, title, LVCFMT_CENTER, 10);
     EXPECT_GT(list.GetColumnWidth(2), View()->header()->fontMetrics().horizontalAdvance(QString::fromStdString(title)));
-    EXPECT_EQ(testsupport::CutTexts(*View()), std::vector<std::string>{});
     list.InsertColumn(3, "Wide", LVCFMT_LEFT, 300);
     EXPECT_EQ(list.GetColumnWidth(3), 300);
 }

@@ -86,8 +86,8 @@ inline int EditRoom(const QLineEdit& edit)
 
 // The texts of window's controls that do not show whole, each as "<what> "<text>" needs N more
 // pixels": labels, buttons, check and radio boxes, group box titles, every entry of a combo box,
-// the text of a line edit, the titles of list columns and the captions of tool buttons. Hidden
-// controls count: they show in some state of the window.
+// the text of a line edit, the titles of list columns (within the list's width, unscrolled) and
+// the captions of tool buttons. Hidden controls count: they show in some state of the window.
 inline std::vector<std::string> CutTexts(const QWidget& window)
 {
     std::vector<std::string> cut;
@@ -118,6 +118,8 @@ inline std::vector<std::string> CutTexts(const QWidget& window)
             for (int section = 0; section < header->count(); ++section) {
                 const QString title = header->model()->headerData(section, header->orientation()).toString();
                 note("column", title, header->sectionSizeHint(section) - header->sectionSize(section));
+                const int end = header->sectionViewportPosition(section) + header->sectionSize(section);
+                note("column beyond the list's edge", title, end - header->viewport()->width());
             }
         }
     }
