@@ -271,22 +271,27 @@ TEST_F(DesktopTest, ToolWindowsOpenOverTheMainWindowBelowTheChannelsToolbarsAndC
     for (UINT command : {ID_TOOL_DBC, ID_TOOL_RECORD, ID_TOOL_OSTREL, ID_TOOL_ERROR_INFO, ID_TOOL_SEND_FILE}) {
         const std::set<QWidget*> before = ShownWindows();
         // The analyser asks for a protocol (none is remembered here), the recorder for its file.
-        testsupport::WhenModal([this](QWidget* modal) {
-            auto* files = qobject_cast<QFileDialog*>(modal);
-            if (files->acceptMode() == QFileDialog::AcceptSave) {
-                testsupport::ChooseFile(*files, folder.file("recording.can"));
-            } else {
-                files->reject();
-            }
-        }, [](QWidget* modal) { return qobject_cast<QFileDialog*>(modal) != nullptr; });
+        testsupport::WhenModal(
+            [this](QWidget* modal) {
+                auto* files = qobject_cast<QFileDialog*>(modal);
+                if (files->acceptMode() == QFileDialog::AcceptSave) {
+                    testsupport::ChooseFile(*files, folder.file("recording.can"));
+                } else {
+                    files->reject();
+                }
+            },
+            [](QWidget* modal) { return qobject_cast<QFileDialog*>(modal) != nullptr; });
         frame->OnCommand(command);
         QWidget* window = nullptr;
-        ASSERT_TRUE(testsupport::PumpUntil([&] {
-            for (QWidget* shown : ShownWindows())
-                if (!before.contains(shown) && !qobject_cast<QFileDialog*>(shown)) window = shown;
-            const bool framed = window && window->frameGeometry().top() < window->geometry().top();
-            return framed && !QApplication::activeModalWidget();
-        }, 30000)) << command;
+        ASSERT_TRUE(testsupport::PumpUntil(
+            [&] {
+                for (QWidget* shown : ShownWindows())
+                    if (!before.contains(shown) && !qobject_cast<QFileDialog*>(shown)) window = shown;
+                const bool framed = window && window->frameGeometry().top() < window->geometry().top();
+                return framed && !QApplication::activeModalWidget();
+            },
+            30000))
+            << command;
         const QRect placed = window->frameGeometry();
         EXPECT_GE(placed.top(), toolbarsBottom) << command;
         EXPECT_GE(placed.left(), mainWindow.left()) << command;
