@@ -60,6 +60,15 @@ QMargins FrameMargins(const QWidget& top)
             frame.bottom() - client.bottom()};
 }
 
+// Where a window of size goes before the screen has its say: centred on area, or, with others
+// open, one step down the cascade from the newest of them (area's top left when that leaves area).
+QPoint FirstChoice(const QRect& area, QSize size, const std::vector<const QWidget*>& open, QPoint step)
+{
+    if (open.empty()) return area.center() - QPoint(size.width() / 2, size.height() / 2);
+    const QPoint next = open.back()->frameGeometry().topLeft() + step;
+    return area.contains(QRect(next, size)) ? next : area.topLeft();
+}
+
 }  // namespace
 
 void PlaceToolWindow(QWidget& window, HWND host)
@@ -79,12 +88,7 @@ void PlaceToolWindow(QWidget& window, HWND host)
     const int title = margins.top() > 0 ? margins.top() : top.style()->pixelMetric(QStyle::PM_TitleBarHeight);
     const QPoint step(title, title);
     const std::vector<const QWidget*> open = OpenToolWindows(window);
-    QPoint at = area.center() - QPoint(size.width() / 2, size.height() / 2);
-    if (!open.empty()) {
-        at = open.back()->frameGeometry().topLeft() + step;
-        if (!area.contains(QRect(at, size))) at = area.topLeft();
-    }
-    at = onScreen(at);
+    QPoint at = onScreen(FirstChoice(area, size, open, step));
     // Where the screen's edge pinned it onto another's corner, on down the cascade.
     for (std::size_t tries = 0; tries < open.size() && HasCornerAt(open, at); ++tries) at = onScreen(at + step);
     window.move(at);
