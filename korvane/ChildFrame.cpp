@@ -202,7 +202,9 @@ void CChildFrame::NextPane()
     const bool inList = focus && (focus == list || list->isAncestorOf(focus));
     const kit::CDialog& pane = m_shownPane == 0 ? static_cast<const kit::CDialog&>(m_dlgSendBase) : m_dlgSendAdv;
     QWidget* control = inList ? FirstTabStop(pane) : nullptr;
-    (control ? control : list)->setFocus(Qt::OtherFocusReason);
+    // The command is the keyboard's (F6): the focus moves as by a shortcut, so that the window
+    // shows the focus mark where it lands.
+    (control ? control : list)->setFocus(Qt::ShortcutFocusReason);
 }
 
 BOOL CChildFrame::CreatePanes()

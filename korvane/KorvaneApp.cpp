@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <clocale>
 
 namespace {
@@ -127,10 +128,16 @@ BOOL CKorvaneApp::SelectLanguage(int index, const std::string& locale, const std
 
 void CKorvaneApp::InitLanguage()
 {
+    const std::vector<name_share::LanguageRecord>& languages = m_global.m_languages;
     const int saved = m_global.m_nLanguageSel;
-    if (saved < 0 || saved >= static_cast<int>(m_global.m_languages.size())) return;
-    const name_share::LanguageRecord& record = m_global.m_languages[static_cast<std::size_t>(saved)];
-    SelectLanguage(saved, record.locale, record.xmlFile);
+    if (saved >= 0 && saved < static_cast<int>(languages.size())) {
+        const name_share::LanguageRecord& record = languages[static_cast<std::size_t>(saved)];
+        if (SelectLanguage(saved, record.locale, record.xmlFile)) return;
+    }
+    const auto builtIn = std::find_if(languages.begin(), languages.end(), [](const name_share::LanguageRecord& record) {
+        return record.primary == kBuiltInLanguage;
+    });
+    m_nLanguageInForce = builtIn == languages.end() ? -1 : static_cast<int>(builtIn - languages.begin());
 }
 
 void CKorvaneApp::OnLanguageCommand(int index)

@@ -35,6 +35,8 @@ public:
     static constexpr int kLangChinese = 4;
     static constexpr int kLangEnglish = 9;
     static constexpr int kEnglishIndex = 1;
+    // The primary language id of the built-in texts (LANG_CHINESE, as a language list entry names it).
+    static constexpr int kBuiltInLanguage = 4;
 
     explicit CKorvaneApp(CCANGlobal& global);
     ~CKorvaneApp();
@@ -52,11 +54,13 @@ public:
     // window and tells the device plug-ins and the host. FALSE, with nothing changed, when the
     // file does not load or is not a plain file name.
     BOOL SelectLanguage(int index, const std::string& locale, const std::string& xmlFile);
-    // Applies the saved selection when it is a position of the language list.
+    // Applies the saved selection when it is a position of the language list; when no file is
+    // installed, the built-in texts' entry is the one in force.
     void InitLanguage();
     // The language command of list position index: nothing for the language in force.
     void OnLanguageCommand(int index);
-    // The list position whose file is installed; -1 while the built-in texts are in force.
+    // The list position of the language whose texts show: the entry whose file is installed,
+    // else the first entry of the built-in texts' language; -1 when the list names none.
     int GetLanguageInForce() const { return m_nLanguageInForce; }
 
     CMainFrame* GetMainFrame() const { return m_pMainWnd.get(); }

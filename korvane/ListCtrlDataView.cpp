@@ -1,5 +1,6 @@
 #include "ListCtrlDataView.h"
 
+#include "kit/listctrl.h"
 #include "kit/report_model.h"
 #include "name_share/Helpers.h"
 
@@ -216,8 +217,7 @@ void CListCtrlDataView::EnsureVisible(int row)
 
 void CListCtrlDataView::ShowAtBottom(int row)
 {
-    if (row < 0 || row >= m_model->GetItemCount()) return;
-    m_view->scrollTo(m_model->index(row, 0), QAbstractItemView::PositionAtBottom);
+    kit::ShowRowAtBottom(*m_view, row);
 }
 
 void CListCtrlDataView::Invalidate()

@@ -118,7 +118,7 @@ LRESULT CErrorInfoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 void CErrorInfoDlg::OnErrorsPolled()
 {
     const uint32_t count = m_pBuffer->count();
-    if (m_bAutoScroll && count > 0) m_list.EnsureVisible(static_cast<int>(count - 1), FALSE);
+    if (m_bAutoScroll && count > 0) m_list.ShowAtBottom(static_cast<int>(count - 1));
     m_list.Invalidate();
 }
 

@@ -1,8 +1,8 @@
 // The application of a tool plug-in: one window per host window (a channel frame of the main
 // program), opened, closed and relabelled through the plug-in's exports.
 //
-// A Window is built from its template Window::IDD as a top-level window on the desktop; it
-// deletes itself once destroyed, and a Window that goes tells its close listener first, so the
+// A Window is built from its template Window::IDD as a top-level window on the desktop, over its
+// host's window as tool windows open (kit::CDialog::SetToolHost); it deletes itself once destroyed, and a Window that goes tells its close listener first, so the
 // map never names a deleted window. Window::Close closes it as the tool's host-side close does.
 //
 // Lock guards the map: std::mutex where other threads read it (the analyser's frames), NoLock
@@ -92,6 +92,7 @@ protected:
     {
         if (!host || !::IsWindow(host) || FindWindow(host)) return;
         std::unique_ptr<Window> window = makeWindow();
+        window->SetToolHost(host);
         if (!window->Create(Window::IDD)) return;
         window->ShowWindow(TRUE);
         std::lock_guard guard(m_lock);

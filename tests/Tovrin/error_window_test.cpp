@@ -11,6 +11,7 @@
 #include "kit/profile.h"
 #include "kit/shell.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QScrollBar>
@@ -130,6 +131,35 @@ TEST_F(ErrorWindow, ClearEmptiesTheRingAndKeepsTheItemCount)
     EXPECT_EQ(window->m_list.GetItemText(0, kCodeColumn), "0x00000040:CAN控制器内部BUFFER溢出");
 }
 
+// Whether row is the bottom row of the list's page: shown whole, with no whole row below it.
+bool AtTheBottom(const CErrorInfoDlg* window, int row)
+{
+    const auto* view = static_cast<const QAbstractItemView*>(window->m_list.GetWidget());
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    const int height = view->viewport()->height();
+    return rect.top() >= 0 && rect.bottom() < height && rect.bottom() + rect.height() >= height;
+}
+
+// With auto-scroll on the newest row is the bottom row of the page; after a clear the few new
+// rows show from the top of the list, the newest last, not the newest alone at the top.
+TEST_F(ErrorWindow, AutoScrollShowsTheNewestRowAtTheBottomWithTheRowsBeforeIt)
+{
+    CErrorInfoDlg* window = Open(host, 3);
+    const CErrorInfoListCtrl& list = window->m_list;
+    for (int i = 0; i < 300; ++i) window->SplitErrorCode(Reading(0x10, 0, 0, 0));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return AtTheBottom(window, 299); }));
+    EXPECT_GT(list.GetTopIndex(), 0);
+
+    Click(window, IDC_CLEAR);
+    for (int i = 0; i < 3; ++i) window->SplitErrorCode(Reading(0x10, 0, 0, 0));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return list.GetTopIndex() == 0; }))
+        << "the list stands at row " << list.GetTopIndex();
+    EXPECT_GT(list.GetCountPerPage(), 3);
+
+    for (int i = 0; i < 100; ++i) window->SplitErrorCode(Reading(0x10, 0, 0, 0));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return AtTheBottom(window, 102); }));
+}
+
 enum class Move { KeyUp, KeyDown, KeyHome, KeyEnd, KeyPageDown, Wheel, ScrollBar };
 
 struct ScrollCase {
@@ -207,7 +237,7 @@ void ExpectLanguage(const CErrorInfoDlg* window, int32_t language)
     ASSERT_EQ(window->m_list.GetColumnCount(), kErrorColumnCount);
     for (int column = 0; column < kErrorColumnCount; ++column) {
         EXPECT_EQ(window->m_list.GetColumnTitle(column), tovrin_text::kColumns[column].title.In(language));
-        EXPECT_EQ(window->m_list.GetColumnWidth(column), tovrin_text::kColumns[column].width);
+        EXPECT_GE(window->m_list.GetColumnWidth(column), tovrin_text::kColumns[column].width);
         EXPECT_EQ(window->m_list.GetColumnFormat(column), LVCFMT_CENTER);
     }
 }

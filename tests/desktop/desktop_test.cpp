@@ -2,8 +2,10 @@
 // manager, driven as a user would: closing a tab, the pointer on a toolbar button, a tab chosen
 // after frames came in behind it or while a tool's box is open, a clear, an endless send, and
 // the layout of every toolbar, list and pane.
+#include "ModalAnswers.h"
 #include "PaintedIdentifiers.h"
 #include "ShellFixture.h"
+#include "TextFit.h"
 #include "WindowClicks.h"
 #include "XDesktop.h"
 
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
@@ -26,12 +29,13 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <set>
 
 namespace {
 
@@ -243,16 +247,58 @@ TEST_F(DesktopTest, WithTheFileSendersBoxOpenAClickOnATabSwitchesTheChannel)
     EXPECT_TRUE(switched);
 }
 
-// The part of a combo box's text field that its longest entry needs and does not get.
-int ComboShortfall(const QComboBox& combo)
+// The top-level windows shown now.
+std::set<QWidget*> ShownWindows()
 {
-    QStyleOptionComboBox option;
-    option.initFrom(&combo);
-    option.editable = combo.isEditable();
-    const QRect field = combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
-    int longest = 0;
-    for (int i = 0; i < combo.count(); ++i) longest = std::max(longest, combo.fontMetrics().horizontalAdvance(combo.itemText(i)));
-    return std::max(0, longest - field.width());
+    std::set<QWidget*> shown;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible()) shown.insert(window);
+    return shown;
+}
+
+// A channel's tools opened one after another from its toolbar: each opens over the main window
+// and below the channel's toolbars, the first centred, the others cascaded so that no two share
+// a corner.
+TEST_F(DesktopTest, ToolWindowsOpenOverTheMainWindowBelowTheChannelsToolbarsAndCascade)
+{
+    global->m_host.Bind(MORKETT_FILE);
+    CChildFrame* frame = OpenChannel(0)->GetFrame();
+    testsupport::Pump();
+    const QToolBar* viewBar = frame->GetToolBar(1).GetToolBar();
+    const int toolbarsBottom = viewBar->mapToGlobal(QPoint(0, viewBar->height())).y();
+    const QRect mainWindow = MainWindow()->frameGeometry();
+    std::set<std::pair<int, int>> corners;
+    for (UINT command : {ID_TOOL_DBC, ID_TOOL_RECORD, ID_TOOL_OSTREL, ID_TOOL_ERROR_INFO, ID_TOOL_SEND_FILE}) {
+        const std::set<QWidget*> before = ShownWindows();
+        // The analyser asks for a protocol (none is remembered here), the recorder for its file.
+        testsupport::WhenModal(
+            [this](QWidget* modal) {
+                auto* files = qobject_cast<QFileDialog*>(modal);
+                if (files->acceptMode() == QFileDialog::AcceptSave) {
+                    testsupport::ChooseFile(*files, folder.file("recording.can"));
+                } else {
+                    files->reject();
+                }
+            },
+            [](QWidget* modal) { return qobject_cast<QFileDialog*>(modal) != nullptr; });
+        frame->OnCommand(command);
+        QWidget* window = nullptr;
+        ASSERT_TRUE(testsupport::PumpUntil(
+            [&] {
+                for (QWidget* shown : ShownWindows())
+                    if (!before.contains(shown) && !qobject_cast<QFileDialog*>(shown)) window = shown;
+                const bool framed = window && window->frameGeometry().top() < window->geometry().top();
+                return framed && !QApplication::activeModalWidget();
+            },
+            30000))
+            << command;
+        const QRect placed = window->frameGeometry();
+        EXPECT_GE(placed.top(), toolbarsBottom) << command;
+        EXPECT_GE(placed.left(), mainWindow.left()) << command;
+        EXPECT_LE(placed.right(), mainWindow.right()) << command;
+        EXPECT_TRUE(corners.insert({placed.left(), placed.top()}).second) << command << " opens on another's corner";
+    }
+    CloseAllChannels();
 }
 
 // The captions of a toolbar's commands hidden behind its overflow button.
@@ -276,7 +322,7 @@ TEST_F(DesktopTest, AtTheScreensWidthEveryCommandShowsAndNoTextIsCut)
     for (int bar = 0; bar < 2; ++bar) EXPECT_EQ(HiddenCommands(second->GetToolBar(bar)), std::vector<std::string>{});
     auto* layout = qobject_cast<QComboBox*>(
         MainFrame().GetToolBar().GetToolBar()->widgetForAction(MainFrame().GetToolBar().FindAction(ID_SHOW_ID_FORMAT)));
-    EXPECT_EQ(ComboShortfall(*layout), 0);
+    EXPECT_EQ(testsupport::ComboShortfall(*layout), 0);
 
     auto* list = qobject_cast<QTreeView*>(second->GetActiveView()->m_list.GetWidget());
     ASSERT_NE(list, nullptr);

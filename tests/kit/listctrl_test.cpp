@@ -281,6 +281,17 @@ TEST_F(ListCtrlTest, ColumnsChangeAtRunTime)
     EXPECT_EQ(list.GetColumnTitle(1), "Text");
 }
 
+// Widths chosen for the narrower fonts of another desktop: a column comes in as wide as its title
+// needs; one wide enough keeps its width.
+TEST_F(ListCtrlTest, AColumnComesInNoNarrowerThanItsTitle)
+{
+    const std::string title = "A title much wider than ten pixels";
+    list.InsertColumn(2, title, LVCFMT_CENTER, 10);
+    EXPECT_GT(list.GetColumnWidth(2), View()->header()->fontMetrics().horizontalAdvance(QString::fromStdString(title)));
+    list.InsertColumn(3, "Wide", LVCFMT_LEFT, 300);
+    EXPECT_EQ(list.GetColumnWidth(3), 300);
+}
+
 // The header stands as high as its captions, whatever widths the columns were given.
 TEST_F(ListCtrlTest, HeaderShowsItsCaptions)
 {

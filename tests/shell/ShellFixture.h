@@ -93,6 +93,13 @@ protected:
 
     uint32_t InUse(int devType, int devIndex) { return global->GetChannelBitmap(devType)[devIndex]; }
 
+    // Closes every channel window as its close box does, and with them their tools.
+    void CloseAllChannels()
+    {
+        for (CKorvaneDoc* document : global->m_documents) document->GetFrame()->PostMessage(WM_CLOSE);
+        EXPECT_TRUE(testsupport::PumpUntil([this] { return global->m_documents.empty(); }));
+    }
+
     testsupport::TempDir folder;
     std::unique_ptr<CCANGlobal> global;
     std::unique_ptr<CKorvaneApp> app;

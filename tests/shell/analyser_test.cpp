@@ -150,12 +150,6 @@ protected:
         return rows;
     }
 
-    void CloseAllChannels()
-    {
-        for (CKorvaneDoc* document : global->m_documents) document->GetFrame()->PostMessage(WM_CLOSE);
-        EXPECT_TRUE(testsupport::PumpUntil([this] { return global->m_documents.empty(); }));
-    }
-
     CChildFrame* sender = nullptr;
     CChildFrame* receiver = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -454,6 +455,38 @@ TEST_F(CustomizeTest, F6MovesTheFocusFromTheFrameListToTheSendPaneShownAndBack)
     list->setFocus();
     pressF6();
     EXPECT_TRUE(testsupport::PumpUntil(focusIn(Channel().m_dlgSendAdv)));
+}
+
+// The window as painted now.
+QImage Painted(QWidget* widget)
+{
+    testsupport::Pump();
+    return widget->grab().toImage();
+}
+
+// From the frame list F6 goes to the send pane and back; each time the control the focus
+// reaches is painted otherwise than once the focus has left it.
+TEST_F(CustomizeTest, F6ShowsTheFocusMarkWhereItLands)
+{
+    StartWithChannel();
+    QWidget* list = Channel().GetActiveView()->m_list.GetWidget();
+    list->setFocus();
+    ASSERT_TRUE(testsupport::PumpUntil([list] { return list->hasFocus(); }));
+    const auto pressF6 = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6); };
+
+    pressF6();
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return Channel().m_dlgSendBase.GetWidget()->isAncestorOf(QApplication::focusWidget()); }));
+    QWidget* control = QApplication::focusWidget();
+    const QImage controlFocused = Painted(control);
+    pressF6();
+    ASSERT_TRUE(testsupport::PumpUntil([list] { return list->hasFocus(); }));
+    EXPECT_NE(Painted(control), controlFocused) << "the send pane's control shows no focus mark";
+
+    const QImage listFocused = Painted(list);
+    pressF6();
+    ASSERT_TRUE(testsupport::PumpUntil([control] { return control->hasFocus(); }));
+    EXPECT_NE(Painted(list), listFocused) << "the frame list shows no focus mark";
 }
 
 }  // namespace

@@ -66,12 +66,6 @@ protected:
         return frame;
     }
 
-    void CloseAllChannels()
-    {
-        for (CKorvaneDoc* document : global->m_documents) document->GetFrame()->PostMessage(WM_CLOSE);
-        EXPECT_TRUE(testsupport::PumpUntil([this] { return global->m_documents.empty(); }));
-    }
-
     static QWidget* TopLevelTitled(const QString& title)
     {
         for (QWidget* widget : QApplication::topLevelWidgets())

@@ -225,11 +225,53 @@ TEST_F(LanguageTest, SixtyLanguagesShowOnceAtEveryOpeningAndOnlyTheFirstFiftyCan
     EXPECT_EQ(app->GetLanguageInForce(), 49);
 }
 
+// What shows at start, and the entry the drop-down ticks: the saved language when its file
+// loads, else the entry of the built-in (Chinese) texts.
+struct StartCase {
+    const char* name;
+    std::vector<std::string> entries;
+    int saved;
+    std::vector<const char*> files;
+    std::vector<int> ticked;
+    const char* pane2;  // the status bar's send-time label
+};
+
+void PrintTo(const StartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LanguageAtStartTest : public LanguageTest, public testing::WithParamInterface<StartCase> {};
+
+TEST_P(LanguageAtStartTest, TheDropDownTicksTheLanguageInForce)
+{
+    const StartCase& c = GetParam();
+    StartWith(Config(c.entries, c.saved), c.files);
+    EXPECT_EQ(Ticked(), c.ticked);
+    EXPECT_EQ(Pane(2)->text().toStdString(), c.pane2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, LanguageAtStartTest,
+    testing::Values(
+        StartCase{"saved_file_loads", {kChinese, kEnglish}, 1, {"Chinese.xml", "English.xml"}, {1}, "Send time (s):"},
+        StartCase{"saved_file_missing", {kChinese, kEnglish}, 1, {"Chinese.xml"}, {0}, "发送耗时(s):"},
+        StartCase{
+            "saved_file_missing_chinese_listed_second", {kEnglish, kChinese}, 0, {"Chinese.xml"}, {1}, "发送耗时(s):"},
+        StartCase{"saved_index_outside_the_list",
+                  {kChinese, kEnglish},
+                  7,
+                  {"Chinese.xml", "English.xml"},
+                  {0},
+                  "发送耗时(s):"},
+        StartCase{"no_entry_in_the_built_in_language", {kEnglish}, 0, {}, {}, "发送耗时(s):"}),
+    [](const auto& info) { return info.param.name; });
+
 TEST_F(LanguageTest, ASavedLanguageWhoseFileIsMissingCanBeChosenOnceItIsBackAndIsKeptMeanwhile)
 {
     StartWith(Config({kChinese, kEnglish}, 1), {"Chinese.xml"});
-    EXPECT_EQ(app->GetLanguageInForce(), -1);
-    EXPECT_EQ(Ticked(), std::vector<int>{});
+    EXPECT_EQ(app->GetLanguageInForce(), 0);
+    EXPECT_EQ(Ticked(), std::vector<int>{0});
     EXPECT_EQ(Pane(2)->text().toStdString(), "发送耗时(s):");
 
     fs::copy_file(ShippedLanguageFile("English.xml"), folder.file("language/English.xml"));

@@ -2,6 +2,7 @@
 
 #include "controls.h"
 #include "frame.h"
+#include "tool_placement.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -209,6 +210,7 @@ BOOL CDialog::Build(const DLGTEMPLATEINFO& dialogTemplate, CWnd* parent)
         widget->move(parentWidget->geometry().center() - widget->rect().center());
     } else if (!child) {
         widget->move(m_templateRect.topLeft());
+        if (m_toolHost) PlaceToolWindow(*widget, m_toolHost);
     }
     if (OnInitDialog()) {
         const auto first = std::find_if(m_controls.begin(), m_controls.end(), [](const Control& c) {

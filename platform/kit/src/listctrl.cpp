@@ -11,6 +11,8 @@
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace kit {
 namespace {
 
@@ -144,10 +146,12 @@ ReportView::ReportView(const DLGITEMTEMPLATEINFO& item, HWND owner, QWidget* par
     header()->setStretchLastSection(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode((item.style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+    // A column comes in no narrower than its title needs: widths chosen for the narrower fonts of
+    // another desktop would cut the titles here.
     connect(m_model, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex&, int first, int last) {
         for (int c = first; c <= last; ++c) {
             const int width = m_model->GetColumnWidth(c);
-            if (width >= 0) header()->resizeSection(c, width);
+            if (width >= 0) header()->resizeSection(c, std::max(width, header()->sectionSizeHint(c)));
         }
     });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ReportView::OnSelectionChanged);
@@ -488,6 +492,19 @@ BOOL CListCtrl::EnsureVisible(int row, BOOL partialOK)
     if (partialOK && view->viewport()->rect().intersects(view->visualRect(index))) return TRUE;
     view->scrollTo(index, QAbstractItemView::EnsureVisible);
     return TRUE;
+}
+
+BOOL ShowRowAtBottom(QAbstractItemView& view, int row)
+{
+    if (!view.model() || row < 0 || row >= view.model()->rowCount()) return FALSE;
+    view.scrollTo(view.model()->index(row, 0), QAbstractItemView::PositionAtBottom);
+    return TRUE;
+}
+
+BOOL CListCtrl::ShowAtBottom(int row)
+{
+    ReportView* view = View();
+    return view ? ShowRowAtBottom(*view, row) : FALSE;
 }
 
 int CListCtrl::GetTopIndex() const

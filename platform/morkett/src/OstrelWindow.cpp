@@ -55,10 +55,9 @@ OstrelWindow::~OstrelWindow()
 BOOL OstrelWindow::Open(kit::CWnd* owner, int language)
 {
     m_language = language;
+    if (owner) SetToolHost(owner->GetSafeHwnd());
     if (!Create(IDD_OSTREL, owner)) return FALSE;
-    QWidget* widget = GetWidget();
-    if (owner) widget->move(owner->GetWidget()->window()->geometry().center() - widget->rect().center());
-    widget->show();
+    GetWidget()->show();
     return TRUE;
 }
 

@@ -24,7 +24,8 @@ public:
     OstrelWindow(std::shared_ptr<TrafficStats> traffic, std::function<void()> onClosedByUser);
     ~OstrelWindow() override;
 
-    // Builds the window beside owner (may be null) and shows it.
+    // Builds the window over owner (the channel frame; may be null), as tool windows open, and
+    // shows it.
     BOOL Open(kit::CWnd* owner, int language);
     void SetLanguage(int language);
     // Takes a snapshot of the figures and shows it; the timer does this twice a second.

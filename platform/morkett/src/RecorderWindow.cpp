@@ -33,11 +33,9 @@ RecorderWindow::~RecorderWindow()
 BOOL RecorderWindow::Open(kit::CWnd* owner, int language)
 {
     m_language = language;
+    if (owner) SetToolHost(owner->GetSafeHwnd());
     if (!Create(IDD_RECORDER, owner)) return FALSE;
-    QWidget* widget = GetWidget();
-    // Over the top right corner of the owner's window, clear of its toolbars.
-    if (owner) widget->move(owner->GetWidget()->window()->geometry().topRight() - QPoint(widget->width() + 24, -80));
-    widget->show();
+    GetWidget()->show();
     return TRUE;
 }
 

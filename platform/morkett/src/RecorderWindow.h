@@ -21,7 +21,8 @@ public:
     RecorderWindow(std::shared_ptr<Recorder> recorder, std::function<void()> onFailed);
     ~RecorderWindow() override;
 
-    // Builds the window beside owner (may be null) and shows it.
+    // Builds the window over owner (the channel frame; may be null), as tool windows open, and
+    // shows it.
     BOOL Open(kit::CWnd* owner, int language);
     void SetLanguage(int language);
     const Recorder& GetRecorder() const { return *m_recorder; }

@@ -118,6 +118,14 @@ public:
     // Modeless: builds the dialog from the installed manager's template and shows it when its
     // style says WS_VISIBLE. A WS_CHILD template becomes a child widget of parent's widget.
     BOOL Create(UINT nIDTemplate, CWnd* parent = nullptr);
+    // A modeless top-level dialog that a tool opens for host (a window of another top-level
+    // window: a channel frame of the main program) opens over host's top-level window rather than
+    // at its template's position: the first such window centred on the part of that window below
+    // its toolbars docked at the top (its own and those of the windows inside it); each further
+    // one, while others stand open, one title bar's height right of and below the newest of them,
+    // or at that part's top left when it would leave it. It never covers those toolbars, and
+    // stays on the screen as far as that allows. Set before Create.
+    void SetToolHost(HWND host) { m_toolHost = host; }
     BOOL CreateIndirect(const DLGTEMPLATEINFO& dialogTemplate, CWnd* parent = nullptr);
 
     // Ends a modal run with result; hides a modeless dialog.
@@ -178,6 +186,7 @@ private:
     bool m_modal = false;
     bool m_ended = false;
     int m_nModalResult = 0;
+    HWND m_toolHost = nullptr;
 };
 
 }  // namespace kit

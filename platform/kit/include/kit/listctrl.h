@@ -31,6 +31,7 @@
 #include <functional>
 #include <string>
 
+class QAbstractItemView;
 class QPainter;
 class QWidget;
 
@@ -164,6 +165,11 @@ private:
 
 class CHeaderCtrl;
 
+// Scrolls view so that row is the bottom row of its page: what a list that follows its newest
+// row shows. The view stands at its top while the rows up to row fit on one page. FALSE, with
+// nothing scrolled, when the view's model has no such row.
+BOOL ShowRowAtBottom(QAbstractItemView& view, int row);
+
 class CListCtrl : public CWnd {
 public:
     using DisplayFunction = std::function<std::string(int row, int column)>;
@@ -172,7 +178,7 @@ public:
     // it is not a report list.
     BOOL SubclassDlgItem(UINT id, CDialog* dialog);
 
-    // Columns.
+    // Columns. A column is inserted at least as wide as its title needs.
     int InsertColumn(int column, const std::string& title, int format = LVCFMT_LEFT, int width = -1);
     BOOL DeleteColumn(int column);
     int GetColumnCount() const;
@@ -209,6 +215,8 @@ public:
 
     // Scrolling: rows are the scroll unit.
     BOOL EnsureVisible(int row, BOOL partialOK);
+    // Makes row the bottom row of the page (ShowRowAtBottom); FALSE when the list has no such row.
+    BOOL ShowAtBottom(int row);
     int GetTopIndex() const;
     int GetCountPerPage() const;
     int GetScrollPos(int bar) const;
