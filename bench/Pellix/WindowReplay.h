@@ -89,10 +89,10 @@ inline void ReplayThroughTheWindow(benchmark::State& state, const std::string& p
         uint64_t sends = 0;
         for (auto _ : state) {
             window->GetDlgItemAs<QPushButton>(IDC_SEND)->click();
-            testsupport::PumpUntil([&] { return !window->IsSending(); }, 3600 * 1000);
+            testsupport::PumpUntil([&] { return !window->IsSending(); }, std::chrono::hours(1));
             ++sends;
         }
-        testsupport::PumpUntil([&] { return receiver.Frames() >= sends * records; }, 1000);
+        testsupport::PumpUntil([&] { return receiver.Frames() >= sends * records; }, std::chrono::seconds(1));
         peak = std::max(peak, ResidentKb());
         if (boxes.TakeTexts() != std::vector<std::string>(sends, "发送完成"))
             state.SkipWithError("a send did not complete");

@@ -156,19 +156,22 @@ void FourSendersIntoTheRings(benchmark::State& state, double framesPerSecondEach
             for (std::thread& sender : senders) sender.join();
             done = true;
         });
-        testsupport::PumpUntil([&] { return window->clock.elapsed() >= 1000 || done.load(); }, 600000);
+        testsupport::PumpUntil([&] { return window->clock.elapsed() >= 1000 || done.load(); },
+                               std::chrono::minutes(10));
         const double residentAfterFirstSecond = ResidentKiB();
-        testsupport::PumpUntil([&] { return done.load(); }, 600000);
+        testsupport::PumpUntil([&] { return done.load(); }, std::chrono::minutes(10));
         joiner.join();
         // A last frame of its own marks the end of what the senders sent.
         CanFrame last{};
         last.id = 0x7FF;
         window->m_inbox.Append(handle, &last, 1, 1);
-        testsupport::PumpUntil([&] {
-            CFrameData row;
-            const uint32_t count = window->m_allFrames.count();
-            return count > 0 && window->m_allFrames.GetAt(count - 1, row) && row.frame.id == 0x7FF;
-        }, 600000);
+        testsupport::PumpUntil(
+            [&] {
+                CFrameData row;
+                const uint32_t count = window->m_allFrames.count();
+                return count > 0 && window->m_allFrames.GetAt(count - 1, row) && row.frame.id == 0x7FF;
+            },
+            std::chrono::minutes(10));
         const double seconds = window->clock.elapsed() / 1000.0;
         state.SetIterationTime(seconds);
         state.counters["frames_per_s"] = 4.0 * framesEach / seconds;

@@ -72,11 +72,11 @@ protected:
     bool WaitUntilIdle(CDlgFileSend* target = nullptr)
     {
         target = target ? target : window;
-        return testsupport::PumpUntil([&] { return !target->IsSending(); }, 120000);
+        return testsupport::PumpUntil([&] { return !target->IsSending(); }, std::chrono::minutes(2));
     }
 
     // Takes frames from the receiver until count have come or limit has passed; the frames taken.
-    std::vector<CanFrame> Receive(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(60))
+    std::vector<CanFrame> Receive(std::size_t count, std::chrono::milliseconds limit = testsupport::kWaitLimit)
     {
         std::vector<CanFrame> frames;
         for (const testsupport::Deadline deadline(limit); frames.size() < count && !deadline.Passed();) {

@@ -61,7 +61,7 @@ TEST_P(PacedBus, FileOfferedFasterThanTheBusCarriesArrivesWhole)
     EXPECT_EQ(boxes.TakeTexts(), std::vector<std::string>{"发送完成"});
     // The send ends once the bus has taken the last frames into its transmit queue: they
     // arrive within the bus's time for the file, and the margin covers a loaded machine.
-    ExpectSameOnTheWire(Receive(frames.size(), BusTime(frames) + std::chrono::seconds(30)), frames);
+    ExpectSameOnTheWire(Receive(frames.size(), BusTime(frames) + testsupport::kWaitLimit), frames);
     EXPECT_TRUE(Received().empty());
 }
 

@@ -87,7 +87,8 @@ private:
         std::string number;
         pollfd ready{fds[0], POLLIN, 0};
         char c = 0;
-        while (poll(&ready, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        const int limitMs = static_cast<int>(testsupport::kWaitLimit.count());
+        while (poll(&ready, 1, limitMs) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
         return number.empty() ? std::string() : ":" + number;
     }
@@ -97,7 +98,7 @@ private:
     {
         const std::filesystem::path ready = m_folder.path() / "openbox-ready";
         m_openbox = Spawn({"openbox", "--startup", "touch " + ready.string()});
-        return testsupport::WaitFor([&] { return std::filesystem::exists(ready); }, std::chrono::seconds(20));
+        return testsupport::WaitFor([&] { return std::filesystem::exists(ready); });
     }
 
     testsupport::TempDir m_folder;

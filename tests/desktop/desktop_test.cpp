@@ -241,7 +241,7 @@ TEST_F(DesktopTest, WithTheFileSendersBoxOpenAClickOnATabSwitchesTheChannel)
         box->button(QMessageBox::Ok)->click();
     });
     fileSender->GetDlgItemAs<QPushButton>(kSendButton)->click();
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !text.empty() && !QApplication::activeModalWidget(); }, 60000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !text.empty() && !QApplication::activeModalWidget(); }));
     testsupport::Pump();  // the file sender goes on after its box
     EXPECT_EQ(text, "发送完成");
     EXPECT_TRUE(switched);

@@ -1,3 +1,4 @@
+#include "Deadline.h"
 #include "acceptance_filter.h"
 #include "bus_fixture.h"
 
@@ -250,7 +251,8 @@ TEST_F(RangeListTest, ShippedIniGivesTheMirralQxTheRangeList)
     OpenLikeThePlugin(0);
     ASSERT_EQ(Send(0, 0, Frame(0x123)), 1);
     CanFrame frame{};
-    ASSERT_EQ(lib().Receive(kRangeType, 0, 0, &frame, 1, 2000), 1);  // the shipped bus is paced
+    ASSERT_EQ(lib().Receive(kRangeType, 0, 0, &frame, 1, static_cast<int32_t>(testsupport::kWaitLimit.count())),
+              1);  // the shipped bus is paced
     EXPECT_EQ(frame.id, 0x123u);
 }
 

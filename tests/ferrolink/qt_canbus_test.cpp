@@ -39,7 +39,7 @@ protected:
     {
         std::vector<CanFrame> frames;
         CanFrame frame{};
-        for (const testsupport::Deadline deadline(std::chrono::seconds(20));
+        for (const testsupport::Deadline deadline(testsupport::kWaitLimit);
              frames.size() < count && !deadline.Passed();) {
             if (lib().Receive(kQtType, index, 0, &frame, 1, 100) == 1) frames.push_back(frame);
         }

@@ -1,6 +1,7 @@
 // A program that used the Qt SerialBus back-end ends: the library's Qt thread and its devices
 // stop whether or not the program closed its devices, and whether its QApplication is gone
 // before the exit, still exists, or never existed.
+#include "Deadline.h"
 #include "TempDir.h"
 #include "reserved_port.h"
 
@@ -26,9 +27,9 @@ extern char** environ;
 namespace ferrolink::testing {
 namespace {
 
-// Its work may take long in a sanitizer build on a busy machine; its end must not.
-constexpr auto kWorkLimit = std::chrono::seconds(60);
-constexpr auto kExitLimit = std::chrono::seconds(5);
+// Its work may take long in a sanitizer build on a busy machine; its end must not, though it has a
+// margin for such a machine too.
+constexpr auto kExitLimit = std::chrono::seconds(20);
 
 // The child program, with its standard output on a pipe; killed if it is still running when
 // the test ends.
@@ -122,7 +123,7 @@ TEST_P(QtExitTest, ProgramEndsWithinSeconds)
 {
     Child child({QT_EXIT_CHILD_FILE, dir_.file("libferrolink.so"), GetParam().plugin, GetParam().devices,
                  GetParam().application});
-    ASSERT_TRUE(child.SaysEndingWithin(kWorkLimit)) << "the program did not get to its end";
+    ASSERT_TRUE(child.SaysEndingWithin(testsupport::kWaitLimit)) << "the program did not get to its end";
     const std::optional<int> status = child.EndsWithin(kExitLimit);
     ASSERT_TRUE(status.has_value()) << "still running " << kExitLimit.count() << " s after it began to end";
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);

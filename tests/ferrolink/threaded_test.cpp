@@ -14,16 +14,12 @@ namespace {
 
 using VirtualBusTest = BusFixture;
 
-// The frames these tests wait for take the bus a few seconds at most (12 000 frames at 1 Mbit/s);
-// the rest is margin for a loaded machine.
-constexpr auto kReceiveLimit = std::chrono::seconds(60);
-
 TEST_F(VirtualBusTest, ReceiveWakesWhenAFrameArrives)
 {
     StartChannel(0, 0);
     StartChannel(0, 1);
     std::vector<CanFrame> got;
-    std::thread receiver([&] { got = ReceiveAll(0, 1, 10000); });
+    std::thread receiver([&] { got = ReceiveAll(0, 1, static_cast<int32_t>(testsupport::kWaitLimit.count())); });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(Send(0, 0, Frame(0x42)), 1);
     receiver.join();
@@ -84,7 +80,7 @@ TEST_F(VirtualBusTest, ConcurrentSendersReachAReceiverCompleteAndInOrder)
     std::vector<uint32_t> next(kSenders, 0);
     uint32_t received = 0;
     std::vector<CanFrame> frames(100);
-    for (const testsupport::Deadline deadline(kReceiveLimit);
+    for (const testsupport::Deadline deadline(testsupport::kWaitLimit);
          received < kSenders * kFramesEach && !deadline.Passed();) {
         if (lib().GetReceiveNum(kType, 1, 0) == 0) std::this_thread::yield();
         const int32_t n = lib().Receive(kType, 1, 0, frames.data(), 100, 100);
@@ -109,7 +105,8 @@ protected:
     std::vector<CanFrame> ReceiveCount(uint32_t index, uint32_t can, std::size_t count)
     {
         std::vector<CanFrame> frames;
-        for (const testsupport::Deadline deadline(kReceiveLimit); frames.size() < count && !deadline.Passed();) {
+        for (const testsupport::Deadline deadline(testsupport::kWaitLimit);
+             frames.size() < count && !deadline.Passed();) {
             const auto more = ReceiveAll(index, can, 100);
             frames.insert(frames.end(), more.begin(), more.end());
         }
@@ -189,7 +186,7 @@ TEST_F(PacedBusTest, WaitingTransmitEndsWhenTheChannelCannotSend)
             CanErrorInfo error{};
             return lib().ReadErrInfo(kType, 0, 0, &error) == 1 && error.code != 0;
         },
-        kReceiveLimit));
+        testsupport::kWaitLimit));
     ASSERT_EQ(lib().ResetCAN(kType, 0, 0), 1u);
     sender.join();
     EXPECT_EQ(taken, static_cast<int32_t>(VirtualBus::kTransmitCapacity));

@@ -18,8 +18,6 @@ using testsupport::PumpUntil;
 
 namespace {
 
-constexpr int kWaitMs = 20000;
-
 std::vector<UINT> RunningNotices(const testsupport::RecordingWindow& dialog)
 {
     std::vector<UINT> notices;
@@ -52,7 +50,7 @@ protected:
             const auto count = static_cast<uint32_t>(std::min<std::size_t>(100, frames.size() - first));
             ASSERT_EQ(VCI_Transmit(kDevType, 0, 1, &frames[first], count), count);
         }
-        ASSERT_TRUE(PumpUntil([&] { return witness.m_allFrames.GetCount() == 0x800; }, kWaitMs));
+        ASSERT_TRUE(PumpUntil([&] { return witness.m_allFrames.GetCount() == 0x800; }));
     }
 };
 
@@ -110,7 +108,7 @@ TEST_F(FilterViewTest, OneStandardIdentifierReachesARunningChannel)
     EXPECT_EQ(global->OpenCount(kDevType, 0), 3);
 
     SendEveryStandardId(witness);
-    ASSERT_TRUE(PumpUntil([&] { return receiver.m_list.OnGetDispInfo(0, 3) == "0x00000123"; }, kWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return receiver.m_list.OnGetDispInfo(0, 3) == "0x00000123"; }));
     testsupport::PumpFor(200);
     EXPECT_EQ(receiver.m_list.OnGetDispInfo(1, 3), "");
     EXPECT_EQ(ReceivedIds(receiver), (std::set<uint32_t>{0x123}));
@@ -143,7 +141,7 @@ TEST_F(FilterViewTest, TwoFiltersSetInTheGridPassTheirIdentifiers)
     SendEveryStandardId(witness);
     std::set<uint32_t> expected{0x123};
     for (uint32_t id = 0x450; id <= 0x45F; ++id) expected.insert(id);
-    ASSERT_TRUE(PumpUntil([&] { return ReceivedIds(receiver).size() >= expected.size(); }, kWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return ReceivedIds(receiver).size() >= expected.size(); }));
     testsupport::PumpFor(200);
     EXPECT_EQ(ReceivedIds(receiver), expected);
     const struct {

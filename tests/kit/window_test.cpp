@@ -18,6 +18,7 @@ using testsupport::Pump;
 using testsupport::PumpUntil;
 
 constexpr UINT WM_PROBE = WM_USER + 100;
+constexpr WPARAM kPostedInNestedLoop = 5;
 
 struct Received {
     UINT message;
@@ -37,7 +38,8 @@ public:
             received.push_back({message, wParam, lParam});
             if (destroyOnFirst) DestroyWindow();
             if (nestedLoopOnFirst && received.size() == 1) {
-                PumpUntil([this] { return received.size() == expectedInNestedLoop; }, 5000);
+                PostMessage(WM_PROBE, kPostedInNestedLoop, 0);
+                Pump();
             }
             return static_cast<LRESULT>(wParam) + 1000;
         }
@@ -77,7 +79,6 @@ public:
     QThread* handlerThread = nullptr;
     bool destroyOnFirst = false;
     bool nestedLoopOnFirst = false;
-    std::size_t expectedInNestedLoop = 0;
     bool widgetAtDestroy = false;
 };
 
@@ -161,11 +162,11 @@ TEST_F(WindowTest, NestedEventLoopOfAHandlerGoesOnInOrder)
 {
     ProbeWindow window;
     window.nestedLoopOnFirst = true;
-    window.expectedInNestedLoop = 5;
     for (int i = 0; i < 5; ++i) PostMessage(window.GetSafeHwnd(), WM_PROBE, static_cast<WPARAM>(i), 0);
     Pump();
-    ASSERT_EQ(window.received.size(), 5u);
-    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(window.received[i].wParam, i);
+    // The message posted in the nested loop waits behind those queued before it.
+    ASSERT_EQ(window.received.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(window.received[i].wParam, i);
 }
 
 TEST_F(WindowTest, TimerMayDestroyItsWindow)
@@ -206,15 +207,22 @@ TEST_F(WindowTest, SenderIsReleasedWhenTheWindowGoesFirst)
 {
     auto window = std::make_unique<ProbeWindow>();
     const HWND hWnd = window->GetSafeHwnd();
-    std::atomic<bool> queued{false};
+    // The wake-up of the window's queue is held back: the send waits there undelivered.
+    struct HoldWakeUps : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() < QEvent::User || watched->isWidgetType()) return false;
+            held = true;
+            return true;
+        }
+        bool held = false;
+    } holdWakeUps;
+    QCoreApplication::instance()->installEventFilter(&holdWakeUps);
     std::atomic<LRESULT> result{-1};
-    std::thread sender([&] {
-        queued = true;
-        result = SendMessage(hWnd, WM_PROBE, 7, 0);
-    });
-    while (!queued) std::this_thread::yield();
-    // Let the send reach the queue, then destroy the window without delivering.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::thread sender([&] { result = SendMessage(hWnd, WM_PROBE, 7, 0); });
+    EXPECT_TRUE(PumpUntil([&] { return holdWakeUps.held; }));
+    QCoreApplication::instance()->removeEventFilter(&holdWakeUps);
+    EXPECT_TRUE(window->received.empty());
     window.reset();
     sender.join();
     EXPECT_EQ(result.load(), 0);

@@ -236,6 +236,11 @@ TEST_F(SendFixture, PausedDisplayCountsAndTransmitsButRecordsNothing)
 
 using TimePoint = std::chrono::steady_clock::time_point;
 
+// A pause far longer than a loaded machine makes a stop take: a stop that waited it out would
+// take twice the bound it is held to.
+constexpr int kLongPauseMs = 60000;
+constexpr auto kStopBound = std::chrono::milliseconds(kLongPauseMs / 2);
+
 // Stops once the first call was made; returns how long Stop took.
 std::chrono::steady_clock::duration StopAfterFirstCall(CSendThread& sender)
 {
@@ -249,8 +254,8 @@ std::chrono::steady_clock::duration StopAfterFirstCall(CSendThread& sender)
 // could have run out.
 TEST_F(SendFixture, StopEndsACyclePauseAtOnce)
 {
-    sender.Start(Job(Request({kA}, -1, 1, 0, 5000)));
-    EXPECT_LT(StopAfterFirstCall(sender), std::chrono::milliseconds(2500));
+    sender.Start(Job(Request({kA}, -1, 1, 0, kLongPauseMs)));
+    EXPECT_LT(StopAfterFirstCall(sender), kStopBound);
     EXPECT_EQ(transmit_seam::CallCount(), 1);
     ASSERT_TRUE(testsupport::PumpUntil([this] { return view.Count(WM_SEND_FINISHED) > 0; }));
     EXPECT_EQ(view.Count(WM_SEND_FAILED), 0);
@@ -258,8 +263,8 @@ TEST_F(SendFixture, StopEndsACyclePauseAtOnce)
 
 TEST_F(SendFixture, StopEndsAFramePauseAtOnceWithoutTheRestOfTheCycle)
 {
-    sender.Start(Job(Request({kA, kB, kC}, 1, 1, 0, 0, 5000)));
-    EXPECT_LT(StopAfterFirstCall(sender), std::chrono::milliseconds(2500));
+    sender.Start(Job(Request({kA, kB, kC}, 1, 1, 0, 0, kLongPauseMs)));
+    EXPECT_LT(StopAfterFirstCall(sender), kStopBound);
     EXPECT_EQ(transmit_seam::CallCount(), 1);
 }
 

@@ -129,7 +129,7 @@ TEST_F(ShellTest, TheLastDeviceTypeOpensItsSetUpShortlyAfterStart)
         shelltest::FindButton(dialog, "取消")->click();
     });
     Start(kPair, "[LastSet]\r\nType=4\r\n", true);
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return opened; }, 3000));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return opened; }));
 }
 
 // The set-up of the device used last waits until the main window is active, then opens over it

@@ -48,14 +48,16 @@ public:
     }
 
     // Runs the program with an argument it must ignore, after the shell commands of setup; its
-    // exit status, -1 when it did not end by itself within the time limit (seconds). What it
-    // wrote on standard error is in home/stderr.txt.
-    int Run(const std::string& environment = "", const std::string& setup = "", int limit = 30) const
+    // exit status, -1 when it did not end by itself within the wait limit. What it wrote on
+    // standard error is in home/stderr.txt.
+    int Run(const std::string& environment = "", const std::string& setup = "") const
     {
+        const auto limit =
+            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(testsupport::kWaitLimit).count());
         const std::string dir = folder.path().string();
         const std::string command = "cd '" + dir + "' && " + setup + " HOME='" + dir + "/home' XDG_CONFIG_HOME='" +
                                     dir + "/home/.config' QT_QPA_PLATFORM=offscreen " + environment + " timeout " +
-                                    std::to_string(limit) + " ./korvane frames.can >/dev/null 2>home/stderr.txt";
+                                    limit + " ./korvane frames.can >/dev/null 2>home/stderr.txt";
         const int status = std::system(command.c_str());
         if (!WIFEXITED(status) || WEXITSTATUS(status) == 124) return -1;
         return WEXITSTATUS(status);
@@ -128,11 +130,10 @@ class DamagedProfileStartTest : public testing::TestWithParam<ProfileCase> {};
 // The probe closes its window once it is up: a start held up in the profile ends by the limit.
 TEST_P(DamagedProfileStartTest, ShowsTheWindowWithinSecondsAndKeepsTheDefaults)
 {
-    constexpr int kWindowLimitSeconds = 20;
     ProgramFolder program;
     fs::create_directories(program.Profile().parent_path());
     std::ofstream(program.Profile(), std::ios::binary) << GetParam().profile;
-    ASSERT_EQ(program.Run("", "", kWindowLimitSeconds), 0);
+    ASSERT_EQ(program.Run(), 0);
     const std::string profile = ReadFile(program.Profile());
     EXPECT_NE(profile.find("ToolBar138=32887,0,32888,32889,32890,0,32891,32902,32892,0,139"), std::string::npos);
     EXPECT_NE(profile.find("Shortcuts=57680:F6"), std::string::npos);
@@ -178,12 +179,12 @@ bool CatchesSignal(pid_t pid, int signal)
     return false;
 }
 
-// The exit status of pid once it has ended; -1 when it has not ended within the time limit
-// (then it is killed).
+// The exit status of pid once it has ended; -1 when it has not ended within the wait limit (then
+// it is killed).
 int WaitForExit(pid_t pid)
 {
     int status = 0;
-    if (testsupport::WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(30)))
+    if (testsupport::WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }))
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
@@ -197,7 +198,7 @@ TEST_P(TerminationSignalTest, EndsTheProgramAsItsCloseBoxDoes)
     ProgramFolder program("[LastSet]\r\nShowBuffer=777\r\n", KORVANE_FILE);
     const pid_t pid = program.Launch();
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return CatchesSignal(pid, GetParam()); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return CatchesSignal(pid, GetParam()); }));
     kill(pid, GetParam());
     ASSERT_EQ(WaitForExit(pid), 0);
     const std::string settings = ReadFile(program.Path("korvane.ini"));

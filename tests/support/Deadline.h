@@ -8,6 +8,11 @@
 
 namespace testsupport {
 
+// How long a test waits for what another thread, a timer or another process does before it gives
+// up: enough for a sanitizer build on a loaded two-core machine. A test that passes never waits it
+// out.
+inline constexpr std::chrono::milliseconds kWaitLimit = std::chrono::minutes(1);
+
 class Deadline {
 public:
     explicit Deadline(std::chrono::steady_clock::duration limit) : end_(std::chrono::steady_clock::now() + limit) {}
@@ -19,7 +24,7 @@ private:
 };
 
 // Polls until done() holds or limit passes; done()'s last answer.
-inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10))
+inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = kWaitLimit)
 {
     const Deadline deadline(limit);
     while (!done()) {

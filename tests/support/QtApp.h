@@ -2,6 +2,8 @@
 // event loop run until something has happened or act on the next modal widget.
 #pragma once
 
+#include "Deadline.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -22,19 +24,19 @@ inline QApplication& App()
 }
 
 // Processes events until done() holds or the time limit passes; done()'s last answer.
-inline bool PumpUntil(const std::function<bool()>& done, int limitMs = 10000)
+inline bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kWaitLimit)
 {
     App();
-    QElapsedTimer clock;
-    clock.start();
+    const Deadline deadline(limit);
     while (!done()) {
-        if (clock.elapsed() > limitMs) return false;
+        if (deadline.Passed()) return false;
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
 }
 
-// Processes events for the time given.
+// Processes events for the time given: for a check that nothing more happens, never to wait for
+// something to happen.
 inline void PumpFor(int milliseconds)
 {
     App();
@@ -52,11 +54,11 @@ inline void Pump()
 }
 
 // Runs action on the next modal widget (the next that matches, when matches is given) once it
-// shows (within a minute, however loaded the machine is).
+// shows (within the wait limit).
 inline void WhenModal(std::function<void(QWidget*)> action, std::function<bool(QWidget*)> matches = {})
 {
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, matches, poll, deadline = QDeadlineTimer(60000)] {
+    *poll = [action, matches, poll, deadline = QDeadlineTimer(kWaitLimit)] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && (!matches || matches(modal))) {
             action(modal);

@@ -86,12 +86,15 @@ TEST_F(ShownViewTest, EveryPaintedPageOfARisingEndlessSendIsConsecutive)
     request.idIncrement = 1;
     sender.PostMessage(WM_SEND_REQUEST, reinterpret_cast<WPARAM>(&request),
                        reinterpret_cast<LPARAM>(frame.GetSendDialog(0)));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return sender.m_allFrames.GetCount() == 300; }, 10000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return sender.m_allFrames.GetCount() == 300; }));
     testsupport::PumpFor(300);
 
     std::vector<std::string> tears;
     std::string firstSeen;
-    for (int pages = 0; pages < 45; ++pages) {
+    const auto topSeen = [&] { return painted.onScreen[painted.shownRows.first]; };
+    // 45 pages at least, and on until the ring has moved under them, however slowly the send runs.
+    const testsupport::Deadline deadline(testsupport::kWaitLimit);
+    for (int pages = 0; pages < 45 || (topSeen() == firstSeen && !deadline.Passed()); ++pages) {
         const auto [first, last] = sender.m_list.VisibleRows();
         QScrollBar* bar = list->verticalScrollBar();
         switch (pages % 3) {
@@ -105,9 +108,9 @@ TEST_F(ShownViewTest, EveryPaintedPageOfARisingEndlessSendIsConsecutive)
         }
         QApplication::processEvents();
         if (std::string tear = painted.FirstTear(); !tear.empty()) tears.push_back(tear);
-        if (firstSeen.empty()) firstSeen = painted.onScreen[painted.shownRows.first];
+        if (firstSeen.empty()) firstSeen = topSeen();
     }
-    const std::string lastSeen = painted.onScreen[painted.shownRows.first];
+    const std::string lastSeen = topSeen();
     sender.OnCommand(ID_CHANNEL_STOP);
     partner.OnCommand(ID_CHANNEL_STOP);
 

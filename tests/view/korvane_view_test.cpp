@@ -127,7 +127,8 @@ TEST_F(KorvaneViewTest, AutoStartStartsTheChannelOnceAfterTheInitialUpdate)
 TEST_F(KorvaneViewTest, AutoStartOnADeviceThatDoesNotOpenShowsOneMessage)
 {
     CKorvaneView& view = OpenView(9, 0, TRUE);
-    PumpFor(500);
+    ASSERT_TRUE(PumpUntil([&] { return !global->boxes.empty(); }));
+    PumpFor(300);  // no second start, no second box
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"2:启动设备失败。"}));
     EXPECT_TRUE(view.QueryCommandState(ID_CHANNEL_START).m_bEnabled);
 }
