@@ -1,5 +1,6 @@
 #include "ControlIni.h"
 
+#include "kit/codec.h"
 #include "kit/profile.h"
 
 #include <cstdlib>
@@ -7,16 +8,6 @@
 
 namespace name_share {
 namespace {
-
-// Longest prefix of text of at most maxBytes bytes that does not split a UTF-8 character.
-std::string CutAtCharacter(std::string text, std::size_t maxBytes)
-{
-    if (text.size() <= maxBytes) return text;
-    std::size_t end = maxBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    text.resize(end);
-    return text;
-}
 
 // The text up to its first NUL, as a C string holding it would read.
 std::string UpToNul(std::string text)
@@ -45,7 +36,7 @@ std::string CControlIni::ReadLimited(const char* section, const char* key, const
     std::string text;
     if (!kit::ReadProfileString(m_strFile, section ? section : "", key ? key : "", text))
         text = def ? def : "";
-    return CutAtCharacter(UpToNul(std::move(text)), maxBytes);
+    return std::string(kit::Utf8Prefix(UpToNul(std::move(text)), maxBytes));
 }
 
 BOOL CControlIni::ReadInt(const char* section, const char* key, int* value, BOOL hex, int def)

@@ -5,13 +5,11 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <cstdlib>
 #include <limits>
 
 CInputFile::~CInputFile()
 {
     Close();
-    std::free(m_lineBuffer);
 }
 
 bool CInputFile::Open(const std::string& path)
@@ -45,12 +43,16 @@ std::size_t CInputFile::Read(void* buffer, std::size_t size)
     return m_file ? std::fread(buffer, 1, size, m_file) : 0;
 }
 
-bool CInputFile::ReadLine(std::string& line)
+bool CInputFile::ReadLine(std::string& line, std::size_t maxLength, uint64_t& length)
 {
+    line.clear();
+    length = 0;
     if (!m_file) return false;
-    const ssize_t length = getline(&m_lineBuffer, &m_lineCapacity, m_file);
-    if (length <= 0) return false;
-    const bool endsWithFeed = m_lineBuffer[length - 1] == '\n';
-    line.assign(m_lineBuffer, static_cast<std::size_t>(length) - (endsWithFeed ? 1 : 0));
-    return true;
+    int c = EOF;
+    flockfile(m_file);
+    while ((c = getc_unlocked(m_file)) != EOF && c != '\n') {
+        if (length++ < maxLength) line.push_back(static_cast<char>(c));
+    }
+    funlockfile(m_file);
+    return c == '\n' || length > 0;
 }

@@ -23,11 +23,10 @@ public:
     // Reads up to size bytes; gives the number read, 0 at the end of the file.
     std::size_t Read(void* buffer, std::size_t size);
     // The next line without its line feed (a carriage return before it stays in the line);
-    // false at the end of the file.
-    bool ReadLine(std::string& line);
+    // false at the end of the file. length receives the whole line's length; line holds at most
+    // its first maxLength bytes, so that a line of any length is read past without being held.
+    bool ReadLine(std::string& line, std::size_t maxLength, uint64_t& length);
 
 private:
     std::FILE* m_file = nullptr;
-    char* m_lineBuffer = nullptr;
-    std::size_t m_lineCapacity = 0;
 };
