@@ -338,13 +338,12 @@ TEST(FrameTextLines, LongAndBinaryLinesEndTheSendAtTheEndOfTheFile)
     EXPECT_EQ(replay.remaining(), 0u);
 }
 
-// A line of the size that once was held whole (hundreds of megabytes, smaller here): a bad line
-// whose bytes are consumed, between frames that are read.
+// A line of the size that once was held whole (hundreds of megabytes, smaller here), a frame's
+// text padded with blanks: a bad line whose bytes are consumed, between frames that are read.
 TEST(FrameTextLines, HugeLineIsABadLine)
 {
-    const std::string huge(std::size_t{16} << 20, 'x');
     ReaderReplay replay;
-    const std::string save = TextSave(std::string(kLine1) + huge + "\r\n" + kLine2);
+    const std::string save = TextSave(kLine1 + PaddedLine(std::size_t{16} << 20) + kLine2);
     const uint64_t count = replay.Open(FrameTextFile, save, 5).value_or(0);
     const std::vector<Batch> batches = replay.ReadAll();
     ASSERT_EQ(batches.size(), 1u);
