@@ -1,10 +1,12 @@
-// A file opened read-only in binary mode, read in blocks or line by line through one buffer.
+// A file opened read-only in binary mode, read in blocks, or line by line through a read-ahead
+// that blocks are taken from first.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class CInputFile {
 public:
@@ -28,5 +30,11 @@ public:
     bool ReadLine(std::string& line, std::size_t maxLength, uint64_t& length);
 
 private:
+    // Reads the file's next bytes into the read-ahead; false at the end of the file.
+    bool ReadAhead();
+
     std::FILE* m_file = nullptr;
+    std::vector<char> m_ahead;  // bytes read for lines and not yet taken: m_begin to m_end
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
 };

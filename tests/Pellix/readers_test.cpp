@@ -387,6 +387,25 @@ INSTANTIATE_TEST_SUITE_P(
         LineReadCase{"nothing_held", "title\nx", 0, {{"", 5}, {"", 1}}}, LineReadCase{"empty_file", "", 10, {}}),
     [](const auto& info) { return info.param.name; });
 
+// Blocks read after a line go on where the line ended; a seek starts afresh.
+TEST(InputFileBlocks, FollowTheLinesRead)
+{
+    testsupport::TempDir dir;
+    CInputFile file;
+    ASSERT_TRUE(file.Open(dir.write("mixed.bin", "title\nabcdef")));
+    std::string line;
+    uint64_t length = 0;
+    ASSERT_TRUE(file.ReadLine(line, 10, length));
+    char block[4] = {};
+    ASSERT_EQ(file.Read(block, 3), 3u);
+    EXPECT_EQ(std::string(block, 3), "abc");
+    ASSERT_EQ(file.Read(block, 4), 3u);
+    EXPECT_EQ(std::string(block, 3), "def");
+    ASSERT_TRUE(file.Seek(2));
+    ASSERT_TRUE(file.ReadLine(line, 10, length));
+    EXPECT_EQ(line, "tle");
+}
+
 // ---- Files of 4 GiB and more: counts beyond 32 bits, and the batches where they put them
 
 // A sparse file of length bytes holding the given pieces at their offsets; empty when the
