@@ -34,7 +34,8 @@ std::string CControlIni::ReadLimited(const char* section, const char* key, const
                                      std::size_t maxBytes) const
 {
     std::string text;
-    if (!kit::ReadProfileString(m_strFile, section ? section : "", key ? key : "", text)) text = def ? def : "";
+    if (!kit::ReadProfileString(m_strFile, section ? section : "", key ? key : "", text))
+        text = def ? def : "";
     return std::string(kit::Utf8Prefix(UpToNul(std::move(text)), maxBytes));
 }
 

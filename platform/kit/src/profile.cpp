@@ -409,8 +409,8 @@ bool ReadProfileStruct(const std::string& path, std::string_view section, std::s
     return true;
 }
 
-bool WriteProfileStruct(const std::string& path, std::string_view section, std::string_view key, const void* data,
-                        std::size_t size)
+bool WriteProfileStruct(const std::string& path, std::string_view section, std::string_view key,
+                        const void* data, std::size_t size)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     const auto* bytes = static_cast<const unsigned char*>(data);

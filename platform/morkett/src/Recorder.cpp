@@ -30,14 +30,12 @@ std::unique_ptr<Recorder> Recorder::Start(const std::string& path, std::string& 
     }
     struct stat status {};
     ::fstat(fd, &status);
-    return std::unique_ptr<Recorder>(new Recorder(path, fd, FileId{status.st_dev, status.st_ino}));
+    return std::unique_ptr<Recorder>(
+        new Recorder(path, fd, FileId{status.st_dev, status.st_ino}));
 }
 
 Recorder::Recorder(std::string path, int fd, FileId file)
-    : m_path(std::move(path)),
-      m_fd(fd),
-      m_file(file),
-      m_ring(new CanFrame[kQueueCapacity])
+    : m_path(std::move(path)), m_fd(fd), m_file(file), m_ring(new CanFrame[kQueueCapacity])
 {
     m_writer = std::thread([this] { Run(); });
 }

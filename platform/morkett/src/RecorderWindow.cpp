@@ -78,7 +78,8 @@ void ReportRecordingFailure(const Recorder& recorder, kit::CWnd* owner, int lang
 {
     const Recorder::Progress progress = recorder.GetProgress();
     if (progress.failure.empty()) return;
-    const std::string text = RecordingFailedText(recorder.GetPath(), progress.written, progress.failure, language);
+    const std::string text =
+        RecordingFailedText(recorder.GetPath(), progress.written, progress.failure, language);
     kit::MessageBox(owner, text, GetText(HostText::RecorderCaption, language), MB_OK | MB_ICONHAND);
 }
 
