@@ -9,6 +9,11 @@
 namespace name_share {
 namespace {
 
+std::string CutAtCharacter(const std::string& text, std::size_t maxBytes)
+{
+    return std::string(kit::Utf8Prefix(text, maxBytes));
+}
+
 // The text up to its first NUL, as a C string holding it would read.
 std::string UpToNul(std::string text)
 {
@@ -36,7 +41,7 @@ std::string CControlIni::ReadLimited(const char* section, const char* key, const
     std::string text;
     if (!kit::ReadProfileString(m_strFile, section ? section : "", key ? key : "", text))
         text = def ? def : "";
-    return std::string(kit::Utf8Prefix(UpToNul(std::move(text)), maxBytes));
+    return CutAtCharacter(UpToNul(std::move(text)), maxBytes);
 }
 
 BOOL CControlIni::ReadInt(const char* section, const char* key, int* value, BOOL hex, int def)
