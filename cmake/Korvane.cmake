@@ -85,7 +85,9 @@ endfunction()
 # A libFuzzer target (LLVMFuzzerTestOneInput), built only when KORVANE_BUILD_FUZZERS is on
 # with clang. All fuzzers hang off the target "fuzzers"; .ci/run runs each for a while from
 # its seed inputs, copied into fuzz/NAME.seeds/, with its dictionary, copied to fuzz/NAME.dict,
-# and with its libFuzzer options, written one a line to fuzz/NAME.options.
+# and with its libFuzzer options, written one a line to fuzz/NAME.options. Every fuzzer fails
+# on an input that takes more than 10 s: no input of the sizes fuzzed takes that long unless the
+# code takes time with the square of the input, or worse.
 function(korvane_add_fuzzer name)
   if(NOT KORVANE_BUILD_FUZZERS)
     return()
@@ -108,10 +110,9 @@ function(korvane_add_fuzzer name)
   if(ARG_DICTIONARY)
     configure_file(${ARG_DICTIONARY} ${dir}/${name}.dict COPYONLY)
   endif()
-  if(ARG_OPTIONS)
-    list(JOIN ARG_OPTIONS "\n" options)
-    file(WRITE ${dir}/${name}.options "${options}\n")
-  endif()
+  set(options -timeout=10 ${ARG_OPTIONS})
+  list(JOIN options "\n" options)
+  file(WRITE ${dir}/${name}.options "${options}\n")
 endfunction()
 
 # korvane_use_unpaced_virtual_bus(TARGET)

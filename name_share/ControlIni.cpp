@@ -1,5 +1,6 @@
 #include "ControlIni.h"
 
+#include "kit/codec.h"
 #include "kit/profile.h"
 
 #include <cstdlib>
@@ -8,14 +9,9 @@
 namespace name_share {
 namespace {
 
-// Longest prefix of text of at most maxBytes bytes that does not split a UTF-8 character.
-std::string CutAtCharacter(std::string text, std::size_t maxBytes)
+std::string CutAtCharacter(const std::string& text, std::size_t maxBytes)
 {
-    if (text.size() <= maxBytes) return text;
-    std::size_t end = maxBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    text.resize(end);
-    return text;
+    return std::string(kit::Utf8Prefix(text, maxBytes));
 }
 
 // The text up to its first NUL, as a C string holding it would read.

@@ -1,5 +1,6 @@
-// The analyser's hot paths: loading a DBC file, naming and decoding frames, and reassembling
-// a J1939 transfer from the ring.
+// The analyser's hot paths: loading a DBC or .ccp file, well-formed or not, naming and decoding
+// frames, and reassembling a J1939 transfer from the ring.
+#include "CCPODManger.h"
 #include "DBCODManager.h"
 #include "FrameBuffer.h"
 #include "QuorvelLog.h"
@@ -63,6 +64,72 @@ void BM_RejectLongValueLine(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(model.Load(path));
 }
 BENCHMARK(BM_RejectLongValueLine)->Unit(benchmark::kMicrosecond);
+
+constexpr size_t kMegabyte = 1 << 20;
+
+// About 1 MiB of value lines of 40 KB for one signal, their texts closed or never closed.
+std::string ValueLines(bool closed)
+{
+    std::string dbc = "BO_ 1 M: 8 E\n SG_ G : 0|8@1+ (1,0) [0|0] \"\" X\n";
+    for (int value = 0; dbc.size() < kMegabyte;) {
+        std::string line = "VAL_ 1 G";
+        while (line.size() < 40000) line += " " + std::to_string(value++) + (closed ? " \"x\"" : " \"x");
+        dbc += line + " ;\n";
+    }
+    return dbc;
+}
+
+// Loads the file of the given shape once per iteration; the ratios between the shapes of one
+// reader tell whether malformed input costs more than well-formed input of its size.
+template <typename Reader>
+void LoadShape(benchmark::State& state, const std::string& text, Reader& reader)
+{
+    testsupport::TempDir folder;
+    const std::string path = folder.write("shape", text);
+    for (auto _ : state) benchmark::DoNotOptimize(reader.Load(path));
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+
+void BM_LoadDbcValueLines(benchmark::State& state)
+{
+    CQuorvelLog log("");
+    CDBCODManager model(log);
+    LoadShape(state, ValueLines(state.range(0) == 0), model);
+}
+BENCHMARK(BM_LoadDbcValueLines)->ArgName("unclosed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+enum class CcpShape { NamedTypes, MissingTypes, OneSharedType };
+
+// About 1 MiB of .ccp: as many value types as signals, each signal naming a type of its own,
+// a type missing from the list, or one type of as many entries that all signals name.
+std::string CcpSignals(CcpShape shape)
+{
+    const bool shared = shape == CcpShape::OneSharedType;
+    std::string types;
+    std::string signals;
+    for (int i = 0; types.size() + signals.size() < kMegabyte; ++i) {
+        const std::string number = std::to_string(i);
+        types += shared ? "<E Key=\"" + number + "\" Desc=\"d\"/>"
+                        : "<T Name=\"T" + number + "\"><E Key=\"0\" Desc=\"d\"/></T>";
+        const std::string type = shared ? "Shared" : (shape == CcpShape::NamedTypes ? "T" : "X") + number;
+        signals += "<S Name=\"S" + number +
+                   "\" StartBit=\"0\" DataLen=\"8\" Factor=\"1\" Offset=\"0\" Maximun=\"255\" Minimum=\"0\" "
+                   "Unit=\"\" StatuValue=\"" +
+                   type + "\"/>";
+    }
+    if (shared) types = "<T Name=\"Shared\">" + types + "</T>";
+    return "<?xml version=\"1.0\" encoding=\"GB2312\"?><P><ValueTypeList>" + types +
+           "</ValueTypeList><MessageList><M Name=\"A\" DataLen=\"8\"><FlagSugmentList><F FlagDataPos=\"\xD6\xA1ID\" "
+           "Value=\"1\"/></FlagSugmentList><SingleList>" +
+           signals + "</SingleList></M></MessageList></P>";
+}
+
+void BM_LoadCcpSignals(benchmark::State& state)
+{
+    CCCPODManger model;
+    LoadShape(state, CcpSignals(static_cast<CcpShape>(state.range(0))), model);
+}
+BENCHMARK(BM_LoadCcpSignals)->ArgName("shape")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 class Decoding : public benchmark::Fixture {
 public:

@@ -1,10 +1,12 @@
-// A file opened read-only in binary mode, read in blocks or line by line through one buffer.
+// A file opened read-only in binary mode, read in blocks, or line by line through a read-ahead
+// that blocks are taken from first.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class CInputFile {
 public:
@@ -23,11 +25,16 @@ public:
     // Reads up to size bytes; gives the number read, 0 at the end of the file.
     std::size_t Read(void* buffer, std::size_t size);
     // The next line without its line feed (a carriage return before it stays in the line);
-    // false at the end of the file.
-    bool ReadLine(std::string& line);
+    // false at the end of the file. length receives the whole line's length; line holds at most
+    // its first maxLength bytes, so that a line of any length is read past without being held.
+    bool ReadLine(std::string& line, std::size_t maxLength, uint64_t& length);
 
 private:
+    // Reads the file's next bytes into the read-ahead; false at the end of the file.
+    bool ReadAhead();
+
     std::FILE* m_file = nullptr;
-    char* m_lineBuffer = nullptr;
-    std::size_t m_lineCapacity = 0;
+    std::vector<char> m_ahead;  // bytes read for lines and not yet taken: m_begin to m_end
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
 };

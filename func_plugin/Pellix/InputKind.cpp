@@ -30,9 +30,10 @@ std::optional<uint64_t> CountToSend(CInputFile& file, FileKind kind, std::string
         return length > kOrbicaHeaderSize ? (length - kOrbicaHeaderSize) / kOrbicaRecordSize : 0;
     case FrameTextFile: {
         if (path.find(".txt") == std::string_view::npos) return std::nullopt;
-        std::string title;
-        if (!file.ReadLine(title)) return 0;
-        const uint64_t titleBytes = title.size() + 1;
+        std::string title;  // only its length counts
+        uint64_t titleLength = 0;
+        if (!file.ReadLine(title, 0, titleLength)) return 0;
+        const uint64_t titleBytes = titleLength + 1;
         return length > titleBytes ? length - titleBytes : 0;
     }
     }

@@ -24,6 +24,10 @@ public:
         ~IOnSendResultListener() = default;
     };
 
+    // A text-save line longer than this cannot be a frame (a frame's text takes less than 200
+    // bytes): it is a bad line, read past without being held.
+    static constexpr std::size_t kMaxFrameLineLength = 4096;
+
     CPellix(SendGroupList* groups, CInputFile* file) : m_groups(groups), m_file(file) {}
     virtual ~CPellix() = default;
 

@@ -122,11 +122,13 @@ uint32_t CPellix::ReadTxt()
     if (!group) return 0;
     group->frames.clear();
     std::string line;
+    uint64_t length = 0;
     std::vector<std::string_view> tokens;
     uint32_t amount = 0;
     // A line that gives no frame still counts as one of the batch's lines.
-    for (uint32_t i = 0; i < group->framesPerSend && m_file->ReadLine(line); ++i) {
-        amount += static_cast<uint32_t>(line.size() + 1);
+    for (uint32_t i = 0; i < group->framesPerSend && m_file->ReadLine(line, kMaxFrameLineLength, length); ++i) {
+        amount += static_cast<uint32_t>(length + 1);
+        if (length > line.size()) continue;
         SplitLine(line, tokens);
         CanFrame frame;
         if (!ParseLine(tokens, frame)) continue;

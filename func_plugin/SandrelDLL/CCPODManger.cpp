@@ -65,18 +65,18 @@ CCCPODManger::~CCCPODManger() = default;
 
 bool CCCPODManger::Load(const std::string& path)
 {
+    ValueTypesByName.clear();
     Document.reset();
     MessageListElement = nullptr;
     ValueTypeListElement = nullptr;
     std::string bytes;
-    if (!kit::ReadRegularFile(path, bytes) ||
-        kit::XmlNestingDepth(bytes, kit::XmlReading::Legacy) > kit::kMaxXmlNesting)
-        return false;
+    if (!kit::ReadRegularFile(path, bytes) || !kit::XmlFitsTheParser(bytes, kit::XmlReading::Legacy)) return false;
     auto document = std::make_unique<TiXmlDocument>();
     document->Parse(bytes.c_str(), nullptr, TIXML_ENCODING_LEGACY);
     if (document->Error()) return false;
     Document = std::move(document);
     FindLists();
+    IndexValueTypes();
     ReadMessages();
     return true;
 }
@@ -90,6 +90,20 @@ void CCCPODManger::FindLists()
     ForEachChildElement(Document->RootElement(), [this](const TiXmlElement* child) {
         if (NameIs(child, "MessageList")) MessageListElement = child;
         if (NameIs(child, "ValueTypeList")) ValueTypeListElement = child;
+    });
+}
+
+void CCCPODManger::IndexValueTypes()
+{
+    ForEachChildElement(ValueTypeListElement, [this](const TiXmlElement* type) {
+        const char* name = RawAttribute(type, "Name");
+        const auto [entry, added] = ValueTypesByName.try_emplace(name);
+        if (!added) return;
+        CValueTable& table = entry->second;
+        table.SignalName = kit::GbkToUtf8(name);
+        ForEachChildElement(type, [&table](const TiXmlElement* item) {
+            table.Values.emplace(IntAttribute(item, "Key"), TextAttribute(item, "Desc"));
+        });
     });
 }
 
@@ -150,13 +164,8 @@ void CCCPODManger::ReadSignals(CMessageInfo& message, const TiXmlElement* signal
 void CCCPODManger::ReadValueTypes(const char* name, CValueTable& table) const
 {
     table.Values.clear();
-    if (!ValueTypeListElement) return;
-    for (const TiXmlElement* type = ValueTypeListElement->FirstChildElement(); type; type = type->NextSiblingElement()) {
-        if (std::strcmp(RawAttribute(type, "Name"), name) != 0) continue;
-        table.SignalName = kit::GbkToUtf8(name);
-        ForEachChildElement(type, [&](const TiXmlElement* entry) {
-            table.Values.emplace(IntAttribute(entry, "Key"), TextAttribute(entry, "Desc"));
-        });
-        return;
-    }
+    const auto type = ValueTypesByName.find(name);
+    if (type == ValueTypesByName.end()) return;
+    table.SignalName = type->second.SignalName;
+    table.Values = type->second.Values;
 }

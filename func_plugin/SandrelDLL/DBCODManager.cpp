@@ -36,32 +36,31 @@ struct CDBCODManager::Patterns {
 
 namespace {
 
-constexpr size_t kLineBufferSize = 200000;  // terminating NUL included
 constexpr uint32_t kNoMessage = UINT32_MAX;
 constexpr uint32_t kPseudoMessageId = 0xC0000000;
 constexpr uint32_t kLastStandardId = 2047;
 constexpr char kFailed[] = "解析出错";
+constexpr char kCut[] = "...";
 
-// Calls handle for every line without its line end (CR LF or LF), in pieces of at most
-// kLineBufferSize - 1 bytes, each cut at a NUL as a C string would be.
+// Calls handle for every line without its line end (CR LF or LF).
 template <typename Handle>
-void ForEachLinePiece(const std::string& content, Handle handle)
+void ForEachLine(std::string_view content, Handle handle)
 {
-    constexpr size_t kPiece = kLineBufferSize - 1;
     size_t position = 0;
     while (position < content.size()) {
         const size_t newline = content.find('\n', position);
-        const size_t lineEnd = newline == std::string::npos ? content.size() : newline;
+        const size_t lineEnd = newline == std::string_view::npos ? content.size() : newline;
         size_t textEnd = lineEnd;
-        if (newline != std::string::npos && textEnd > position && content[textEnd - 1] == '\r') --textEnd;
-        size_t piece = position;
-        do {
-            std::string_view text(content.data() + piece, std::min(kPiece, textEnd - piece));
-            handle(text.substr(0, text.find('\0')));
-            piece += kPiece;
-        } while (piece < textEnd);
+        if (newline != std::string_view::npos && textEnd > position && content[textEnd - 1] == '\r') --textEnd;
+        handle(content.substr(position, textEnd - position));
         position = lineEnd + 1;
     }
+}
+
+// A token that opens a quoted text without closing it: a text with blanks was split there.
+bool OpensQuote(std::string_view token)
+{
+    return !token.empty() && token.front() == '"' && (token.size() == 1 || token.back() != '"');
 }
 
 bool Contains(const std::string& line, const char* keyword) { return line.find(keyword) != std::string::npos; }
@@ -81,7 +80,19 @@ bool CDBCODManager::Load(const std::string& path)
     if (!kit::ReadRegularFile(path, content)) return false;
     ExtendedMessages.clear();
     StandardMessages.clear();
-    ForEachLinePiece(content, [this](std::string_view piece) { HandleLine(kit::GbkToUtf8(piece)); });
+    failures_ = 0;
+    ForEachLine(content, [this](std::string_view line) {
+        if (line.size() > kMaxLineLength) {
+            // Converting what the log quotes is enough: the line is not read.
+            LogFailure("", kit::GbkToUtf8(line.substr(0, kMaxQuotedLength + 1)));
+            return;
+        }
+        // A NUL ends the line's text, as it would end a C string.
+        HandleLine(kit::GbkToUtf8(line.substr(0, line.find('\0'))));
+    });
+    if (failures_ > kMaxLoggedFailures) {
+        log_.Write("另有 " + std::to_string(failures_ - kMaxLoggedFailures) + " 处解析出错未记入日志");
+    }
     return true;
 }
 
@@ -131,7 +142,7 @@ void CDBCODManager::ParseMessage(const std::string& line)
         message.Transmitter = tokens.at(4);
         AddMessage(key, LastExtended, std::move(message));
     } catch (const std::exception&) {
-        LogFailure(line + kFailed);
+        LogFailure("", line);
     }
 }
 
@@ -186,7 +197,7 @@ void CDBCODManager::ParseSignal(const std::string& line)
         owner.SignalIndex[signal.Name] = static_cast<int32_t>(owner.Signals.size());
         owner.Signals.push_back(std::move(signal));
     } catch (const std::exception&) {
-        LogFailure(line + kFailed);
+        LogFailure("", line);
     }
 }
 
@@ -221,11 +232,13 @@ void CDBCODManager::ParseValueDescription(const std::string& line)
             std::string text = tokens.at(i + 1);
             size_t joined = 0;
             CombineDescription(text, i + 1, tokens, joined);
+            // Read on, every later text would take the rest of the line: the line fails here.
+            if (OpensQuote(text)) throw std::invalid_argument("text without its closing quote");
             table.Values.emplace(number_text::ToInt32(tokens.at(i)), std::move(text));
             i += 2 + joined;
         }
     } catch (const std::exception&) {
-        LogFailure(line + kFailed);
+        LogFailure("", line);
     }
 }
 
@@ -246,9 +259,7 @@ void CDBCODManager::CombineDescription(std::string& token, size_t index, const s
                                        size_t& joined)
 {
     joined = 0;
-    if (tokens.empty() || index >= tokens.size() - 1) return;
-    const bool quoted = !token.empty() && token.front() == '"';
-    if (!quoted || (token.size() > 1 && token.back() == '"')) return;
+    if (tokens.empty() || index >= tokens.size() - 1 || !OpensQuote(token)) return;
     for (size_t j = index + 1; j + 1 < tokens.size(); ++j) {
         token += ' ';
         token += tokens[j];
@@ -272,7 +283,7 @@ void CDBCODManager::ReadNumberPair(const char* what, const std::string& token, c
         first = a;
         second = b;
     } catch (const std::exception&) {
-        LogFailure(std::string(what) + " " + token + kFailed);
+        LogFailure(std::string(what) + " ", token);
     }
 }
 
@@ -290,4 +301,13 @@ void CDBCODManager::GetSignalMinAndMax(const std::string& token, double& minimum
     ReadNumberPair("GetSignalMinAndMax", token, '|', minimum, maximum);
 }
 
-void CDBCODManager::LogFailure(const std::string& text) { log_.Write(text); }
+void CDBCODManager::LogFailure(std::string_view prefix, std::string_view quoted)
+{
+    if (++failures_ > kMaxLoggedFailures) return;
+    const std::string_view shown = kit::Utf8Prefix(quoted, kMaxQuotedLength);
+    std::string text(prefix);
+    text += shown;
+    if (shown.size() < quoted.size()) text += kCut;
+    text += kFailed;
+    log_.Write(text);
+}

@@ -5,18 +5,29 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CQuorvelLog;
 
 class CDBCODManager : public IODManager {
 public:
+    // Lines longer than this are not read: each is logged as a failure.
+    static constexpr size_t kMaxLineLength = 199999;
+    // Entries one load writes to the log at most; a load with more failures writes the first
+    // ones and then one entry with the number of the rest, so that no file can grow the log by
+    // more than about kMaxLoggedFailures * kMaxQuotedLength bytes.
+    static constexpr size_t kMaxLoggedFailures = 100;
+    // Bytes of a line or token quoted in a log entry at most; a longer one is cut and marked.
+    static constexpr size_t kMaxQuotedLength = 1024;
+
     // Failures go to log; by default the process's dbcLog.log.
     CDBCODManager();
     explicit CDBCODManager(CQuorvelLog& log);
     ~CDBCODManager() override;
 
-    // False when the file does not open; then the model stays as it was.
+    // False when the file does not open; then the model stays as it was. A line that fails is
+    // skipped and logged, and reading goes on with the next line.
     bool Load(const std::string& path) override;
     bool IsFormatSupported(bool extended) const override;
     // Extended identifiers become their PGN shifted left by 8.
@@ -41,10 +52,13 @@ private:
     void HandleLine(const std::string& line);
     // Reads the two numbers of "(a,b)" or "[a|b]"; keeps the defaults and logs on failure.
     void ReadNumberPair(const char* what, const std::string& token, char separator, double& first, double& second);
-    void LogFailure(const std::string& text);
+    // Logs prefix, then quoted (cut to kMaxQuotedLength), then the failure mark, within the
+    // load's bound.
+    void LogFailure(std::string_view prefix, std::string_view quoted);
 
     std::unique_ptr<Patterns> patterns_;
     CQuorvelLog& log_;
+    size_t failures_ = 0;  // of the load under way
     uint8_t LastExtended = 1;
     uint32_t CurrentId = UINT32_MAX;
 };

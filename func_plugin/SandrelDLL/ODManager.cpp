@@ -116,6 +116,24 @@ void FormatValueText(const CSignalInfo& signal, std::string& text)
 
 }  // namespace
 
+CValueTexts::CValueTexts(std::initializer_list<Map::value_type> texts) : texts_(std::make_shared<Map>(texts)) {}
+
+void CValueTexts::emplace(int32_t value, std::string text)
+{
+    if (!texts_) {
+        texts_ = std::make_shared<Map>();
+    } else if (texts_.use_count() > 1) {
+        texts_ = std::make_shared<Map>(*texts_);  // the copies keep the texts they had
+    }
+    texts_->emplace(value, std::move(text));
+}
+
+const CValueTexts::Map& CValueTexts::Texts() const
+{
+    static const Map none;
+    return texts_ ? *texts_ : none;
+}
+
 bool IODManager::FindMessage(uint32_t key, bool extended, MessageMap::iterator& position)
 {
     MessageMap& messages = extended ? ExtendedMessages : StandardMessages;

@@ -2,15 +2,42 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+// The texts of raw values. Copies share one map until one of them is changed, so that the
+// signals naming one value type hold its texts once, however many they are.
+class CValueTexts {
+public:
+    using Map = std::map<int32_t, std::string>;
+
+    CValueTexts() = default;
+    CValueTexts(std::initializer_list<Map::value_type> texts);
+
+    // Adds text for value unless value has a text already.
+    void emplace(int32_t value, std::string text);
+    void clear() { texts_.reset(); }
+
+    bool empty() const { return Texts().empty(); }
+    size_t size() const { return Texts().size(); }
+    Map::const_iterator find(int32_t value) const { return Texts().find(value); }
+    Map::const_iterator begin() const { return Texts().begin(); }
+    Map::const_iterator end() const { return Texts().end(); }
+
+private:
+    const Map& Texts() const;
+
+    std::shared_ptr<Map> texts_;  // null while empty
+};
 
 class CValueTable {
 public:
     uint32_t MessageId = 0;
     std::string SignalName;
-    std::map<int32_t, std::string> Values;  // texts as written, quotes included
+    CValueTexts Values;  // texts as written, quotes included
 };
 
 class CSignalInfo {

@@ -247,6 +247,15 @@ const char* const kLine2 = "1\t\t发送           无          0x1abcdef0  数�
 const CanFrame kFrame1 = DataFrame(0x123, false, {1, 2});
 const CanFrame kFrame2 = DataFrame(0x1ABCDEF0, true, {0xA, 0xB, 0xC});
 
+// A line of the frame below, padded with blanks to length bytes before its line end.
+std::string PaddedLine(std::size_t length)
+{
+    std::string line = "0 t 0x7 Data Standard 1 5";
+    line.resize(length - 1, ' ');
+    return line + "\r\n";
+}
+const CanFrame kPaddedFrame = DataFrame(7, false, {5});
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, FrameTextReader,
     testing::Values(
@@ -291,6 +300,11 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string(kLine1) + "2 t 0x9 数据帧 标准帧 0x00",
                  5,
                  {{kFrame1, DataFrame(9, false, {})}}},
+        TextCase{"longest_line_read", PaddedLine(CPellix::kMaxFrameLineLength), 5, {{kPaddedFrame}}},
+        TextCase{"longer_line_is_a_bad_line",
+                 kLine1 + PaddedLine(CPellix::kMaxFrameLineLength + 1) + kLine2,
+                 2,
+                 {{kFrame1}, {kFrame2}}},
         TextCase{"carriage_return_only_line_ends",
                  "0 t 1 数据帧 标准帧 1 5\r1 t 2 数据帧 标准帧 1 6\r",
                  5,
@@ -322,6 +336,74 @@ TEST(FrameTextLines, LongAndBinaryLinesEndTheSendAtTheEndOfTheFile)
     }
     EXPECT_GE(consumed, count);
     EXPECT_EQ(replay.remaining(), 0u);
+}
+
+// A line of the size that once was held whole (hundreds of megabytes, smaller here), a frame's
+// text padded with blanks: a bad line whose bytes are consumed, between frames that are read.
+TEST(FrameTextLines, HugeLineIsABadLine)
+{
+    ReaderReplay replay;
+    const std::string save = TextSave(kLine1 + PaddedLine(std::size_t{16} << 20) + kLine2);
+    const uint64_t count = replay.Open(FrameTextFile, save, 5).value_or(0);
+    const std::vector<Batch> batches = replay.ReadAll();
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].frames, (std::vector<CanFrame>{kFrame1, kFrame2}));
+    EXPECT_EQ(batches[0].amount, count);
+}
+
+struct LineReadCase {
+    const char* name;
+    std::string bytes;
+    std::size_t maxLength;
+    std::vector<std::pair<std::string, uint64_t>> lines;  // each line as held, and its length
+};
+
+void PrintTo(const LineReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class InputFileLines : public testing::TestWithParam<LineReadCase> {};
+
+TEST_P(InputFileLines, HoldAtMostTheirLimitAndGiveTheirLength)
+{
+    testsupport::TempDir dir;
+    CInputFile file;
+    ASSERT_TRUE(file.Open(dir.write("lines.txt", GetParam().bytes)));
+    std::vector<std::pair<std::string, uint64_t>> lines;
+    std::string line;
+    uint64_t length = 0;
+    while (file.ReadLine(line, GetParam().maxLength, length)) lines.emplace_back(line, length);
+    EXPECT_EQ(lines, GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, InputFileLines,
+    testing::Values(
+        LineReadCase{"carriage_return_stays_last_line_without_feed", "ab\r\ncd", 10, {{"ab\r", 3}, {"cd", 2}}},
+        LineReadCase{"empty_lines", "\n\n", 10, {{"", 0}, {"", 0}}},
+        LineReadCase{"longer_line_held_in_part", "abcdef\nxy\n", 3, {{"abc", 6}, {"xy", 2}}},
+        LineReadCase{"nul_inside", std::string("a\0b\n", 4), 10, {{std::string("a\0b", 3), 3}}},
+        LineReadCase{"nothing_held", "title\nx", 0, {{"", 5}, {"", 1}}}, LineReadCase{"empty_file", "", 10, {}}),
+    [](const auto& info) { return info.param.name; });
+
+// Blocks read after a line go on where the line ended; a seek starts afresh.
+TEST(InputFileBlocks, FollowTheLinesRead)
+{
+    testsupport::TempDir dir;
+    CInputFile file;
+    ASSERT_TRUE(file.Open(dir.write("mixed.bin", "title\nabcdef")));
+    std::string line;
+    uint64_t length = 0;
+    ASSERT_TRUE(file.ReadLine(line, 10, length));
+    char block[4] = {};
+    ASSERT_EQ(file.Read(block, 3), 3u);
+    EXPECT_EQ(std::string(block, 3), "abc");
+    ASSERT_EQ(file.Read(block, 4), 3u);
+    EXPECT_EQ(std::string(block, 3), "def");
+    ASSERT_TRUE(file.Seek(2));
+    ASSERT_TRUE(file.ReadLine(line, 10, length));
+    EXPECT_EQ(line, "tle");
 }
 
 // ---- Files of 4 GiB and more: counts beyond 32 bits, and the batches where they put them

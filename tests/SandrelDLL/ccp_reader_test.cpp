@@ -149,6 +149,14 @@ TEST_P(CcpBadFiles, DoNotLoad)
     EXPECT_TRUE(model.StandardMessages.empty() && model.ExtendedMessages.empty());
 }
 
+// A root element of the given number of attributes.
+std::string WithAttributes(int attributes)
+{
+    std::string xml = "<Protocol";
+    for (int i = 0; i < attributes; ++i) xml += " a" + std::to_string(i) + "=\"1\"";
+    return xml + "/>";
+}
+
 std::string Nested(int levels)
 {
     std::string xml;
@@ -164,7 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFile{"nested_100000_levels", Nested(100000)},
                     BadFile{"nested_beyond_limit", Nested(kit::kMaxXmlNesting + 1)},
                     BadFile{"nested_behind_a_comment", testsupport::NestedBehindAComment()},
-                    BadFile{"nested_behind_an_unknown_tag", "<r><1 \"" + testsupport::Repeat("<a>", 100000)}),
+                    BadFile{"nested_behind_an_unknown_tag", "<r><1 \"" + testsupport::Repeat("<a>", 100000)},
+                    BadFile{"attributes_beyond_limit", WithAttributes(kit::kMaxXmlAttributes + 1)},
+                    BadFile{"attributes_40000", WithAttributes(40000)}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CcpFiles, NestingUpToTheLimitLoads)
@@ -173,6 +183,41 @@ TEST(CcpFiles, NestingUpToTheLimitLoads)
     CCCPODManger model;
     EXPECT_TRUE(model.Load(folder.write("deep.ccp", Nested(kit::kMaxXmlNesting))));
     EXPECT_FALSE(model.Load(folder.file("missing.ccp")));
+}
+
+TEST(CcpFiles, AttributesUpToTheLimitLoad)
+{
+    testsupport::TempDir folder;
+    CCCPODManger model;
+    EXPECT_TRUE(model.Load(folder.write("wide.ccp", WithAttributes(kit::kMaxXmlAttributes))));
+}
+
+// Signals naming one value type each get its texts; a value type missing from the list leaves
+// the signal without texts, whichever the list's size.
+TEST(CcpFiles, SignalsShareTheirValueType)
+{
+    std::string types = "<ValueTypeList>";
+    std::string signals;
+    for (int i = 0; i < 50; ++i) {
+        types += "<T Name=\"T" + std::to_string(i) + "\"><E Key=\"" + std::to_string(i) + "\" Desc=\"d\"/></T>";
+        signals += Signal("S" + std::to_string(i), "StatuValue=\"T" + std::to_string(i % 2 ? 1 : 99) + "\"");
+    }
+    testsupport::TempDir folder;
+    CCCPODManger model;
+    ASSERT_TRUE(model.Load(
+        folder.write("shared.ccp", CcpFile(types + "</ValueTypeList><MessageList><M Name=\"A\">" + IdList("5") +
+                                           "<SingleList>" + signals + "</SingleList></M></MessageList>"))));
+    const auto& read = model.StandardMessages.at(5).Signals;
+    ASSERT_EQ(read.size(), 50u);
+    for (size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(read[i].Name);
+        const CValueTable& table = read[i].ValueTable;
+        EXPECT_EQ(table.SignalName, i % 2 ? "T1" : "");
+        EXPECT_EQ(table.Values.size(), i % 2 ? 1u : 0u);
+        if (i % 2) {
+            EXPECT_EQ(table.Values.find(1)->second, "d");
+        }
+    }
 }
 
 struct ReaderCase {

@@ -1,4 +1,5 @@
 #include "DBCODManager.h"
+#include "NestedXml.h"
 #include "ProtocolDump.h"
 #include "QuorvelLog.h"
 #include "SharedTestData.h"
@@ -322,10 +323,8 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, DbcFailures,
     testing::Values(
         FailureCase{"message_without_transmitter", "BO_ 7 N: 8  ", "BO_ 7 N: 8  " + kFailed, kHeaderDump},
-        FailureCase{"identifier_overflows", "BO_ 4294967296 N: 8 E", "BO_ 4294967296 N: 8 E" + kFailed,
-                    kHeaderDump},
-        FailureCase{"data_length_overflows", "BO_ 7 N: 2147483648 E", "BO_ 7 N: 2147483648 E" + kFailed,
-                    kHeaderDump},
+        FailureCase{"identifier_overflows", "BO_ 4294967296 N: 8 E", "BO_ 4294967296 N: 8 E" + kFailed, kHeaderDump},
+        FailureCase{"data_length_overflows", "BO_ 7 N: 2147483648 E", "BO_ 7 N: 2147483648 E" + kFailed, kHeaderDump},
         FailureCase{"start_bit_overflows", " SG_ S : 99999999999|8@1+ (1,0) [0|0] \"\" X",
                     " SG_ S : 99999999999|8@1+ (1,0) [0|0] \"\" X" + kFailed, kHeaderDump},
         FailureCase{"multiplexer_mark_against_the_colon", " SG_ S m1: 0|8@1+ (1,0) [0|0] \"\" X",
@@ -346,7 +345,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "  signal name=G start=0 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"\"\n"
                     "  signal name=S start=8 len=8 order=intel factor=2 offset=3 min=0 max=0 unit=\"\"\n"},
         FailureCase{"value_not_a_number_keeps_earlier_pairs", "VAL_ 1 G 0 \"a\" x \"b\" ;",
-                    "VAL_ 1 G 0 \"a\" x \"b\" ;" + kFailed, kHeaderDump + "    value 0=\"a\"\n"}),
+                    "VAL_ 1 G 0 \"a\" x \"b\" ;" + kFailed, kHeaderDump + "    value 0=\"a\"\n"},
+        FailureCase{"value_texts_never_closed_keep_earlier_pairs", "VAL_ 1 G 0 \"a\" 1 \"b c 2 \"d 3 \"e ;",
+                    "VAL_ 1 G 0 \"a\" 1 \"b c 2 \"d 3 \"e ;" + kFailed, kHeaderDump + "    value 0=\"a\"\n"},
+        FailureCase{"last_value_text_never_closed", "VAL_ 1 G 0 \"a\" 1 \"b;", "VAL_ 1 G 0 \"a\" 1 \"b;" + kFailed,
+                    kHeaderDump + "    value 0=\"a\"\n"},
+        FailureCase{"value_text_a_lone_quote", "VAL_ 1 G 0 \" ;", "VAL_ 1 G 0 \" ;" + kFailed, kHeaderDump},
+        // A name of 400 characters of two bytes in the file and three in the log's UTF-8: the
+        // quote ends before the character that would straddle its limit.
+        FailureCase{"long_line_quoted_in_part", "BO_ 7 " + testsupport::Repeat("\xD6\xA1", 400) + ": 8  ",
+                    "BO_ 7 " + testsupport::Repeat("帧", static_cast<int>(CDBCODManager::kMaxQuotedLength - 6) / 3) +
+                        "..." + kFailed,
+                    kHeaderDump},
+        FailureCase{"long_token_quoted_in_part", " SG_ S : 8|8@1+ (1,3" + kHuge + kHuge + kHuge + ") [0|1] \"\" X",
+                    "GetSignalFactorAndOffset " +
+                        ("(1,3" + kHuge + kHuge + kHuge + ")").substr(0, CDBCODManager::kMaxQuotedLength) + "..." +
+                        kFailed,
+                    "message std key=0x00000001 name=M dlc=8 tx=E signals=2\n"
+                    "  signal name=G start=0 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"\"\n"
+                    "  signal name=S start=8 len=8 order=intel factor=1 offset=0 min=0 max=1 unit=\"\"\n"}),
     [](const auto& info) { return info.param.name; });
 
 // A signal line that fails is dropped whole: value lines for its name label the signal of that
@@ -541,15 +558,87 @@ TEST_F(DbcBadInput, BinaryFileLoads)
     EXPECT_EQ(model.StandardMessages.size(), 1u);
 }
 
-TEST_F(DbcBadInput, MegabyteLinesAreReadInPieces)
+// Lines beyond the longest the reader takes are not read in pieces: each is logged, quoted in
+// part, and reading goes on.
+TEST_F(DbcBadInput, OverlongLinesAreLoggedAndSkipped)
 {
     const std::string mega(1 << 20, 'x');
     const std::string digits(1 << 20, '7');
-    ASSERT_TRUE(LoadText("BO_ 1 " + mega + ": 8 E\n SG_ A : 0|8@1+ (1," + digits + ") [0|0] \"\" X\nVAL_ 1 A 0 " +
-                         mega + "\n SG_ B : 0|8@1+ (" + digits + "\n" + kHeader + "BO_ 2 N: 8 " + mega + "\n"));
-    EXPECT_EQ(model.StandardMessages.at(1).Signals.size(), 1u);
-    // The last line's first piece is a message whose transmitter is a piece of that line.
-    EXPECT_EQ(model.StandardMessages.at(2).Transmitter.size(), 199999u - 11u);
+    const std::vector<std::string> overlong = {"BO_ 1 " + mega + ": 8 E",
+                                               " SG_ A : 0|8@1+ (1," + digits + ") [0|0] \"\" X", "VAL_ 1 G 0 " + mega,
+                                               "BO_ 2 N: 8 " + mega};
+    std::string dbc = kHeader;
+    std::vector<std::string> logged;
+    for (const auto& line : overlong) {
+        dbc += line + "\n";
+        logged.push_back(line.substr(0, CDBCODManager::kMaxQuotedLength) + "..." + kFailed);
+    }
+    ASSERT_TRUE(LoadText(dbc + "VAL_ 1 G 1 \"read on\" ;\n"));
+    EXPECT_EQ(LoggedTexts(), logged);
+    EXPECT_EQ(protocol_dump::DumpModel(model), kHeaderDump + "    value 1=\"read on\"\n");
+}
+
+struct LengthCase {
+    const char* name;
+    size_t length;
+    bool read;
+};
+
+void PrintTo(const LengthCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DbcLineLength : public DbcReader, public testing::WithParamInterface<LengthCase> {};
+
+TEST_P(DbcLineLength, DecidesWhetherTheLineIsRead)
+{
+    const std::string start = "BO_ 2 N: 8 ";
+    const std::string line = start + std::string(GetParam().length - start.size(), 'E');
+    ASSERT_TRUE(LoadText(line + "\r\n"));
+    EXPECT_EQ(model.StandardMessages.count(2), GetParam().read ? 1u : 0u);
+    EXPECT_EQ(LogLines().size(), GetParam().read ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, DbcLineLength,
+                         testing::Values(LengthCase{"longest_read", CDBCODManager::kMaxLineLength, true},
+                                         LengthCase{"one_byte_more", CDBCODManager::kMaxLineLength + 1, false}),
+                         [](const auto& info) { return info.param.name; });
+
+// A value line of the size that once took seconds and hundreds of megabytes, every text opening
+// a quote it never closes.
+TEST_F(DbcBadInput, ValueLineOfUnclosedTextsIsLoggedAndReadingGoesOn)
+{
+    std::string line = "VAL_ 1 G";
+    for (int value = 0; line.size() < 40000; ++value) line += " " + std::to_string(value) + " \"x";
+    line += " ;";
+    ASSERT_TRUE(LoadText(kHeader + line + "\nBO_ 2 N: 8 E\nVAL_ 1 G 5 \"five\" ;\n"));
+    EXPECT_EQ(LoggedTexts(),
+              std::vector<std::string>{line.substr(0, CDBCODManager::kMaxQuotedLength) + "..." + kFailed});
+    EXPECT_EQ(protocol_dump::DumpModel(model),
+              kHeaderDump + "    value 5=\"five\"\n" + "message std key=0x00000002 name=N dlc=8 tx=E signals=0\n");
+}
+
+// Each load writes at most its bound of entries, then one entry with the number of the rest.
+TEST_F(DbcBadInput, LogStopsAtItsBoundWithOneSummaryALoad)
+{
+    const auto failingLines = [](size_t count) {
+        std::string dbc;
+        for (size_t i = 0; i < count; ++i) dbc += "BO_ " + std::to_string(i) + " N: 8  \n";
+        return dbc;
+    };
+    const size_t bound = CDBCODManager::kMaxLoggedFailures;
+    ASSERT_TRUE(LoadText(failingLines(bound + 250)));
+    auto texts = LoggedTexts();
+    ASSERT_EQ(texts.size(), bound + 1);
+    EXPECT_EQ(texts[bound - 1], "BO_ " + std::to_string(bound - 1) + " N: 8  " + kFailed);
+    EXPECT_EQ(texts[bound], "另有 250 处解析出错未记入日志");
+
+    // The next load has a bound of its own; one that reaches it exactly needs no summary.
+    ASSERT_TRUE(LoadText(failingLines(bound)));
+    texts = LoggedTexts();
+    ASSERT_EQ(texts.size(), 2 * bound + 1);
+    EXPECT_EQ(texts.back(), "BO_ " + std::to_string(bound - 1) + " N: 8  " + kFailed);
 }
 
 TEST_F(DbcBadInput, NonMatchingLongValueLineIsDecidedInLinearTime)

@@ -163,6 +163,22 @@ TEST_F(Model, ValueTableTextReplacesTheNumber)
     EXPECT_EQ(other[0].Description, "--");
 }
 
+// Copies of a value table's texts share them until one is changed: then it changes alone.
+TEST(ValueTexts, ACopyChangesAlone)
+{
+    CValueTexts texts{{1, "one"}};
+    CValueTexts copy = texts;
+    copy.emplace(2, "two");
+    copy.emplace(1, "again");
+    EXPECT_EQ(texts.size(), 1u);
+    ASSERT_EQ(copy.size(), 2u);
+    EXPECT_EQ(copy.find(1)->second, "one");
+    texts.clear();
+    EXPECT_TRUE(texts.empty());
+    EXPECT_EQ(texts.find(1), texts.end());
+    EXPECT_EQ(copy.find(2)->second, "two");
+}
+
 TEST_F(Model, FactorOffsetAndUnitWithoutTableEntry)
 {
     CMessageInfo message;

@@ -59,4 +59,31 @@ TEST(Codec, LongTextsConvert)
     EXPECT_EQ(kit::GbkToUtf8(gbk), utf8);
 }
 
+struct PrefixCase {
+    const char* name;
+    std::string utf8;
+    std::size_t maxBytes;
+    std::string prefix;
+};
+
+void PrintTo(const PrefixCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Utf8Prefix : public testing::TestWithParam<PrefixCase> {};
+
+TEST_P(Utf8Prefix, KeepsWholeCharactersOnly)
+{
+    EXPECT_EQ(kit::Utf8Prefix(GetParam().utf8, GetParam().maxBytes), GetParam().prefix);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Utf8Prefix,
+    testing::Values(PrefixCase{"shorter_whole", "帧ID", 10, "帧ID"}, PrefixCase{"exact_whole", "帧ID", 5, "帧ID"},
+                    PrefixCase{"ascii_cut", "abcdef", 4, "abcd"}, PrefixCase{"after_a_character", "帧帧", 3, "帧"},
+                    PrefixCase{"inside_a_character", "帧帧", 5, "帧"}, PrefixCase{"inside_the_first", "帧", 2, ""},
+                    PrefixCase{"nothing", "abc", 0, ""}),
+    [](const auto& info) { return info.param.name; });
+
 }  // namespace

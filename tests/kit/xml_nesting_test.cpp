@@ -73,4 +73,47 @@ INSTANTIATE_TEST_SUITE_P(
         NestingCase{"end_tags_hidden_in_attribute_references", HiddenEndTags("<b c=\"&#x\"", "x;\"/>"), 45002, 45002}),
     [](const auto& info) { return info.param.name; });
 
+struct AttributesCase {
+    const char* name;
+    std::string xml;
+    int most;
+};
+
+void PrintTo(const AttributesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class XmlAttributes : public testing::TestWithParam<AttributesCase> {};
+
+TEST_P(XmlAttributes, AreTheMostOfOneElement)
+{
+    EXPECT_EQ(kit::XmlMostAttributes(GetParam().xml, XmlReading::Utf8), GetParam().most);
+    EXPECT_EQ(kit::XmlMostAttributes(GetParam().xml, XmlReading::Legacy), GetParam().most);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, XmlAttributes,
+    testing::Values(AttributesCase{"none", "<r><a/></r>", 0},
+                    AttributesCase{"most_of_one_element", "<r a='1'><b x=\"1\" y='2' z=3/><c d='4'/></r>", 3},
+                    AttributesCase{"equals_in_quoted_values", "<r a='x=y' b=\"==\"/>", 2},
+                    AttributesCase{"in_a_comment", "<r><!-- <a b='1' c='2'/> --></r>", 0},
+                    AttributesCase{"in_the_declaration", "<?xml version='1.0' encoding='GB2312'?><r/>", 0}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(XmlFitsTheParser, UpToTheLimits)
+{
+    const auto element = [](int attributes) {
+        std::string xml = "<r";
+        for (int i = 0; i < attributes; ++i) xml += " a" + std::to_string(i) + "='1'";
+        return xml + "/>";
+    };
+    for (XmlReading reading : {XmlReading::Utf8, XmlReading::Legacy}) {
+        EXPECT_TRUE(kit::XmlFitsTheParser(element(kit::kMaxXmlAttributes), reading));
+        EXPECT_FALSE(kit::XmlFitsTheParser(element(kit::kMaxXmlAttributes + 1), reading));
+        EXPECT_TRUE(kit::XmlFitsTheParser(Repeat("<a>", kit::kMaxXmlNesting), reading));
+        EXPECT_FALSE(kit::XmlFitsTheParser(Repeat("<a>", kit::kMaxXmlNesting + 1), reading));
+    }
+}
+
 }  // namespace

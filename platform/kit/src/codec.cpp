@@ -98,4 +98,12 @@ std::size_t GbkLength(std::string_view utf8)
     return Utf8ToGbk(utf8).size();
 }
 
+std::string_view Utf8Prefix(std::string_view utf8, std::size_t maxBytes)
+{
+    if (utf8.size() <= maxBytes) return utf8;
+    std::size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
+    return utf8.substr(0, end);
+}
+
 }  // namespace kit

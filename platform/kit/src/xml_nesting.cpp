@@ -42,9 +42,14 @@ public:
         : m_xml(xml.substr(0, xml.find('\0'))),
           m_utf8(reading == XmlReading::Utf8)
     {
+        Read();
     }
 
-    int Deepest()
+    int Deepest() const { return m_deepest; }
+    int MostAttributes() const { return m_mostAttributes; }
+
+private:
+    void Read()
     {
         while (!m_stopped) {
             if (m_depth == 0) {
@@ -61,10 +66,8 @@ public:
                 ReadText();
             }
         }
-        return m_deepest;
     }
 
-private:
     bool AtEnd() const { return m_at >= m_xml.size(); }
     char Here() const { return m_xml[m_at]; }
 
@@ -122,12 +125,15 @@ private:
         }
     }
 
-    // Outside quoted values a start tag ends at '>', or at "/>" without content.
+    // Outside quoted values a start tag ends at '>', or at "/>" without content. Every attribute
+    // the parser reads takes an '=' outside quotes.
     void ReadStartTag()
     {
         m_deepest = std::max(m_deepest, m_depth + 1);
+        int attributes = 0;
         for (++m_at; !AtEnd() && !m_stopped;) {
             const char c = Here();
+            if (c == '=') m_mostAttributes = std::max(m_mostAttributes, ++attributes);
             if (c == '"' || c == '\'') {
                 SkipQuoted(c);
             } else if (c == '>') {
@@ -237,6 +243,7 @@ private:
     std::size_t m_at = 0;
     int m_depth = 0;
     int m_deepest = 0;
+    int m_mostAttributes = 0;
     bool m_stopped = false;  // the parser gives up here
 };
 
@@ -245,6 +252,17 @@ private:
 int XmlNestingDepth(std::string_view xml, XmlReading reading)
 {
     return NestingReader(xml, reading).Deepest();
+}
+
+int XmlMostAttributes(std::string_view xml, XmlReading reading)
+{
+    return NestingReader(xml, reading).MostAttributes();
+}
+
+bool XmlFitsTheParser(std::string_view xml, XmlReading reading)
+{
+    const NestingReader reader(xml, reading);
+    return reader.Deepest() <= kMaxXmlNesting && reader.MostAttributes() <= kMaxXmlAttributes;
 }
 
 }  // namespace kit

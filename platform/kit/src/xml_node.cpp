@@ -155,7 +155,7 @@ BOOL CXTPPropExchangeXMLNode::LoadFromString(std::string_view xml)
     m_document.reset();
     m_element = nullptr;
     const std::string text = ToUtf8(xml);
-    if (XmlNestingDepth(text, XmlReading::Utf8) > kMaxXmlNesting) return FALSE;
+    if (!XmlFitsTheParser(text, XmlReading::Utf8)) return FALSE;
     auto document = std::make_shared<TiXmlDocument>();
     document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document->Error() || !document->RootElement()) return FALSE;

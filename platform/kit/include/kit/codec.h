@@ -16,4 +16,7 @@ std::string Utf8ToGbk(std::string_view utf8);
 // Number of bytes the UTF-8 text takes in GBK, for fixed-width columns and length limits.
 std::size_t GbkLength(std::string_view utf8);
 
+// The longest prefix of the UTF-8 text of at most maxBytes bytes that does not split a character.
+std::string_view Utf8Prefix(std::string_view utf8, std::size_t maxBytes);
+
 }  // namespace kit

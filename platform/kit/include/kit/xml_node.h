@@ -30,7 +30,8 @@ public:
 
     // Loads the document. The encoding declared in the XML header is honoured (GB2312, GBK and
     // GB18030 are converted to UTF-8; UTF-8 when undeclared); FALSE when the file is missing or
-    // the document is not well-formed or nested deeper than kMaxXmlNesting (kit/xml_nesting.h).
+    // the document is not well-formed or goes beyond what the parser is given
+    // (XmlFitsTheParser, kit/xml_nesting.h).
     BOOL LoadFromFile(const std::string& path);
     BOOL LoadFromString(std::string_view xml);
 
