@@ -39,6 +39,10 @@ function(korvane_place_in_app_dir target)
     INSTALL_RPATH "${rpath}")
 endfunction()
 
+# A test program's own sources are optimised for debugging: they compile in two thirds of the
+# time, and the code under test keeps the build's optimisation in its libraries.
+set(KORVANE_TEST_OPTIMIZATION -Og)
+
 # Precompiled headers. Most of a source's compile time goes into the headers of Qt, the standard
 # library and GoogleTest; clang reads a precompiled header lazily, so one large set serves every
 # source, while GCC loads one whole and saves little, so only clang builds (the sanitizer builds)
@@ -73,6 +77,7 @@ function(korvane_add_precompiled_header type)
     # QtTest's headers only: its target defines the folder of each test program differently.
     add_executable(${target} EXCLUDE_FROM_ALL ${source})
     target_link_libraries(${target} PRIVATE GTest::gmock GTest::gtest_main Qt6::Widgets)
+    target_compile_options(${target} PRIVATE ${KORVANE_TEST_OPTIMIZATION})
     target_include_directories(${target} SYSTEM PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
     list(APPEND headers <gtest/gtest.h> <gmock/gmock.h> <QTest>)
   else()
@@ -145,6 +150,7 @@ function(korvane_add_test name)
     KORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KORVANE_TESTDATA_DIR="${testdata}")
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${KORVANE_APP_DIR}")
+  target_compile_options(${name} PRIVATE ${KORVANE_TEST_OPTIMIZATION})
   korvane_precompile_headers(${name} test)
   set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
   if(ARG_LABELS)
