@@ -87,6 +87,8 @@ function(korvane_add_precompiled_header type)
   if(type STREQUAL "kit")
     set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET default)
   endif()
+  # Qt's headers reach sources that link no Qt library: they must not ask for Qt's version tag.
+  target_compile_definitions(${target} PRIVATE QT_NO_VERSION_TAGGING)
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
