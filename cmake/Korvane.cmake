@@ -39,6 +39,105 @@ function(korvane_place_in_app_dir target)
     INSTALL_RPATH "${rpath}")
 endfunction()
 
+# A test program's own sources are optimised for debugging: they compile in two thirds of the
+# time, and the code under test keeps the build's optimisation in its libraries.
+set(KORVANE_TEST_OPTIMIZATION -Og)
+
+# Precompiled headers. Most of a source's compile time goes into the headers of Qt, the standard
+# library and GoogleTest; clang reads a precompiled header lazily, so one large set serves every
+# source, while GCC loads one whole and saves little, so only clang builds (the sanitizer builds)
+# use them. A precompiled header serves only sources compiled with the same options: one serves
+# the libraries (position-independent, symbols hidden), one the kit's shared library (symbols
+# visible), one the test programs (position-independent executables).
+set(korvane_precompile_default OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(korvane_precompile_default ON)
+endif()
+option(KORVANE_PRECOMPILE_HEADERS "Compile with precompiled headers" ${korvane_precompile_default})
+set(KORVANE_PRECOMPILED_HEADERS
+  <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstdio> <cstdlib> <cstring>
+  <filesystem> <functional> <map> <memory> <mutex> <optional> <string> <string_view> <thread>
+  <vector>
+  <QApplication> <QComboBox> <QFileDialog> <QHeaderView> <QLabel> <QLineEdit> <QMainWindow>
+  <QMessageBox> <QPointer> <QPushButton> <QTimer> <QToolButton> <QTreeView> <QWidget>)
+if(KORVANE_PRECOMPILE_HEADERS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # Without its timestamps, a precompiled header that ccache restores matches the headers of a
+  # fresh checkout.
+  add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+endif()
+
+# Makes the target that compiles the precompiled header of TYPE (library, kit or test), which
+# korvane_precompile_headers gives the targets of that type.
+function(korvane_add_precompiled_header type)
+  set(target korvane_${type}_precompiled_header)
+  set(source ${CMAKE_BINARY_DIR}/${target}.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header's own source; it compiles nothing.\n")
+  set(headers ${KORVANE_PRECOMPILED_HEADERS})
+  if(type STREQUAL "test")
+    # QtTest's headers only: its target defines the folder of each test program differently.
+    add_executable(${target} EXCLUDE_FROM_ALL ${source})
+    target_link_libraries(${target} PRIVATE GTest::gmock GTest::gtest_main Qt6::Widgets)
+    target_compile_options(${target} PRIVATE ${KORVANE_TEST_OPTIMIZATION})
+    target_include_directories(${target} SYSTEM PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h> <QTest>)
+  else()
+    add_library(${target} OBJECT EXCLUDE_FROM_ALL ${source})
+    target_link_libraries(${target} PRIVATE Qt6::Widgets)
+  endif()
+  if(type STREQUAL "kit")
+    set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET default)
+  endif()
+  # Qt's headers reach sources that link no Qt library: they must not ask for Qt's version tag.
+  target_compile_definitions(${target} PRIVATE QT_NO_VERSION_TAGGING)
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+if(KORVANE_PRECOMPILE_HEADERS)
+  foreach(type library kit test)
+    korvane_add_precompiled_header(${type})
+  endforeach()
+endif()
+
+# korvane_precompile_headers(TARGET TYPE)
+# Compiles TARGET with the precompiled header of TYPE (library, kit or test), when they are on.
+function(korvane_precompile_headers target type)
+  if(NOT KORVANE_PRECOMPILE_HEADERS)
+    return()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM korvane_${type}_precompiled_header)
+  if(type STREQUAL "test")
+    # Qt's targets compile position-independent code; a test program that links none of them
+    # does the same, to match the header.
+    target_compile_options(${target} PRIVATE -fPIC)
+  endif()
+endfunction()
+
+# korvane_precompile_library_headers(DIR)
+# Gives every library with C++ sources in DIR and its subfolders the precompiled header of the
+# libraries (of the kit, for the one whose symbols are visible), so that a new module needs no line
+# of its own for it.
+function(korvane_precompile_library_headers dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    if(NOT type MATCHES "^(STATIC|SHARED|MODULE)_LIBRARY$" OR NOT sources)
+      continue()
+    endif()
+    get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+    if(visibility STREQUAL "default")
+      korvane_precompile_headers(${target} kit)
+    else()
+      korvane_precompile_headers(${target} library)
+    endif()
+  endforeach()
+  get_property(subdirectories DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    korvane_precompile_library_headers(${subdirectory})
+  endforeach()
+endfunction()
+
 # korvane_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...])
 # A GoogleTest program whose cases each become a ctest test. Widget tests run on the
 # offscreen platform. Label threaded tests "threaded" so CI runs them under ThreadSanitizer:
@@ -53,6 +152,8 @@ function(korvane_add_test name)
     KORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KORVANE_TESTDATA_DIR="${testdata}")
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${KORVANE_APP_DIR}")
+  target_compile_options(${name} PRIVATE ${KORVANE_TEST_OPTIMIZATION})
+  korvane_precompile_headers(${name} test)
   set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")

@@ -7,5 +7,7 @@ build=${BUILD_DIR:-$root/build}
 bash "$root/scripts/setup.sh"
 # Objects compiled in one checkout serve every other checkout of the tree.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# Precompiled headers are cached too: ccache hashes the header itself instead of these details.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
 cmake --build "$build" ${BUILD_TARGET:+--target "$BUILD_TARGET"}
