@@ -80,7 +80,7 @@ TEST_F(FileSendTest, ALoneSenderFillsItsQueueAndTheSendEndsAsFailed)
     StartChannel(kReceiver);
     constexpr std::ptrdiff_t kTransmitQueue = 1000;  // frames, as ferrolink.ini tells
     const std::vector<CanFrame> waited(frames.begin(), frames.begin() + kTransmitQueue);
-    ExpectSameOnTheWire(Receive(waited.size(), BusTime(waited) + std::chrono::seconds(30)), waited);
+    ExpectSameOnTheWire(Receive(waited.size(), BusTime(waited) + testsupport::kWaitLimit), waited);
     EXPECT_TRUE(Received().empty());
 }
 

@@ -57,7 +57,7 @@ protected:
     {
         std::vector<CanFrame> frames;
         std::vector<CanFrame> batch(1000);
-        for (const testsupport::Deadline deadline(std::chrono::seconds(30));
+        for (const testsupport::Deadline deadline(testsupport::kWaitLimit);
              frames.size() < count && !deadline.Passed();) {
             const int32_t n = bus->Receive(kDevType, 2, 0, batch.data(), 1000, 100);
             frames.insert(frames.end(), batch.begin(), batch.begin() + std::max(n, 0));
@@ -76,7 +76,7 @@ protected:
                 }
                 return false;
             },
-            std::chrono::seconds(30));
+            testsupport::kWaitLimit);
     }
 
     void TearDown() override
