@@ -283,15 +283,12 @@ TEST_F(DesktopTest, ToolWindowsOpenOverTheMainWindowBelowTheChannelsToolbarsAndC
             [](QWidget* modal) { return qobject_cast<QFileDialog*>(modal) != nullptr; });
         frame->OnCommand(command);
         QWidget* window = nullptr;
-        ASSERT_TRUE(testsupport::PumpUntil(
-            [&] {
-                for (QWidget* shown : ShownWindows())
-                    if (!before.contains(shown) && !qobject_cast<QFileDialog*>(shown)) window = shown;
-                const bool framed = window && window->frameGeometry().top() < window->geometry().top();
-                return framed && !QApplication::activeModalWidget();
-            },
-            30000))
-            << command;
+        ASSERT_TRUE(testsupport::PumpUntil([&] {
+            for (QWidget* shown : ShownWindows())
+                if (!before.contains(shown) && !qobject_cast<QFileDialog*>(shown)) window = shown;
+            const bool framed = window && window->frameGeometry().top() < window->geometry().top();
+            return framed && !QApplication::activeModalWidget();
+        })) << command;
         const QRect placed = window->frameGeometry();
         EXPECT_GE(placed.top(), toolbarsBottom) << command;
         EXPECT_GE(placed.left(), mainWindow.left()) << command;

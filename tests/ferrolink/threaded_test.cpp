@@ -126,13 +126,11 @@ protected:
     std::vector<CanErrorInfo> ReadErrorsUntil(uint32_t index, uint32_t can, uint32_t code)
     {
         std::vector<CanErrorInfo> records;
-        testsupport::WaitFor(
-            [&] {
-                const std::vector<CanErrorInfo> more = ReadErrors(index, can);
-                records.insert(records.end(), more.begin(), more.end());
-                return std::ranges::find(more, code, &CanErrorInfo::code) != more.end();
-            },
-            kReceiveLimit);
+        testsupport::WaitFor([&] {
+            const std::vector<CanErrorInfo> more = ReadErrors(index, can);
+            records.insert(records.end(), more.begin(), more.end());
+            return std::ranges::find(more, code, &CanErrorInfo::code) != more.end();
+        });
         return records;
     }
 };
