@@ -16,6 +16,7 @@
 #include <deque>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -112,6 +113,8 @@ void RemoveEntry(HWND hWnd)
 // Same-thread SendMessage calls in progress: a window destroyed inside one of them may be
 // destroyed from inside its own widget's event handler, so its widget is deleted later.
 thread_local int t_directSends = 0;
+// The widgets of windows destroyed while t_directSends was above 0; they go once it is 0 again.
+thread_local std::vector<QPointer<QWidget>> t_disposedWidgets;
 
 WPARAM SizeType(const QWidget* widget)
 {
@@ -119,18 +122,33 @@ WPARAM SizeType(const QWidget* widget)
     return widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
 }
 
-// Deletes the widget now, or once control is back in the event loop when a handler of the
-// widget may still be running; a widget waiting for deletion is hidden and sends no signals.
+// Deletes the widget now, or, when a handler of the widget may still be running, once that
+// handler has returned to the event loop: not before the outermost SendMessage in progress has
+// returned, since the handler may wait in a nested loop (a box it shows) under the call that
+// destroyed the window, and a deletion posted from there would run in that nested loop. A widget
+// waiting for deletion is hidden and sends no signals; the boxes and dialogs it owns go at once,
+// so that the code waiting on them goes on.
 void DisposeWidget(QWidget* widget)
 {
     if (t_directSends == 0 || !QCoreApplication::instance()) {
         delete widget;
         return;
     }
+    QList<QPointer<QWidget>> modals;
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        if (child->isWindow() && child->isModal()) modals.append(child);
+    for (const QPointer<QWidget>& modal : modals) delete modal.data();
     widget->hide();
     for (QObject* child : widget->findChildren<QObject*>()) child->blockSignals(true);
     widget->blockSignals(true);
-    widget->deleteLater();
+    t_disposedWidgets.emplace_back(widget);
+}
+
+// Called when the outermost same-thread SendMessage has returned.
+void DeleteDisposedWidgets()
+{
+    for (const QPointer<QWidget>& widget : std::exchange(t_disposedWidgets, {}))
+        if (widget) widget->deleteLater();
 }
 
 }  // namespace
@@ -533,7 +551,7 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (!entry->alive) return 0;
         ++kit::t_directSends;
         const LRESULT result = entry->window->WindowProc(message, wParam, lParam);
-        --kit::t_directSends;
+        if (--kit::t_directSends == 0) kit::DeleteDisposedWidgets();
         return result;
     }
     auto call = std::make_shared<kit::SentCall>();

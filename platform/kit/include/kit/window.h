@@ -208,4 +208,19 @@ private:
     std::shared_ptr<WindowEntry> m_entry;
 };
 
+// Tells code of a window whether its window went during a call that may destroy it: a modal
+// loop (a message box or file dialog, or a call that shows one), in which the window's channel may
+// close, its tool unload or the program end, or a message to a window that may close it. A box
+// goes with its owner and answers IDCANCEL, and a window that deletes itself is deleted by then,
+// so code that finds its window gone returns without touching the window or its members. Made
+// before the call, on the window's thread.
+class WindowWatch {
+public:
+    explicit WindowWatch(const CWnd& window) : m_hWnd(window.GetSafeHwnd()) {}
+    bool Gone() const { return !::IsWindow(m_hWnd); }
+
+private:
+    HWND m_hWnd;
+};
+
 }  // namespace kit
