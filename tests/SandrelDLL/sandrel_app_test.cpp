@@ -285,6 +285,7 @@ TEST_P(ExportFailure, AFullDiskKeepsTheFileOfThePartsNameAndTheMessageSaysSo)
     const ExportFailureCase& c = GetParam();
     Make(c.selection);
     app->OpenWindow(hostA.GetSafeHwnd());
+    testsupport::Pump();  // the remembered protocol loads once the window is up
     CSandrelDlg* window = app->FindWindow(hostA.GetSafeHwnd());
     ASSERT_NE(window, nullptr);
     CFrameData record(MakeFrame(0x123, {1, 2, 3}));
@@ -405,6 +406,7 @@ TEST_F(SandrelApp, AFileWithoutMessagesIsReportedInTheLanguageInForce)
 {
     Make("1");
     app->OpenWindow(hostA.GetSafeHwnd());
+    testsupport::Pump();  // the remembered protocol loads once the window is up
     CSandrelDlg* window = app->FindWindow(hostA.GetSafeHwnd());
     const std::string path = program->folder.write("notes.dbc", "No protocol in here.\n");
     testsupport::ModalAnswers answers;
