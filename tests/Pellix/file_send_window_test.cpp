@@ -444,16 +444,7 @@ TEST_F(FileSendWindow, OpeningNeedsALiveHostWithoutAWindow)
 // A box or file dialog of the window, brought up by what the user does.
 enum class Box { Browse, TooManyFramesTyped, FileNotOpened, SendDone };
 
-struct BoxCase {
-    const char* name;
-    Box box;
-    const char* text;  // the box's text; nullptr for the file dialog
-};
-
-void PrintTo(const BoxCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+using BoxCase = testsupport::ToolBoxCase<Box>;
 
 using BoxGoneCase = std::tuple<BoxCase, testsupport::ToolWindowGoes>;
 
@@ -481,7 +472,7 @@ TEST_P(BoxWhoseWindowGoes, LeavesTheWindowAlone)
     BringUp(box.box);
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !seen.text.empty(); }));
     EXPECT_FALSE(::IsWindow(handle));
-    EXPECT_EQ(seen.text, box.text ? box.text : "files");
+    EXPECT_EQ(seen.text, testsupport::SeenText(box));
     EXPECT_FALSE(seen.windowStayed);
     testsupport::Pump();
     EXPECT_EQ(Count(WM_SENDFILE_CLOSED), 1);
@@ -495,8 +486,6 @@ INSTANTIATE_TEST_SUITE_P(
                                      BoxCase{"file_not_opened", Box::FileNotOpened, "打开文件失败"},
                                      BoxCase{"send_done", Box::SendDone, "发送完成"}),
                      testing::ValuesIn(testsupport::kEveryWayAToolWindowGoes)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + testsupport::Name(std::get<1>(info.param));
-    });
+    [](const auto& info) { return testsupport::ToolBoxTestName(info); });
 
 }  // namespace

@@ -322,16 +322,7 @@ enum class AnalyserBox {
     OpenQuestion
 };
 
-struct AnalyserBoxCase {
-    const char* name;
-    AnalyserBox box;
-    const char* text;  // the box's text; nullptr for the file dialog
-};
-
-void PrintTo(const AnalyserBoxCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+using AnalyserBoxCase = testsupport::ToolBoxCase<AnalyserBox>;
 
 class AnalyserBoxWhoseWindowGoes
     : public SandrelApp,
@@ -381,7 +372,7 @@ TEST_P(AnalyserBoxWhoseWindowGoes, LeavesTheWindowAlone)
     answers.OnNextModal(testsupport::MakeWindowOfBoxGo(*app, hostA.GetSafeHwnd(), how, seen));
     BringUp(box.box);
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !seen.text.empty(); }));
-    EXPECT_EQ(seen.text, box.text ? box.text : "files");
+    EXPECT_EQ(seen.text, testsupport::SeenText(box));
     EXPECT_FALSE(seen.windowStayed);
     EXPECT_EQ(app->FindWindow(hostA.GetSafeHwnd()), nullptr);
     EXPECT_EQ(hostA.closedMessages, how == testsupport::ToolWindowGoes::ClosedAtQuit ? 1 : 0);
@@ -398,9 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
                         AnalyserBoxCase{"no_data_to_export", AnalyserBox::NoDataToExport, "数据为空"},
                         AnalyserBoxCase{"open_question", AnalyserBox::OpenQuestion, "打开导出的文件？"}),
         testing::ValuesIn(testsupport::kEveryWayAToolWindowGoes)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + testsupport::Name(std::get<1>(info.param));
-    });
+    [](const auto& info) { return testsupport::ToolBoxTestName(info); });
 
 TEST_F(SandrelApp, AFileWithoutMessagesIsReportedInTheLanguageInForce)
 {

@@ -471,16 +471,7 @@ TEST_F(ErrorWindowExport, ACancelledFileDialogExportsNothing)
 // The export's file dialog and boxes, each brought up by the answers before it.
 enum class ExportBox { FileDialog, PartNotOpened, OpenQuestion };
 
-struct ExportBoxCase {
-    const char* name;
-    ExportBox box;
-    const char* text;  // the box's text; nullptr for the file dialog
-};
-
-void PrintTo(const ExportBoxCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+using ExportBoxCase = testsupport::ToolBoxCase<ExportBox>;
 
 class ExportBoxWhoseWindowGoes
     : public ErrorWindowExport,
@@ -502,7 +493,7 @@ TEST_P(ExportBoxWhoseWindowGoes, LeavesTheWindowAlone)
     Click(window, IDC_EXPORT);
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !seen.text.empty(); }));
     EXPECT_FALSE(::IsWindow(handle));
-    EXPECT_EQ(seen.text, box.text ? box.text : "files");
+    EXPECT_EQ(seen.text, testsupport::SeenText(box));
     EXPECT_FALSE(seen.windowStayed);
     EXPECT_EQ(host.closedMessages, 1);
     EXPECT_TRUE(opened.empty());
@@ -516,9 +507,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      ExportBoxCase{"open_question", ExportBox::OpenQuestion,
                                                    "导出报表成功，打开文件？"}),
                      testing::ValuesIn(testsupport::kEveryWayAToolWindowGoes)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + testsupport::Name(std::get<1>(info.param));
-    });
+    [](const auto& info) { return testsupport::ToolBoxTestName(info); });
 
 // Two nodes at 1 Mbit/s acknowledge each other's frames; a node at 500 kbit/s sees a bus error
 // in every one of them for as long as they send.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 namespace testsupport {
 
@@ -33,6 +34,34 @@ inline void PrintTo(ToolWindowGoes how, std::ostream* out)
 
 inline constexpr ToolWindowGoes kEveryWayAToolWindowGoes[] = {ToolWindowGoes::ClosedByHost,
                                                               ToolWindowGoes::ClosedAtQuit, ToolWindowGoes::Unloaded};
+
+// A box or file dialog of a tool window as a test's case: Box names what brings it up.
+template <class Box>
+struct ToolBoxCase {
+    const char* name;
+    Box box;
+    const char* text;  // the box's text; nullptr for a file dialog
+};
+
+template <class Box>
+void PrintTo(const ToolBoxCase<Box>& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// What BoxSeen's text is for the case's box.
+template <class Box>
+std::string SeenText(const ToolBoxCase<Box>& c)
+{
+    return c.text ? c.text : "files";
+}
+
+// The name of a test of a box (a ToolBoxCase) whose window goes some way (a ToolWindowGoes).
+template <class ParamInfo>
+std::string ToolBoxTestName(const ParamInfo& info)
+{
+    return std::string(std::get<0>(info.param).name) + "_" + Name(std::get<1>(info.param));
+}
 
 // Makes host's window of app, a tool's application object, go as how says.
 template <class App>

@@ -25,8 +25,9 @@
 // refused (PostMessage is FALSE) and stays the poster's to free.
 //
 // Destroying a window from inside one of its own notifications (a button's click, the close box,
-// a key) is safe: the handle goes at once, the widget is hidden and deleted once control is back
-// in the event loop.
+// a key), or while such a notification waits on a box it showed, is safe: the handle goes at
+// once, the boxes and dialogs the window owns go with it, and the widget is hidden and deleted
+// once the notification has returned to the event loop.
 //
 // Commands: menu items, toolbar buttons and button clicks arrive as WM_COMMAND with the
 // command id in the low word of wParam and notification code 0 (BN_CLICKED), and reach
