@@ -48,6 +48,7 @@ struct QueuedMessage {
 struct WindowEntry {
     std::mutex lock;
     std::deque<QueuedMessage> queue;
+    bool wakePosted = false;  // a wake event for the mailbox is on its way
     std::map<UINT, CWnd::MessageDiscard> discards;
     std::atomic<bool> alive = true;  // cleared under lock, once
     WindowMailbox* mailbox;         // valid while alive
@@ -151,6 +152,9 @@ void DeleteDisposedWidgets()
         if (widget) widget->deleteLater();
 }
 
+// Sends the entry's mailbox a wake event unless one is on its way. Under the entry's lock.
+void PostWake(WindowEntry& entry);
+
 }  // namespace
 
 // Lives on the window's thread: takes the queued messages, the timers and the widget's size
@@ -192,10 +196,13 @@ public:
 protected:
     bool event(QEvent* e) override
     {
-        // Enqueue creates the wake event under the entry's lock; taking it here makes that
-        // hand-over visible to race checkers, which cannot see Qt's own queue lock.
-        { std::lock_guard guard(m_entry->lock); }
         if (e->type() != kWakeEvent) return QObject::event(e);
+        {
+            // Taken under the lock under which the wake event was posted, which also makes that
+            // hand-over visible to race checkers, which cannot see Qt's own queue lock.
+            std::lock_guard guard(m_entry->lock);
+            m_entry->wakePosted = false;
+        }
         Deliver();
         return true;
     }
@@ -226,7 +233,7 @@ protected:
 
 private:
     // One message at a time, so that a nested event loop (a modal dialog opened by a handler)
-    // goes on with the queue in order.
+    // goes on with the queue in order: a wake event is on its way while messages wait.
     void Deliver()
     {
         for (;;) {
@@ -236,6 +243,7 @@ private:
                 if (!m_entry->alive || m_entry->queue.empty()) return;
                 m = std::move(m_entry->queue.front());
                 m_entry->queue.pop_front();
+                if (!m_entry->queue.empty()) PostWake(*m_entry);
             }
             LRESULT result = 0;
             Dispatch([&] { result = m_entry->window->WindowProc(m.message, m.wParam, m.lParam); });
@@ -262,6 +270,13 @@ private:
 
 namespace {
 
+void PostWake(WindowEntry& entry)
+{
+    if (entry.wakePosted) return;
+    entry.wakePosted = true;
+    QCoreApplication::postEvent(entry.mailbox, new QEvent(kWakeEvent));
+}
+
 // Queues the message on the window's thread; false when the window is gone.
 bool Enqueue(HWND hWnd, QueuedMessage message)
 {
@@ -269,9 +284,8 @@ bool Enqueue(HWND hWnd, QueuedMessage message)
     if (!entry) return false;
     std::lock_guard guard(entry->lock);
     if (!entry->alive) return false;
-    const bool wake = entry->queue.empty();
     entry->queue.push_back(std::move(message));
-    if (wake) QCoreApplication::postEvent(entry->mailbox, new QEvent(kWakeEvent));
+    PostWake(*entry);
     return true;
 }
 
