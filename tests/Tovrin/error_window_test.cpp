@@ -500,14 +500,14 @@ TEST_P(ExportBoxWhoseWindowGoes, LeavesTheWindowAlone)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, ExportBoxWhoseWindowGoes,
-    testing::Combine(testing::Values(ExportBoxCase{"file_dialog", ExportBox::FileDialog, nullptr},
-                                     ExportBoxCase{"part_not_opened", ExportBox::PartNotOpened, "文件已被打开"},
-                                     ExportBoxCase{"open_question", ExportBox::OpenQuestion,
-                                                   "导出报表成功，打开文件？"}),
-                     testing::ValuesIn(testsupport::kEveryWayAToolWindowGoes)),
-    [](const auto& info) { return testsupport::ToolBoxTestName(info); });
+INSTANTIATE_TEST_SUITE_P(Boxes, ExportBoxWhoseWindowGoes,
+                         testing::Combine(testing::Values(ExportBoxCase{"file_dialog", ExportBox::FileDialog, nullptr},
+                                                          ExportBoxCase{"part_not_opened", ExportBox::PartNotOpened,
+                                                                        "文件已被打开"},
+                                                          ExportBoxCase{"open_question", ExportBox::OpenQuestion,
+                                                                        "导出报表成功，打开文件？"}),
+                                          testing::ValuesIn(testsupport::kEveryWayAToolWindowGoes)),
+                         [](const auto& info) { return testsupport::ToolBoxTestName(info); });
 
 // Two nodes at 1 Mbit/s acknowledge each other's frames; a node at 500 kbit/s sees a bus error
 // in every one of them for as long as they send.
