@@ -271,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(Ends, ToolsAtExitTest,
                                          ToolsAtExitCase{"four_tools_of_one_channel_close_box", "AEFO", "close"},
                                          ToolsAtExitCase{"four_tools_of_one_channel_sigterm", "AEFO", "SIGTERM"},
                                          ToolsAtExitCase{"four_tools_of_one_channel_sigint", "AEFO", "SIGINT"},
-                                         ToolsAtExitCase{"tools_of_two_channels_close_box", "AO/EF", "close"}),
+                                         ToolsAtExitCase{"tools_of_two_channels_close_box", "AO/EF", "close"},
+                                         ToolsAtExitCase{"tools_of_two_channels_sigterm", "AO/EF", "SIGTERM"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StartUpAndExit, ALastDeviceTypeThatNoDeviceHasOpensNothing)
