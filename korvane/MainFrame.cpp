@@ -602,7 +602,8 @@ void CMainFrame::OnClose()
     if (const Qt::ToolBarArea area = GetMainWindow()->toolBarArea(m_toolBar.GetToolBar()); area != Qt::NoToolBarArea)
         m_commandBars.mainToolBarArea = area;
     if (const std::string profile = AppProfilePath(); !m_commandBars.Save(profile)) ReportFailedSave(profile);
-    while (!m_global.m_documents.empty()) m_global.m_documents.front()->OnCloseDocument();
+    // Each channel window closes as its own close closes it: its tools first, through the host.
+    while (!m_global.m_documents.empty()) m_global.m_documents.front()->GetFrame()->OnClose();
     DestroyWindow();
     QCoreApplication::quit();
 }

@@ -92,8 +92,8 @@ public:
     BOOL OnCommand(UINT id) override;
     void OnUpdateCommand(kit::CCmdUI* cmdUI) override;
     void OnTimer(UINT_PTR id) override;
-    // Saves the command-bar state, closes every channel document without a close request to its
-    // frame, and ends the program.
+    // Saves the command-bar state, closes every channel window as its own close does (its open
+    // tools through the host first), and ends the program.
     void OnClose() override;
 
     const korvane::CCommandBar& GetToolBar() const { return m_toolBar; }

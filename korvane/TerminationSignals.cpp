@@ -39,7 +39,8 @@ void DrainSignalPipe()
 }
 
 // A modal dialog runs its own event loop inside the code that opened it, so the frame closes only
-// once every modal dialog has ended and that code has gone on.
+// once every modal dialog has ended and that code has gone on. A frame that has gone already is
+// ending the program; a signal then ends the event loop.
 void CloseProgram(HWND mainFrame)
 {
     if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -47,7 +48,7 @@ void CloseProgram(HWND mainFrame)
         QTimer::singleShot(kModalRetryMs, [mainFrame] { CloseProgram(mainFrame); });
         return;
     }
-    ::PostMessage(mainFrame, WM_CLOSE);
+    if (!::PostMessage(mainFrame, WM_CLOSE)) QCoreApplication::exit(0);
 }
 
 }  // namespace
@@ -66,7 +67,8 @@ void CatchTerminationSignals()
 void CloseOnTerminationSignal(kit::CWnd& mainFrame)
 {
     if (g_signalPipe[0] < 0) return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, mainFrame.GetWidget());
+    // The application's, not the frame's: a signal must still be heard once the frame has gone.
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     const HWND frame = mainFrame.GetSafeHwnd();
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [frame] {
         DrainSignalPipe();

@@ -13,7 +13,8 @@ namespace korvane {
 void CatchTerminationSignals();
 
 // A caught signal, now or later, closes the open modal dialogs (as their close boxes do) and
-// then sends the main frame its close request. UI thread; frame outlives the event loop.
+// then sends the main frame its close request; once the frame's window has gone, it ends the
+// event loop. UI thread; the frame object outlives the event loop.
 void CloseOnTerminationSignal(kit::CWnd& mainFrame);
 
 }  // namespace korvane

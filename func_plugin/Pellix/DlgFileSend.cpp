@@ -145,9 +145,9 @@ void CDlgFileSend::OnChangeFrameCount()
 
 bool CDlgFileSend::ShowMessage(const std::string& text)
 {
-    const HWND self = GetSafeHwnd();
+    const kit::WindowWatch watch(*this);
     kit::MessageBox(this, text, pellix_text::kApplicationName, MB_OK);
-    return ::IsWindow(self);
+    return !watch.Gone();
 }
 
 void CDlgFileSend::OnSend()

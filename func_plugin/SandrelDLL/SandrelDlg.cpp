@@ -123,11 +123,9 @@ BOOL CSandrelDlg::OnInitDialog()
     SetWindowText(m_strNoProtocolTitle);
     // The label, the combo and the button lie in the tool bar's row, above it.
     for (const UINT id : {IDC_PROTOCOL_LABEL, IDC_PROTOCOL_COMBO, IDC_EXPORT}) GetDlgItem(static_cast<int>(id))->raise();
-    const std::string path = ReadProtocolPath();
-    if (path.empty())
-        PostMessage(WM_OPEN_PROTOCOL);
-    else
-        LoadProtocol(path);
+    // Once the window is up: a message box or file dialog shown while the host is still opening
+    // the window would wait inside its open call, where no close can reach the window.
+    PostMessage(WM_OPEN_PROTOCOL);
     SetTimer(kRefreshTimer, kRefreshPeriodMs);
     return TRUE;
 }
@@ -217,8 +215,19 @@ void CSandrelDlg::OnOpenProtocol()
     dialog.m_initialFolder = m_programFolder + kProtocolFolder;
     dialog.m_title = m_strOpenTitle;
     if (dialog.DoModal() != IDOK) return;
+    const kit::WindowWatch watch(*this);
     LoadProtocol(dialog.GetPathName());
-    m_signalList.Invalidate();
+    if (!watch.Gone()) m_signalList.Invalidate();
+}
+
+void CSandrelDlg::OpenFirstProtocol()
+{
+    const std::string path = ReadProtocolPath();
+    if (path.empty()) {
+        OnOpenProtocol();
+    } else {
+        LoadProtocol(path);
+    }
 }
 
 void CSandrelDlg::LoadProtocol(const std::string& path)
@@ -343,9 +352,9 @@ void CSandrelDlg::OnCancel()
     if (m_bClosing) return;
     // Marked first, so that a host closing the window in answer leaves the closing to it.
     m_bClosing = 1;
-    const HWND self = GetSafeHwnd();
+    const kit::WindowWatch watch(*this);
     ::SendMessage(m_hHostWnd, WM_DBC_CLOSED, 0, 0);
-    if (!::IsWindow(self)) return;  // the host destroyed the window, and with it this object
+    if (watch.Gone()) return;  // the host destroyed the window, and with it this object
     // No more frames are handed to the window once it is forgotten.
     if (m_pCloseListener) m_pCloseListener->OnClose(m_hHostWnd);
     DestroyWindow();
@@ -378,7 +387,7 @@ LRESULT CSandrelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_ADD_FRAMES: return OnAddFrames(wParam);
-    case WM_OPEN_PROTOCOL: OnOpenProtocol(); return 0;
+    case WM_OPEN_PROTOCOL: OpenFirstProtocol(); return 0;
     default: return kit::CDialog::WindowProc(message, wParam, lParam);
     }
 }

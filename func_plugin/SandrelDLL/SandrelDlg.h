@@ -27,7 +27,8 @@ class QComboBox;
 
 // Sent to the host window when the user closes the analyser window.
 inline constexpr UINT WM_DBC_CLOSED = 0x4A1;
-// Posted by the window to itself at start when no protocol file is remembered.
+// Posted by the window to itself at start: it loads the remembered protocol file, or asks for one
+// when none is remembered.
 inline constexpr UINT WM_OPEN_PROTOCOL = 0x602;
 
 class CSandrelDlg : public kit::CDialog {
@@ -117,6 +118,7 @@ private:
     void SetFrameColumns(bool j1939);
     void SetSignalColumns();
     void OnProtocolChanged();
+    void OpenFirstProtocol();
     void OnOpenProtocol();
     void OnExport();
     // The export file the user chooses; empty when the dialog is cancelled.

@@ -2,6 +2,7 @@
 // what the user types, and its ways of ending a send and of closing.
 #include "FileSendFixture.h"
 #include "KeysOnControls.h"
+#include "ToolWindowGoes.h"
 
 #include <QFileDialog>
 #include <QTest>
@@ -439,5 +440,52 @@ TEST_F(FileSendWindow, OpeningNeedsALiveHostWithoutAWindow)
     app.CloseWindow(gone);  // a host never opened: nothing happens
     EXPECT_EQ(app.FindWindow(host.GetSafeHwnd()), window);
 }
+
+// A box or file dialog of the window, brought up by what the user does.
+enum class Box { Browse, TooManyFramesTyped, FileNotOpened, SendDone };
+
+using BoxCase = testsupport::ToolBoxCase<Box>;
+
+using BoxGoneCase = std::tuple<BoxCase, testsupport::ToolWindowGoes>;
+
+class BoxWhoseWindowGoes : public FileSendTest, public testing::WithParamInterface<BoxGoneCase> {
+protected:
+    void BringUp(Box box)
+    {
+        switch (box) {
+        case Box::Browse: return Click(window, IDC_BROWSE);
+        case Box::TooManyFramesTyped: return Type(window, IDC_FRAMES_PER_SEND, "101");
+        case Box::FileNotOpened: return StartSend(dir.file("missing.can"), OrbicaCanFile);
+        case Box::SendDone: return StartSend(File("data.can", OrbicaFile(5)), OrbicaCanFile);
+        }
+    }
+};
+
+// The window goes while its box is open: the box goes with it, and what waited on the box leaves
+// the window and its members alone (AddressSanitizer catches a touch).
+TEST_P(BoxWhoseWindowGoes, LeavesTheWindowAlone)
+{
+    const auto& [box, how] = GetParam();
+    const HWND handle = window->GetSafeHwnd();
+    testsupport::BoxSeen seen;
+    boxes.OnNextModal(testsupport::MakeWindowOfBoxGo(app, host.GetSafeHwnd(), how, seen));
+    BringUp(box.box);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !seen.text.empty(); }));
+    EXPECT_FALSE(::IsWindow(handle));
+    EXPECT_EQ(seen.text, testsupport::SeenText(box));
+    EXPECT_FALSE(seen.windowStayed);
+    testsupport::Pump();
+    EXPECT_EQ(Count(WM_SENDFILE_CLOSED), 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, BoxWhoseWindowGoes,
+    testing::Combine(testing::Values(BoxCase{"browse", Box::Browse, nullptr},
+                                     BoxCase{"too_many_frames_typed", Box::TooManyFramesTyped, "最多100帧"},
+                                     BoxCase{"file_not_opened", Box::FileNotOpened, "打开文件失败"},
+                                     BoxCase{"send_done", Box::SendDone, "发送完成"}),
+                     testing::ValuesIn(testsupport::kEveryWayAToolWindowGoes)),
+    [](const auto& info) { return testsupport::ToolBoxTestName(info); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "QtApp.h"
 #include "SandrelTexts.h"
 #include "TempDir.h"
+#include "ToolWindowGoes.h"
 #include "kit/profile.h"
 
 #include <dlfcn.h>
@@ -284,6 +285,7 @@ TEST_P(ExportFailure, AFullDiskKeepsTheFileOfThePartsNameAndTheMessageSaysSo)
     const ExportFailureCase& c = GetParam();
     Make(c.selection);
     app->OpenWindow(hostA.GetSafeHwnd());
+    testsupport::Pump();  // the remembered protocol loads once the window is up
     CSandrelDlg* window = app->FindWindow(hostA.GetSafeHwnd());
     ASSERT_NE(window, nullptr);
     CFrameData record(MakeFrame(0x123, {1, 2, 3}));
@@ -311,10 +313,89 @@ INSTANTIATE_TEST_SUITE_P(
                     ExportFailureCase{"built_in", nullptr, "导出报表失败，无法写入文件：", "已有的同名文件保持不变。"}),
     [](const auto& info) { return info.param.name; });
 
+// The window's file dialogs and boxes: at its opening, by its open command, by its export.
+enum class AnalyserBox {
+    ProtocolDialogAtOpen,
+    LoadFailedAtOpen,
+    LoadFailedAfterChoosing,
+    NoDataToExport,
+    OpenQuestion
+};
+
+using AnalyserBoxCase = testsupport::ToolBoxCase<AnalyserBox>;
+
+class AnalyserBoxWhoseWindowGoes
+    : public SandrelApp,
+      public testing::WithParamInterface<std::tuple<AnalyserBoxCase, testsupport::ToolWindowGoes>> {
+protected:
+    // The remembered protocol the window opens on, and the answers before the box.
+    std::string Remembered(AnalyserBox box) const
+    {
+        switch (box) {
+        case AnalyserBox::ProtocolDialogAtOpen: return "";
+        case AnalyserBox::LoadFailedAtOpen: return program->folder.file("gone.dbc");
+        default: return kSampleDbc;
+        }
+    }
+    std::vector<testsupport::ModalAnswers::Reply> RepliesBefore(AnalyserBox box) const
+    {
+        if (box == AnalyserBox::LoadFailedAfterChoosing) return {{program->folder.write("broken.ccp", "<not xml")}};
+        if (box == AnalyserBox::OpenQuestion) return {{program->folder.file("frames.csv")}};
+        return {};
+    }
+
+    // Opens the window and does what brings the box up.
+    void BringUp(AnalyserBox box)
+    {
+        app->OpenWindow(hostA.GetSafeHwnd());
+        testsupport::Pump();
+        CSandrelDlg* window = app->FindWindow(hostA.GetSafeHwnd());
+        if (!window) return;
+        if (box == AnalyserBox::OpenQuestion) window->m_classifiedFrames.Push(CFrameData(MakeFrame(0x123, {1, 2, 3})));
+        if (box == AnalyserBox::LoadFailedAfterChoosing) window->SendMessage(WM_COMMAND, ID_OPEN_PROTOCOL);
+        if (box == AnalyserBox::NoDataToExport || box == AnalyserBox::OpenQuestion)
+            window->SendMessage(WM_COMMAND, IDC_EXPORT);
+    }
+};
+
+// The window goes while its box is open: the box goes with it, and what waited on the box leaves
+// the window and its members alone (AddressSanitizer catches a touch). As written, a remembered
+// protocol that failed to load asked while the window was still being opened, where no close could
+// reach it, and a protocol chosen that failed to load repainted the gone window's signal list.
+TEST_P(AnalyserBoxWhoseWindowGoes, LeavesTheWindowAlone)
+{
+    const auto& [box, how] = GetParam();
+    Make();
+    kit::WriteProfileString(program->ConfigFile(), "PATH", "Path", Remembered(box.box));
+    testsupport::ModalAnswers answers(RepliesBefore(box.box));
+    testsupport::BoxSeen seen;
+    answers.OnNextModal(testsupport::MakeWindowOfBoxGo(*app, hostA.GetSafeHwnd(), how, seen));
+    BringUp(box.box);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !seen.text.empty(); }));
+    EXPECT_EQ(seen.text, testsupport::SeenText(box));
+    EXPECT_FALSE(seen.windowStayed);
+    EXPECT_EQ(app->FindWindow(hostA.GetSafeHwnd()), nullptr);
+    EXPECT_EQ(hostA.closedMessages, how == testsupport::ToolWindowGoes::ClosedAtQuit ? 1 : 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, AnalyserBoxWhoseWindowGoes,
+    testing::Combine(
+        testing::Values(AnalyserBoxCase{"protocol_dialog_at_open", AnalyserBox::ProtocolDialogAtOpen, nullptr},
+                        AnalyserBoxCase{"load_failed_at_open", AnalyserBox::LoadFailedAtOpen, "加载协议文件失败"},
+                        AnalyserBoxCase{"load_failed_after_choosing", AnalyserBox::LoadFailedAfterChoosing,
+                                        "加载协议文件失败"},
+                        AnalyserBoxCase{"no_data_to_export", AnalyserBox::NoDataToExport, "数据为空"},
+                        AnalyserBoxCase{"open_question", AnalyserBox::OpenQuestion, "打开导出的文件？"}),
+        testing::ValuesIn(testsupport::kEveryWayAToolWindowGoes)),
+    [](const auto& info) { return testsupport::ToolBoxTestName(info); });
+
 TEST_F(SandrelApp, AFileWithoutMessagesIsReportedInTheLanguageInForce)
 {
     Make("1");
     app->OpenWindow(hostA.GetSafeHwnd());
+    testsupport::Pump();  // the remembered protocol loads once the window is up
     CSandrelDlg* window = app->FindWindow(hostA.GetSafeHwnd());
     const std::string path = program->folder.write("notes.dbc", "No protocol in here.\n");
     testsupport::ModalAnswers answers;

@@ -6,6 +6,7 @@
 
 #include "FileSizeLimit.h"
 #include "ModalAnswers.h"
+#include "ToolWindowGoes.h"
 #include "TovrinTexts.h"
 #include "kit/codec.h"
 #include "kit/profile.h"
@@ -466,6 +467,47 @@ TEST_F(ErrorWindowExport, ACancelledFileDialogExportsNothing)
     EXPECT_EQ(seen[0].kind, "files");
     EXPECT_FALSE(std::filesystem::exists(Part()));
 }
+
+// The export's file dialog and boxes, each brought up by the answers before it.
+enum class ExportBox { FileDialog, PartNotOpened, OpenQuestion };
+
+using ExportBoxCase = testsupport::ToolBoxCase<ExportBox>;
+
+class ExportBoxWhoseWindowGoes
+    : public ErrorWindowExport,
+      public testing::WithParamInterface<std::tuple<ExportBoxCase, testsupport::ToolWindowGoes>> {};
+
+// The window goes while its box is open: the box goes with it, and the export leaves the window
+// and its members alone (AddressSanitizer catches a touch).
+TEST_P(ExportBoxWhoseWindowGoes, LeavesTheWindowAlone)
+{
+    const auto& [box, how] = GetParam();
+    window->SplitErrorCode(Reading(0x10, 0, 0, 8));
+    if (box.box == ExportBox::PartNotOpened) std::filesystem::create_directory(Part());
+    std::vector<Reply> replies;
+    if (box.box != ExportBox::FileDialog) replies.push_back({folder.file("ErrInfo.csv")});
+    testsupport::ModalAnswers answers(replies);
+    testsupport::BoxSeen seen;
+    answers.OnNextModal(testsupport::MakeWindowOfBoxGo(app, host.GetSafeHwnd(), how, seen));
+    const HWND handle = window->GetSafeHwnd();
+    Click(window, IDC_EXPORT);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !seen.text.empty(); }));
+    EXPECT_FALSE(::IsWindow(handle));
+    EXPECT_EQ(seen.text, testsupport::SeenText(box));
+    EXPECT_FALSE(seen.windowStayed);
+    EXPECT_EQ(host.closedMessages, 1);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, ExportBoxWhoseWindowGoes,
+                         testing::Combine(testing::Values(ExportBoxCase{"file_dialog", ExportBox::FileDialog, nullptr},
+                                                          ExportBoxCase{"part_not_opened", ExportBox::PartNotOpened,
+                                                                        "文件已被打开"},
+                                                          ExportBoxCase{"open_question", ExportBox::OpenQuestion,
+                                                                        "导出报表成功，打开文件？"}),
+                                          testing::ValuesIn(testsupport::kEveryWayAToolWindowGoes)),
+                         [](const auto& info) { return testsupport::ToolBoxTestName(info); });
 
 // Two nodes at 1 Mbit/s acknowledge each other's frames; a node at 500 kbit/s sees a bus error
 // in every one of them for as long as they send.

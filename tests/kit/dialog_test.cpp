@@ -339,6 +339,43 @@ INSTANTIATE_TEST_SUITE_P(
                     CloseCase{"close_box", [](QWidget* dialog) { dialog->close(); }}),
     [](const testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
 
+// Cancelled, it stays (as the recorder's status window, which has no close box, does).
+class StayingDialog : public kit::CDialog {
+public:
+    void OnCancel() override {}
+};
+
+// Qt asks every window to close when the application quits, and a refused close ends the quit:
+// a dialog takes Qt's close as its close box, and refuses it only when it stays. As written, every
+// dialog refused it, and a tool window left open kept the program from ending.
+TEST_F(DialogTest, QtsCloseIsRefusedOnlyByADialogThatStays)
+{
+    const auto t = Template({}, kPopup | WS_VISIBLE);
+    int deleted = 0;
+    auto* closing = new SelfDeletingWindow(&deleted);
+    ASSERT_TRUE(closing->CreateIndirect(t));
+    EXPECT_TRUE(closing->GetWidget()->close());
+    EXPECT_EQ(deleted, 1);
+
+    kit::CDialog hiding;
+    ASSERT_TRUE(hiding.CreateIndirect(t));
+    EXPECT_TRUE(hiding.GetWidget()->close());
+    EXPECT_FALSE(hiding.IsWindowVisible());
+
+    StayingDialog staying;
+    ASSERT_TRUE(staying.CreateIndirect(t));
+    EXPECT_FALSE(staying.GetWidget()->close());
+    EXPECT_TRUE(staying.IsWindowVisible());
+
+    ProbeDialog modal;
+    const auto modalTemplate = Template({});
+    modal.InitModalIndirect(&modalTemplate);
+    bool closed = false;
+    WhenModal([&](QWidget* widget) { closed = widget->close(); });
+    EXPECT_EQ(modal.DoModal(), IDCANCEL);
+    EXPECT_TRUE(closed);
+}
+
 // Size changes reach OnSize with the client size and the size type.
 class SizedDialog : public kit::CDialog {
 public:

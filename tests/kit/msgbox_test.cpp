@@ -239,6 +239,52 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OwnerGoneTest,
                                          OwnerGoneCase{"file_dialog_owner_closed", RunFiles, true}),
                          [](const auto& info) { return info.param.name; });
 
+// A kit window with a line edit whose every change asks the window, which shows a box.
+class EditAskingWindow : public kit::CWnd {
+public:
+    EditAskingWindow()
+    {
+        auto* widget = new QWidget;
+        edit = new QLineEdit(widget);
+        QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { ::SendMessage(GetSafeHwnd(), WM_USER); });
+        CreateHandle(widget);
+        widget->show();
+    }
+    ~EditAskingWindow() override { DestroyWindow(); }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_USER) return kit::CWnd::WindowProc(message, wParam, lParam);
+        const QPointer<QLineEdit> control = edit;
+        answer = kit::MessageBox(this, "Text", "Caption", MB_OK);
+        controlOutlivedTheBox = !control.isNull();
+        return 0;
+    }
+
+    QLineEdit* edit;
+    int answer = 0;
+    bool controlOutlivedTheBox = false;
+};
+
+// The window goes while the box it showed from inside a control's signal is open: the control,
+// whose signal is still being sent under the box, outlives the handler, and goes once control is
+// back in the event loop. As written, it went inside the box's own loop, under its text change.
+TEST(OwnerGone, TheControlThatAskedOutlivesTheHandlerWaitingOnTheBox)
+{
+    testsupport::App();
+    EditAskingWindow owner;
+    const HWND handle = owner.GetSafeHwnd();
+    QPointer<QLineEdit> edit = owner.edit;
+    testsupport::WhenModal([handle](QWidget*) { ::SendMessage(handle, WM_CLOSE); });
+    edit->setText("typed");
+    EXPECT_FALSE(IsWindow(handle));
+    EXPECT_EQ(owner.answer, IDCANCEL);
+    EXPECT_TRUE(owner.controlOutlivedTheBox);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(edit.isNull());
+}
+
 // The title-bar boxes a window offers: none but the close box on a box or a dialog.
 bool OffersMinimizeOrMaximize(const QWidget* window)
 {

@@ -40,6 +40,7 @@ public:
             if (nestedLoopOnFirst && received.size() == 1) {
                 PostMessage(WM_PROBE, kPostedInNestedLoop, 0);
                 Pump();
+                receivedInNestedLoop = received.size();
             }
             return static_cast<LRESULT>(wParam) + 1000;
         }
@@ -79,6 +80,7 @@ public:
     QThread* handlerThread = nullptr;
     bool destroyOnFirst = false;
     bool nestedLoopOnFirst = false;
+    std::size_t receivedInNestedLoop = 0;
     bool widgetAtDestroy = false;
 };
 
@@ -164,7 +166,9 @@ TEST_F(WindowTest, NestedEventLoopOfAHandlerGoesOnInOrder)
     window.nestedLoopOnFirst = true;
     for (int i = 0; i < 5; ++i) PostMessage(window.GetSafeHwnd(), WM_PROBE, static_cast<WPARAM>(i), 0);
     Pump();
-    // The message posted in the nested loop waits behind those queued before it.
+    // The nested loop delivers the rest, and the message posted in it waits behind those queued
+    // before it. As written, those queued with the first waited until its handler had returned.
+    EXPECT_EQ(window.receivedInNestedLoop, 6u);
     ASSERT_EQ(window.received.size(), 6u);
     for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(window.received[i].wParam, i);
 }

@@ -141,6 +141,44 @@ TEST_F(OwnToolsTest, WriteFailureStopsTheRecordingWithAMessageNamingTheFile)
     EXPECT_FALSE(channels_.IsRecordingTo(path));
 }
 
+// A box of the recorder is the channel window's: the save dialog at the start, the failure
+// message at the end. The channel window goes while it is open: the box goes with it, and the
+// recorder leaves the window alone (AddressSanitizer catches a touch).
+enum class RecorderBox { SaveDialog, FailureMessage };
+
+class RecorderBoxWhoseChannelWindowGoes : public OwnToolsTest, public testing::WithParamInterface<RecorderBox> {};
+
+TEST_P(RecorderBoxWhoseChannelWindowGoes, LeavesTheWindowAlone)
+{
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const HWND frame = Frame(0);
+    bool boxSeen = false;
+    const auto closeChannel = [&](QWidget*) {
+        boxSeen = true;
+        frames_[0].DestroyWindow();
+    };
+    if (GetParam() == RecorderBox::SaveDialog) {
+        WhenModal(closeChannel);
+        EXPECT_EQ(tools_.OpenRecorder(frame), CI_OPEN_NOTHING_STARTED);
+    } else {
+        const std::string path = dir_.file("full.can");
+        std::filesystem::create_symlink("/dev/full", path);
+        SaveAs(path);
+        ASSERT_EQ(tools_.OpenRecorder(frame), CI_OPEN_STARTED);
+        WhenModal(closeChannel);
+    }
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return boxSeen && !tools_.GetRecorderWindow(frame); }));
+    EXPECT_FALSE(::IsWindow(frame));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(channels_.IsRecordingTo(dir_.file("full.can")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, RecorderBoxWhoseChannelWindowGoes,
+                         testing::Values(RecorderBox::SaveDialog, RecorderBox::FailureMessage), [](const auto& info) {
+                             return std::string(info.param == RecorderBox::SaveDialog ? "save_dialog"
+                                                                                      : "failure_message");
+                         });
+
 TEST_F(OwnToolsTest, RecorderFollowsTheLanguage)
 {
     SaveAs(dir_.file("language.can"));

@@ -3,6 +3,7 @@
 
 #include "MainFrame.h"
 #include "QtApp.h"
+#include "korvaneIds.h"
 
 #include <kit/dialog.h>
 
@@ -16,13 +17,16 @@ Dialog* KitDialog(QWidget* modal)
     return dynamic_cast<Dialog*>(kit::CWnd::FromWidget(modal));
 }
 
-// The device set-up of the first device, answered with OK: one channel window opens. The set-up
-// of the device used last does not open again by itself.
-inline void OpenChannel(CMainFrame& frame)
+// The device set-up of the first device, answered with OK: one channel window opens, or one for
+// each of the device's channels. The set-up of the device used last does not open again by itself.
+inline void OpenChannel(CMainFrame& frame, bool allChannels = false)
 {
     frame.KillTimer(CMainFrame::kReopenTimer);
-    testsupport::WhenModal([](QWidget* modal) {
-        if (auto* setUp = KitDialog<kit::CDialog>(modal)) setUp->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
+    testsupport::WhenModal([allChannels](QWidget* modal) {
+        auto* setUp = KitDialog<kit::CDialog>(modal);
+        if (!setUp) return;
+        if (allChannels) setUp->CheckDlgButton(IDC_CHANNEL_ALL, BST_CHECKED);
+        setUp->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
     });
     frame.OnDeviceCommand(0);
 }

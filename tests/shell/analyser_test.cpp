@@ -8,6 +8,7 @@
 #include "kit/profile.h"
 
 #include <QAbstractItemModel>
+#include <QPointer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -220,5 +221,44 @@ TEST_F(AnalyserOnAChannel, ClosingTheChannelWindowClosesItsAnalyser)
     CloseAllChannels();
     EXPECT_TRUE(testsupport::PumpUntil([] { return Analysers().empty(); }));
 }
+
+enum class ProgramCloses { ChannelWindow, MainWindow };
+
+class AnalyserBoxAtOpening : public AnalyserOnAChannel, public testing::WithParamInterface<ProgramCloses> {};
+
+// The analyser says, once it is up, that the protocol it remembers is gone; the channel window
+// (or the whole program) closes meanwhile. As written, the message came while the channel was
+// still opening the analyser, where no close reached it: the channel window went under the
+// opening call, which then wrote into it.
+TEST_P(AnalyserBoxAtOpening, GoesWithTheChannelWindow)
+{
+    const std::filesystem::path config = ExecutableFolder() / "language/config.ini";
+    kit::WriteProfileString(config.string(), "PATH", "Path", (ExecutableFolder() / "gone.dbc").string());
+    bool boxSeen = false;
+    bool boxStayed = false;
+    testsupport::WhenModal([&](QWidget* modal) {
+        const QPointer<QWidget> box(modal);
+        boxSeen = true;
+        if (GetParam() == ProgramCloses::ChannelWindow) {
+            receiver->SendMessage(WM_CLOSE);
+        } else {
+            MainFrame().SendMessage(WM_CLOSE);
+        }
+        boxStayed = !box.isNull();
+        if (boxStayed) box->close();
+    });
+    receiver->OnCommand(ID_TOOL_DBC);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return boxSeen && Analysers().empty(); }));
+    EXPECT_FALSE(boxStayed);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(global->m_documents.size(), GetParam() == ProgramCloses::ChannelWindow ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, AnalyserBoxAtOpening,
+                         testing::Values(ProgramCloses::ChannelWindow, ProgramCloses::MainWindow),
+                         [](const auto& info) {
+                             return std::string(info.param == ProgramCloses::ChannelWindow ? "channel_window"
+                                                                                           : "main_window");
+                         });
 
 }  // namespace

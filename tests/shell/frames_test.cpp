@@ -84,21 +84,28 @@ TEST_F(ShellTest, ANewChannelWindowOpensMaximisedInItsOwnTabTitledByItsChannel)
     EXPECT_EQ(MainFrame().GetWindowText(), "Korvane  - Pair 设备:0 通道:1");
 }
 
-TEST_F(ShellTest, ClosingTheMainWindowClosesEveryChannelWithoutClosingItsTools)
+// As written, the channel windows closed without their own close and their tools stayed open:
+// two of them kept the program from ending.
+TEST_F(ShellTest, ClosingTheMainWindowClosesEveryChannelWithItsToolsEachOnceInKindOrder)
 {
     Start(kPair);
     global->m_host.Bind(TOOL_HOST_FILE);
-    CKorvaneDoc* document = OpenChannel(0);
-    document->GetFrame()->OnCommand(ID_TOOL_DBC);
-    OpenChannel(1);
     void* host = dlopen(TOOL_HOST_FILE, RTLD_NOW);
     auto take = reinterpret_cast<const char* (*)(void**, void**)>(dlsym(host, "ToolHost_TakeCalls"));
-    void* unused = nullptr;
-    take(&unused, &unused);
+    reinterpret_cast<void (*)(char)>(dlsym(host, "ToolHost_SetOpenResult"))(CI_OPEN_STARTED);
+    CChildFrame* first = OpenChannel(0)->GetFrame();
+    for (UINT tool : {ID_TOOL_ERROR_INFO, ID_TOOL_DBC}) first->OnCommand(tool);
+    CChildFrame* second = OpenChannel(1)->GetFrame();
+    for (UINT tool : {ID_TOOL_SEND_FILE, ID_TOOL_OSTREL, ID_TOOL_RECORD}) second->OnCommand(tool);
+    const HWND secondWindow = second->GetSafeHwnd();
+    void* frame = nullptr;
+    void* parameter = nullptr;
+    take(&frame, &parameter);
     MainFrame().SendMessage(WM_CLOSE);
     EXPECT_TRUE(global->m_documents.empty());
     EXPECT_EQ(InUse(4, 0), 0u);
-    EXPECT_STREQ(take(&unused, &unused), "");
+    EXPECT_STREQ(take(&frame, &parameter), "C0 C3 C1 C2 C4");
+    EXPECT_EQ(frame, secondWindow);
     dlclose(host);
 }
 

@@ -48,18 +48,20 @@ public:
     }
 
     // Runs the program with an argument it must ignore, after the shell commands of setup; its
-    // exit status, -1 when it did not end by itself within the wait limit. What it wrote on
-    // standard error is in home/stderr.txt.
+    // exit status, -1 when it did not end by itself within the wait limit. A program that goes on
+    // after the limit's SIGTERM is killed. What it wrote on standard error is in home/stderr.txt.
     int Run(const std::string& environment = "", const std::string& setup = "") const
     {
+        constexpr int kTimedOut = 124;
+        constexpr int kKilled = 128 + SIGKILL;
         const auto limit =
             std::to_string(std::chrono::duration_cast<std::chrono::seconds>(testsupport::kWaitLimit).count());
         const std::string dir = folder.path().string();
         const std::string command = "cd '" + dir + "' && " + setup + " HOME='" + dir + "/home' XDG_CONFIG_HOME='" +
-                                    dir + "/home/.config' QT_QPA_PLATFORM=offscreen " + environment + " timeout " +
-                                    limit + " ./korvane frames.can >/dev/null 2>home/stderr.txt";
+                                    dir + "/home/.config' QT_QPA_PLATFORM=offscreen " + environment +
+                                    " timeout -k 10 " + limit + " ./korvane frames.can >/dev/null 2>home/stderr.txt";
         const int status = std::system(command.c_str());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) == 124) return -1;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) == kTimedOut || WEXITSTATUS(status) == kKilled) return -1;
         return WEXITSTATUS(status);
     }
 
@@ -85,10 +87,10 @@ public:
         return pid;
     }
 
-    // The analysis host and its error display beside the program.
+    // The analysis host and its tools beside the program.
     void AddAnalysisHost() const
     {
-        for (const char* library : {MORKETT_FILE, TOVRIN_FILE})
+        for (const char* library : {MORKETT_FILE, SANDREL_FILE, TOVRIN_FILE, PELLIX_FILE})
             fs::copy_file(library, folder.path() / fs::path(library).filename());
     }
 
@@ -214,7 +216,7 @@ class OpenWhenSignalledTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(OpenWhenSignalledTest, TheSignalClosesItFirstAndThenTheProgram)
 {
-    ProgramFolder program("", SIGNAL_PROBE_FILE);
+    ProgramFolder program("", EXIT_PROBE_FILE);
     ASSERT_EQ(program.Run(std::string("PROBE_OPEN=") + GetParam()), 0);
     EXPECT_NE(ReadFile(program.Path("korvane.ini")).find("[LastSet]"), std::string::npos);
 }
@@ -222,14 +224,56 @@ TEST_P(OpenWhenSignalledTest, TheSignalClosesItFirstAndThenTheProgram)
 INSTANTIATE_TEST_SUITE_P(Open, OpenWhenSignalledTest, testing::Values("menu", "about"),
                          [](const auto& info) { return std::string(info.param); });
 
-// A tool window refuses to be closed on its own: the program ends all the same.
-TEST(StartUpAndExit, ATerminationSignalEndsTheProgramWithAToolWindowOpen)
+// A window refused the close box's end of the program: the main window is gone and the event
+// loop goes on. As written, the signal's watcher had gone with the main window.
+TEST(StartUpAndExit, ATerminationSignalStillEndsTheProgramOnceItsMainWindowHasGone)
 {
-    ProgramFolder program("", SIGNAL_PROBE_FILE);
-    program.AddAnalysisHost();
-    ASSERT_EQ(program.Run("PROBE_OPEN=tool"), 0) << "3: the error display never showed; -1: the program went on";
+    ProgramFolder program("", EXIT_PROBE_FILE);
+    ASSERT_EQ(program.Run("PROBE_OPEN=staying"), 0);
     EXPECT_NE(ReadFile(program.Path("korvane.ini")).find("[LastSet]"), std::string::npos);
 }
+
+struct ToolsAtExitCase {
+    const char* name;
+    const char* tools;  // each channel's tools, as the probe reads them
+    const char* end;
+};
+
+void PrintTo(const ToolsAtExitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ToolsAtExitTest : public testing::TestWithParam<ToolsAtExitCase> {};
+
+// As written, two tool windows kept the program in its event loop for ever: one was left open,
+// the termination signals went unheard, and the settings of the exit were never written.
+TEST_P(ToolsAtExitTest, EveryToolWindowClosesAndTheProgramEndsWithItsSettingsWritten)
+{
+    ProgramFolder program("[LastSet]\r\nShowBuffer=777\r\n", EXIT_PROBE_FILE);
+    program.AddAnalysisHost();
+    const std::string environment =
+        std::string("PROBE_OPEN=tools PROBE_TOOLS=") + GetParam().tools + " PROBE_END=" + GetParam().end;
+    ASSERT_EQ(program.Run(environment), 0)
+        << "3: a tool window never showed; 4: a tool window was still open when the program ended; -1: it went on";
+    const std::string settings = ReadFile(program.Path("korvane.ini"));
+    EXPECT_NE(settings.find("ShowBuffer=777"), std::string::npos);
+    EXPECT_NE(settings.find("Type=4"), std::string::npos);
+    EXPECT_NE(settings.find("SendFrm99="), std::string::npos);
+    EXPECT_NE(ReadFile(program.Path("language/config.ini")).find("Sel=0"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ToolsAtExitTest,
+                         testing::Values(ToolsAtExitCase{"analyser_and_error_display_close_box", "AE", "close"},
+                                         ToolsAtExitCase{"analyser_and_error_display_sigterm", "AE", "SIGTERM"},
+                                         ToolsAtExitCase{"file_senders_of_two_channels_close_box", "F/F", "close"},
+                                         ToolsAtExitCase{"file_senders_of_two_channels_sigterm", "F/F", "SIGTERM"},
+                                         ToolsAtExitCase{"four_tools_of_one_channel_close_box", "AEFO", "close"},
+                                         ToolsAtExitCase{"four_tools_of_one_channel_sigterm", "AEFO", "SIGTERM"},
+                                         ToolsAtExitCase{"four_tools_of_one_channel_sigint", "AEFO", "SIGINT"},
+                                         ToolsAtExitCase{"tools_of_two_channels_close_box", "AO/EF", "close"},
+                                         ToolsAtExitCase{"tools_of_two_channels_sigterm", "AO/EF", "SIGTERM"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StartUpAndExit, ALastDeviceTypeThatNoDeviceHasOpensNothing)
 {

@@ -46,7 +46,9 @@ struct ModalSeen {
 //   button when the box has none); otherwise it is closed without a button;
 // - a file dialog with the next answer: a Reply's file name in its filter (cancelled when the
 //   name is empty), or an action;
-// - any other dialog with the next answer when that is an action.
+// - any other dialog with the next answer when that is an action;
+// - any modal window, a box included, with the next answer when that is an action queued by
+//   OnNextModal.
 // A file dialog or dialog without a fitting answer is closed and noted among the texts as
 // unexpected. Every window is noted in seen(); the boxes' texts and captions also in the texts
 // and captions that TakeTexts and TakeCaptions hand over.
@@ -72,13 +74,19 @@ public:
     // Queues action for the next file dialog or dialog; it runs from a timer of its own, so that
     // the boxes it brings up are answered meanwhile.
     void OnNextDialog(Action action) { m_answers.emplace_back(std::move(action)); }
+    // Queues action for the next modal window of any kind, a message box included; it runs as
+    // OnNextDialog's do.
+    void OnNextModal(Action action) { m_answers.emplace_back(AnyModal{std::move(action)}); }
 
     const std::vector<ModalSeen>& seen() const { return m_seen; }
     std::vector<std::string> TakeTexts() { return std::exchange(m_texts, {}); }
     std::vector<std::string> TakeCaptions() { return std::exchange(m_captions, {}); }
 
 private:
-    using Answer = std::variant<Reply, Action>;
+    struct AnyModal {
+        Action action;
+    };
+    using Answer = std::variant<Reply, Action, AnyModal>;
 
     void AnswerActiveModal()
     {
@@ -94,7 +102,7 @@ private:
             AnswerFiles(*files);
         } else {
             m_seen.push_back({"dialog", "", modal->windowTitle().toStdString()});
-            if (!RunNextAction(modal)) CloseUnexpected(*modal);
+            if (!RunNextAction(modal, false)) CloseUnexpected(*modal);
         }
     }
 
@@ -103,6 +111,7 @@ private:
         m_seen.push_back({"box", box.text().toStdString(), box.windowTitle().toStdString()});
         m_texts.push_back(box.text().toStdString());
         m_captions.push_back(box.windowTitle().toStdString());
+        if (RunNextAction(&box, true)) return;
         if (m_answers.empty() || !std::holds_alternative<Reply>(m_answers.front())) {
             box.accept();
             return;
@@ -119,7 +128,7 @@ private:
     void AnswerFiles(QFileDialog& files)
     {
         m_seen.push_back({"files", files.directory().absolutePath().toStdString(), files.windowTitle().toStdString()});
-        if (RunNextAction(&files)) return;
+        if (RunNextAction(&files, false)) return;
         if (m_answers.empty()) {
             CloseUnexpected(files);
             return;
@@ -133,12 +142,16 @@ private:
         ChooseFile(files, reply.fileName, reply.filter);
     }
 
-    // Runs the next answer on modal when that is an action; false when it is not.
-    bool RunNextAction(QWidget* modal)
+    // Runs the next answer on modal when that is an action for it (an OnNextDialog action only
+    // for a window that is not a box); false when it is not.
+    bool RunNextAction(QWidget* modal, bool box)
     {
-        if (m_answers.empty() || !std::holds_alternative<Action>(m_answers.front())) return false;
-        QTimer::singleShot(0, modal,
-                           [modal, action = std::get<Action>(std::move(m_answers.front()))] { action(modal); });
+        if (m_answers.empty()) return false;
+        Answer& next = m_answers.front();
+        Action* action = std::holds_alternative<AnyModal>(next) ? &std::get<AnyModal>(next).action
+                                                                : (box ? nullptr : std::get_if<Action>(&next));
+        if (!action) return false;
+        QTimer::singleShot(0, modal, [modal, run = std::move(*action)] { run(modal); });
         m_answers.pop_front();
         return true;
     }

@@ -84,10 +84,12 @@ protected:
         }
     }
 
+    // The close box, and Qt closing every window when the application quits, ask the dialog; the
+    // event is refused only when the dialog stays up, so that a quit goes on once it has closed.
     void closeEvent(QCloseEvent* event) override
     {
-        event->ignore();
         ::SendMessage(m_dialog, WM_CLOSE, 0, 0);
+        event->setAccepted(!isVisible());
     }
 
 private:

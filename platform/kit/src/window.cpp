@@ -16,6 +16,7 @@
 #include <deque>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -47,6 +48,7 @@ struct QueuedMessage {
 struct WindowEntry {
     std::mutex lock;
     std::deque<QueuedMessage> queue;
+    bool wakePosted = false;  // a wake event for the mailbox is on its way
     std::map<UINT, CWnd::MessageDiscard> discards;
     std::atomic<bool> alive = true;  // cleared under lock, once
     WindowMailbox* mailbox;         // valid while alive
@@ -112,6 +114,8 @@ void RemoveEntry(HWND hWnd)
 // Same-thread SendMessage calls in progress: a window destroyed inside one of them may be
 // destroyed from inside its own widget's event handler, so its widget is deleted later.
 thread_local int t_directSends = 0;
+// The widgets of windows destroyed while t_directSends was above 0; they go once it is 0 again.
+thread_local std::vector<QPointer<QWidget>> t_disposedWidgets;
 
 WPARAM SizeType(const QWidget* widget)
 {
@@ -119,19 +123,37 @@ WPARAM SizeType(const QWidget* widget)
     return widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
 }
 
-// Deletes the widget now, or once control is back in the event loop when a handler of the
-// widget may still be running; a widget waiting for deletion is hidden and sends no signals.
+// Deletes the widget now, or, when a handler of the widget may still be running, once that
+// handler has returned to the event loop: not before the outermost SendMessage in progress has
+// returned, since the handler may wait in a nested loop (a box it shows) under the call that
+// destroyed the window, and a deletion posted from there would run in that nested loop. A widget
+// waiting for deletion is hidden and sends no signals; the boxes and dialogs it owns go at once,
+// so that the code waiting on them goes on.
 void DisposeWidget(QWidget* widget)
 {
     if (t_directSends == 0 || !QCoreApplication::instance()) {
         delete widget;
         return;
     }
+    QList<QPointer<QWidget>> modals;
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        if (child->isWindow() && child->isModal()) modals.append(child);
+    for (const QPointer<QWidget>& modal : modals) delete modal.data();
     widget->hide();
     for (QObject* child : widget->findChildren<QObject*>()) child->blockSignals(true);
     widget->blockSignals(true);
-    widget->deleteLater();
+    t_disposedWidgets.emplace_back(widget);
 }
+
+// Called when the outermost same-thread SendMessage has returned.
+void DeleteDisposedWidgets()
+{
+    for (const QPointer<QWidget>& widget : std::exchange(t_disposedWidgets, {}))
+        if (widget) widget->deleteLater();
+}
+
+// Sends the entry's mailbox a wake event unless one is on its way. Under the entry's lock.
+void PostWake(WindowEntry& entry);
 
 }  // namespace
 
@@ -174,10 +196,13 @@ public:
 protected:
     bool event(QEvent* e) override
     {
-        // Enqueue creates the wake event under the entry's lock; taking it here makes that
-        // hand-over visible to race checkers, which cannot see Qt's own queue lock.
-        { std::lock_guard guard(m_entry->lock); }
         if (e->type() != kWakeEvent) return QObject::event(e);
+        {
+            // Taken under the lock under which the wake event was posted, which also makes that
+            // hand-over visible to race checkers, which cannot see Qt's own queue lock.
+            std::lock_guard guard(m_entry->lock);
+            m_entry->wakePosted = false;
+        }
         Deliver();
         return true;
     }
@@ -208,7 +233,7 @@ protected:
 
 private:
     // One message at a time, so that a nested event loop (a modal dialog opened by a handler)
-    // goes on with the queue in order.
+    // goes on with the queue in order: a wake event is on its way while messages wait.
     void Deliver()
     {
         for (;;) {
@@ -218,6 +243,7 @@ private:
                 if (!m_entry->alive || m_entry->queue.empty()) return;
                 m = std::move(m_entry->queue.front());
                 m_entry->queue.pop_front();
+                if (!m_entry->queue.empty()) PostWake(*m_entry);
             }
             LRESULT result = 0;
             Dispatch([&] { result = m_entry->window->WindowProc(m.message, m.wParam, m.lParam); });
@@ -244,6 +270,13 @@ private:
 
 namespace {
 
+void PostWake(WindowEntry& entry)
+{
+    if (entry.wakePosted) return;
+    entry.wakePosted = true;
+    QCoreApplication::postEvent(entry.mailbox, new QEvent(kWakeEvent));
+}
+
 // Queues the message on the window's thread; false when the window is gone.
 bool Enqueue(HWND hWnd, QueuedMessage message)
 {
@@ -251,9 +284,8 @@ bool Enqueue(HWND hWnd, QueuedMessage message)
     if (!entry) return false;
     std::lock_guard guard(entry->lock);
     if (!entry->alive) return false;
-    const bool wake = entry->queue.empty();
     entry->queue.push_back(std::move(message));
-    if (wake) QCoreApplication::postEvent(entry->mailbox, new QEvent(kWakeEvent));
+    PostWake(*entry);
     return true;
 }
 
@@ -533,7 +565,7 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (!entry->alive) return 0;
         ++kit::t_directSends;
         const LRESULT result = entry->window->WindowProc(message, wParam, lParam);
-        --kit::t_directSends;
+        if (--kit::t_directSends == 0) kit::DeleteDisposedWidgets();
         return result;
     }
     auto call = std::make_shared<kit::SentCall>();

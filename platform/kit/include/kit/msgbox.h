@@ -47,7 +47,8 @@ std::string GetAppTitle();
 //
 // A box with an owner blocks the owner's window alone (window-modal), as on the platform, so the
 // program's other windows stay usable meanwhile; an owner-less box blocks every window. A box
-// whose owner is destroyed while it is open goes with it and answers IDCANCEL. The module of the
+// whose owner is destroyed while it is open goes with it and answers IDCANCEL; code that goes on
+// after it asks a WindowWatch (kit/window.h) before touching the owner again. The module of the
 // code that asks (the default argument) stays loaded until the box has answered it (see
 // kit/module.h).
 int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, UINT type,

@@ -25,8 +25,9 @@
 // refused (PostMessage is FALSE) and stays the poster's to free.
 //
 // Destroying a window from inside one of its own notifications (a button's click, the close box,
-// a key) is safe: the handle goes at once, the widget is hidden and deleted once control is back
-// in the event loop.
+// a key), or while such a notification waits on a box it showed, is safe: the handle goes at
+// once, the boxes and dialogs the window owns go with it, and the widget is hidden and deleted
+// once the notification has returned to the event loop.
 //
 // Commands: menu items, toolbar buttons and button clicks arrive as WM_COMMAND with the
 // command id in the low word of wParam and notification code 0 (BN_CLICKED), and reach
@@ -206,6 +207,21 @@ private:
     QWidget* m_widget = nullptr;
     WindowMailbox* m_mailbox = nullptr;
     std::shared_ptr<WindowEntry> m_entry;
+};
+
+// Tells code of a window whether its window went during a call that may destroy it: a modal
+// loop (a message box or file dialog, or a call that shows one), in which the window's channel may
+// close, its tool unload or the program end, or a message to a window that may close it. A box
+// goes with its owner and answers IDCANCEL, and a window that deletes itself is deleted by then,
+// so code that finds its window gone returns without touching the window or its members. Made
+// before the call, on the window's thread.
+class WindowWatch {
+public:
+    explicit WindowWatch(const CWnd& window) : m_hWnd(window.GetSafeHwnd()) {}
+    bool Gone() const { return !::IsWindow(m_hWnd); }
+
+private:
+    HWND m_hWnd;
 };
 
 }  // namespace kit
