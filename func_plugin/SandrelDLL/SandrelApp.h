@@ -14,7 +14,7 @@
 #include <mutex>
 #include <string>
 
-class CSandrelDLLApp : public CToolApp<CSandrelDlg, std::mutex> {
+class CSandrelDLLApp final : public CToolApp<CSandrelDlg, std::mutex> {
 public:
     // programFolder: the running program's folder, holding language/ with config.ini and the
     // language libraries. Loads the built-in resources and the language the setting names.

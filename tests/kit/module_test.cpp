@@ -23,7 +23,6 @@ namespace {
 using testsupport::PumpUntil;
 
 constexpr UINT WM_PROBE = WM_USER + 7;
-constexpr UINT WM_BATCH = WM_USER + 1;
 
 // One loaded test module and its functions.
 class Module {
@@ -35,7 +34,7 @@ public:
         Init = Bind<void (*)(const char*)>("Module_Init");
         String = Bind<bool (*)(unsigned, std::string*)>("Module_String");
         CreateWindow = Bind<HWND (*)()>("Module_CreateWindow");
-        Received = Bind<std::vector<WPARAM> (*)(HWND)>("Module_Received");
+        m_received = Bind<void (*)(HWND, std::vector<WPARAM>*)>("Module_Received");
         IsWindowThere = Bind<BOOL (*)(HWND)>("Module_IsWindow");
         Post = Bind<BOOL (*)(HWND, UINT, WPARAM)>("Module_Post");
         Send = Bind<LRESULT (*)(HWND, UINT, WPARAM)>("Module_Send");
@@ -58,7 +57,13 @@ public:
     void (*Init)(const char*) = nullptr;
     bool (*String)(unsigned, std::string*) = nullptr;
     HWND (*CreateWindow)() = nullptr;
-    std::vector<WPARAM> (*Received)(HWND) = nullptr;
+    // The messages the module's window received, in order.
+    std::vector<WPARAM> Received(HWND window) const
+    {
+        std::vector<WPARAM> received;
+        m_received(window, &received);
+        return received;
+    }
     BOOL (*IsWindowThere)(HWND) = nullptr;
     BOOL (*Post)(HWND, UINT, WPARAM) = nullptr;
     LRESULT (*Send)(HWND, UINT, WPARAM) = nullptr;
@@ -75,6 +80,7 @@ private:
     }
 
     void* m_handle;
+    void (*m_received)(HWND, std::vector<WPARAM>*) = nullptr;
 };
 
 class ModuleTest : public testing::Test {

@@ -23,7 +23,6 @@ constexpr UINT kNextPane = korvane::ID_NEXT_PANE;
 constexpr UINT kSave = 32892;
 constexpr UINT kClose = 32890;
 constexpr UINT kStart = 32888;
-constexpr UINT kPause = 32778;  // a main-frame button
 
 const QKeyCombination kF6(Qt::Key_F6);
 const QKeyCombination kCtrlShiftS(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_S);

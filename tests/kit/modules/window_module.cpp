@@ -71,12 +71,12 @@ __attribute__((visibility("default"))) HWND Module_CreateWindow()
     return (new RecordingWindow)->GetSafeHwnd();
 }
 
-__attribute__((visibility("default"))) std::vector<WPARAM> Module_Received(HWND window)
+__attribute__((visibility("default"))) void Module_Received(HWND window, std::vector<WPARAM>* received)
 {
     auto* recorder = dynamic_cast<RecordingWindow*>(kit::CWnd::FromHandle(window));
-    if (!recorder) return {};
+    if (!recorder) return;
     std::lock_guard guard(recorder->lock);
-    return recorder->received;
+    *received = recorder->received;
 }
 
 __attribute__((visibility("default"))) std::size_t Module_ReceivedCount(HWND window)
