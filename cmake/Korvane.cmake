@@ -45,8 +45,8 @@ set(KORVANE_TEST_OPTIMIZATION -Og)
 
 # Precompiled headers. Most of a source's compile time goes into the headers of Qt, the standard
 # library and GoogleTest; clang reads a precompiled header lazily, so one large set serves every
-# source, while GCC loads one whole and saves little, so only clang builds (the sanitizer builds)
-# use them. A precompiled header serves only sources compiled with the same options: one serves
+# source, while GCC loads one whole and saves little, so only clang builds (scripts/build.sh
+# compiles with clang) use them. A precompiled header serves only sources compiled with the same options: one serves
 # the libraries (position-independent, symbols hidden), one the kit's shared library (symbols
 # visible), one the test programs (position-independent executables).
 set(korvane_precompile_default OFF)
