@@ -22,7 +22,12 @@ namespace {
 
 constexpr uint32_t kDeviceType = 4;
 constexpr uint32_t kDeviceIndex = 0;
-constexpr uint32_t kLoneSender = 0;
+// Two nodes at 1 Mbit/s acknowledge each other's frames; a node at 500 kbit/s sees a bus error in
+// every one of them.
+constexpr uint32_t kSender = 0;
+constexpr uint32_t kPartner = 1;
+constexpr uint32_t kOtherRateNode = 2;
+constexpr BYTE kBtr1For500k = 0x1C;
 constexpr uint32_t kQuietChannel = 3;
 constexpr uint32_t kStoredRows = 100000;
 
@@ -75,21 +80,29 @@ public:
     CErrorInfoDlg* window = nullptr;
 };
 
-// From a record's arrival in the library (a lone sender's unacknowledged frame) until the list
-// shows it as its last row.
+// Starts the sender, its partner and the node at another bit rate with their error counters at 0.
+void StartNodes()
+{
+    StartChannel(kSender);
+    StartChannel(kPartner);
+    StartChannel(kOtherRateNode, kBtr1For500k);
+}
+
+// From a record's arrival in the library (the bus error the node at another bit rate sees in one
+// frame) until the list shows it as its last row.
 void BM_NewRecordShown(benchmark::State& state)
 {
-    Display display(kLoneSender);
+    Display display(kOtherRateNode);
     CErrorInfoListCtrl& list = display.window->m_list;
     const CanFrame frame{};
     double worstMs = 0;
     for (auto _ : state) {
-        StartChannel(kLoneSender);
+        StartNodes();
         QElapsedTimer clock;
         clock.start();
-        VCI_Transmit(kDeviceType, kDeviceIndex, kLoneSender, &frame, 1);
+        VCI_Transmit(kDeviceType, kDeviceIndex, kSender, &frame, 1);
         const int last = static_cast<int>(kStoredRows) - 1;
-        while (list.GetItemText(last, kTecColumn) != "8" || list.GetTopIndex() + list.GetCountPerPage() <= last)
+        while (list.GetItemText(last, kRecColumn) != "1" || list.GetTopIndex() + list.GetCountPerPage() <= last)
             QApplication::processEvents(QEventLoop::AllEvents, 1);
         const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         worstMs = std::max(worstMs, ms);
@@ -134,14 +147,12 @@ void BM_CloseDuringFlood(benchmark::State& state)
     double worstMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto display = std::make_unique<Display>(2);
-        StartChannel(0);
-        StartChannel(1);
-        StartChannel(2, 0x1C);
+        auto display = std::make_unique<Display>(kOtherRateNode);
+        StartNodes();
         std::atomic<bool> stop{false};
         std::thread sender([&stop] {
             CanFrame frames[64]{};
-            while (!stop) VCI_Transmit(kDeviceType, kDeviceIndex, 0, frames, 64);
+            while (!stop) VCI_Transmit(kDeviceType, kDeviceIndex, kSender, frames, 64);
         });
         QElapsedTimer flooding;
         flooding.start();

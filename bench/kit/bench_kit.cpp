@@ -120,7 +120,7 @@ void BM_PostMessagesToAnotherModulesWindow(benchmark::State& state)
     }
     const auto createWindow = reinterpret_cast<HWND (*)()>(dlsym(module, "Module_CreateWindow"));
     const auto receivedCount = reinterpret_cast<std::size_t (*)(HWND)>(dlsym(module, "Module_ReceivedCount"));
-    const auto received = reinterpret_cast<std::vector<WPARAM> (*)(HWND)>(dlsym(module, "Module_Received"));
+    const auto received = reinterpret_cast<void (*)(HWND, std::vector<WPARAM>*)>(dlsym(module, "Module_Received"));
     const auto destroy = reinterpret_cast<void (*)(HWND)>(dlsym(module, "Module_Destroy"));
     const auto count = static_cast<WPARAM>(state.range(0));
     for (auto _ : state) {
@@ -131,7 +131,8 @@ void BM_PostMessagesToAnotherModulesWindow(benchmark::State& state)
         while (receivedCount(window) < count) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         sender.join();
         state.PauseTiming();
-        const std::vector<WPARAM> values = received(window);
+        std::vector<WPARAM> values;
+        received(window, &values);
         for (WPARAM i = 0; i < count; ++i) {
             if (values[i] != i) state.SkipWithError("messages out of order");
         }
