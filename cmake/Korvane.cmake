@@ -138,12 +138,13 @@ function(korvane_precompile_library_headers dir)
   endforeach()
 endfunction()
 
-# korvane_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...])
+# korvane_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...] [RESOURCE_LOCK name])
 # A GoogleTest program whose cases each become a ctest test. Widget tests run on the
 # offscreen platform. Label threaded tests "threaded" so CI runs them under ThreadSanitizer:
-# the target "threaded_tests" builds their programs alone.
+# the target "threaded_tests" builds their programs alone. Cases that share a resource (files
+# in the program's own folder) name it in RESOURCE_LOCK, and ctest runs them one at a time.
 function(korvane_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   cmake_path(SET testdata NORMALIZE "${CMAKE_SOURCE_DIR}/../shared/testdata")
@@ -157,6 +158,9 @@ function(korvane_add_test name)
   set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
   if("threaded" IN_LIST ARG_LABELS)
     add_dependencies(threaded_tests ${name})
