@@ -196,13 +196,13 @@ public:
 protected:
     bool event(QEvent* e) override
     {
-        if (e->type() != kWakeEvent) return QObject::event(e);
         {
-            // Taken under the lock under which the wake event was posted, which also makes that
+            // Enqueue creates the wake event under the entry's lock; taking it here makes that
             // hand-over visible to race checkers, which cannot see Qt's own queue lock.
             std::lock_guard guard(m_entry->lock);
-            m_entry->wakePosted = false;
+            if (e->type() == kWakeEvent) m_entry->wakePosted = false;
         }
+        if (e->type() != kWakeEvent) return QObject::event(e);
         Deliver();
         return true;
     }
