@@ -21,13 +21,22 @@ std::vector<int> Calendar(const SYSTEMTIME& t)
     return {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond};
 }
 
+// The second of the clock the stamps are read from. time() reads a coarser clock, which can
+// still show the second before while this one has gone on.
+time_t ClockSecond()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
+}
+
 // A stored frame made within one second of the clock, with that second.
 void MakeWithinOneSecond(const CanFrame& frame, _TM_OBJ& timed, time_t& second)
 {
     for (;;) {
-        second = time(nullptr);
+        second = ClockSecond();
         CCANGlobal::MakeTimedFrame(frame, timed);
-        if (time(nullptr) == second) return;
+        if (ClockSecond() == second) return;
     }
 }
 
@@ -50,7 +59,7 @@ TEST(MakeTimedFrame, FollowsTheClockIntoTheNextSecond)
     _TM_OBJ timed{};
     time_t first = 0;
     MakeWithinOneSecond(CanFrame{}, timed, first);
-    while (time(nullptr) == first) {
+    while (ClockSecond() == first) {
         timespec pause{0, 10'000'000};
         nanosleep(&pause, nullptr);
     }
