@@ -155,7 +155,10 @@ BOOL CChildFrame::Create(QMdiArea* area)
     if (!m_dlgSendBase.Create(CDlgSendBase::IDD, this) || !m_dlgSendAdv.Create(CDlgSendAdv::IDD, this)) return FALSE;
     AttachToPane(*m_panes[0], m_dlgSendBase);
     AttachToPane(*m_panes[1], m_dlgSendAdv, m_dlgSendAdv.GetDlgItem(IDC_SEND_LIST_TABLE));
-    SetTimer(kBindSendDialogsTimer, kBindSendDialogsDelayMs);
+    // Bound now rather than by a later timer: the channel may start, and enable the panes' send
+    // buttons, before any timer of this window has fired.
+    m_dlgSendBase.SetChannelWindow(m_view->GetSafeHwnd());
+    m_dlgSendAdv.SetChannelWindow(m_view->GetSafeHwnd());
     return TRUE;
 }
 
@@ -290,14 +293,6 @@ void CChildFrame::OnUpdateCommand(kit::CCmdUI* cmdUI)
     } else if (m_view) {
         m_view->OnUpdateCommand(cmdUI);
     }
-}
-
-void CChildFrame::OnTimer(UINT_PTR id)
-{
-    if (id != kBindSendDialogsTimer) return;
-    KillTimer(kBindSendDialogsTimer);
-    m_dlgSendBase.SetChannelWindow(m_view->GetSafeHwnd());
-    m_dlgSendAdv.SetChannelWindow(m_view->GetSafeHwnd());
 }
 
 void CChildFrame::OpenTool(int kind, void* parameter)

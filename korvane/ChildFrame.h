@@ -41,8 +41,6 @@ inline constexpr UINT ID_CHANNEL_TIME_MENU = 144;
 
 class CChildFrame : public kit::CWnd, public IChannelFrame {
 public:
-    static constexpr UINT_PTR kBindSendDialogsTimer = 12;
-    static constexpr UINT kBindSendDialogsDelayMs = 100;
     static constexpr UINT kToolBarId = 138;
     static constexpr UINT kToolBarTitle = 61454;
     static constexpr UINT kViewBarId = 141;
@@ -77,7 +75,6 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCommand(UINT id) override;
     void OnUpdateCommand(kit::CCmdUI* cmdUI) override;
-    void OnTimer(UINT_PTR id) override;
     // Closes this channel's open tools through the host (kinds 0 to 4 in order), then the
     // document, which destroys this frame.
     void OnClose() override;

@@ -13,6 +13,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <dlfcn.h>
@@ -334,6 +336,25 @@ TEST_F(ShellTest, ChannelFrameHasBothToolbarsAndTheTwoSendPanes)
     EXPECT_TRUE(frame->GetPane(0)->isAncestorOf(frame->m_dlgSendBase.GetWidget()));
     EXPECT_TRUE(frame->GetPane(1)->isAncestorOf(frame->m_dlgSendAdv.GetWidget()));
     EXPECT_EQ(frame->GetSendDialog(0), frame->m_dlgSendBase.GetSafeHwnd());
+}
+
+// The send panes post to their channel window from the start. On a loaded machine the channel
+// can start before any other timer of its new window has fired: a send pressed as soon as the
+// channel runs is sent, and the pane is ready again once it has gone.
+TEST_F(ShellTest, ASendPressedAsSoonAsTheChannelRunsIsSent)
+{
+    Start(kPair);
+    OpenChannel(0, TRUE);
+    CKorvaneDoc* sender = OpenChannel(1, TRUE);
+    sender->GetFrame()->GetActiveView()->OnTimer(CKorvaneView::kAutoStartTimer);
+    kit::CDialog& basic = sender->GetFrame()->m_dlgSendBase;
+    auto* send = basic.GetDlgItemAs<QPushButton>(IDC_SEND);
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        QCoreApplication::sendPostedEvents();
+        return send->isEnabled();
+    }));
+    QTest::mouseClick(send, Qt::LeftButton);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return sender->GetChannel().txCount.load() == 1 && send->isEnabled(); }));
 }
 
 TEST_F(ShellTest, StatusBarShowsTheActiveChannelAndTheDisplayState)
