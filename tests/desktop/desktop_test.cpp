@@ -8,6 +8,7 @@
 #include "TextFit.h"
 #include "WindowClicks.h"
 #include "XDesktop.h"
+#include "XWindows.h"
 
 #include "ChannelMessages.h"
 #include "CommandBars.h"
@@ -256,6 +257,32 @@ std::set<QWidget*> ShownWindows()
     return shown;
 }
 
+// Opens a tool of frame by its toolbar command and returns its window once the window manager
+// has framed it; nullptr when none opens. The analyser's question for a protocol is declined (none
+// is remembered here), the recorder's file is chosen in the test's folder.
+QWidget* OpenTool(CChildFrame& frame, UINT command, const std::string& recording)
+{
+    const std::set<QWidget*> before = ShownWindows();
+    testsupport::WhenModal(
+        [&](QWidget* modal) {
+            auto* files = qobject_cast<QFileDialog*>(modal);
+            if (files->acceptMode() == QFileDialog::AcceptSave) {
+                testsupport::ChooseFile(*files, recording);
+            } else {
+                files->reject();
+            }
+        },
+        [](QWidget* modal) { return qobject_cast<QFileDialog*>(modal) != nullptr; });
+    frame.OnCommand(command);
+    QWidget* window = nullptr;
+    const bool framed = testsupport::PumpUntil([&] {
+        for (QWidget* shown : ShownWindows())
+            if (!before.contains(shown) && !qobject_cast<QFileDialog*>(shown)) window = shown;
+        return window && window->frameGeometry().top() < window->geometry().top() && !QApplication::activeModalWidget();
+    });
+    return framed ? window : nullptr;
+}
+
 // A channel's tools opened one after another from its toolbar: each opens over the main window
 // and below the channel's toolbars, the first centred, the others cascaded so that no two share
 // a corner.
@@ -269,26 +296,8 @@ TEST_F(DesktopTest, ToolWindowsOpenOverTheMainWindowBelowTheChannelsToolbarsAndC
     const QRect mainWindow = MainWindow()->frameGeometry();
     std::set<std::pair<int, int>> corners;
     for (UINT command : {ID_TOOL_DBC, ID_TOOL_RECORD, ID_TOOL_OSTREL, ID_TOOL_ERROR_INFO, ID_TOOL_SEND_FILE}) {
-        const std::set<QWidget*> before = ShownWindows();
-        // The analyser asks for a protocol (none is remembered here), the recorder for its file.
-        testsupport::WhenModal(
-            [this](QWidget* modal) {
-                auto* files = qobject_cast<QFileDialog*>(modal);
-                if (files->acceptMode() == QFileDialog::AcceptSave) {
-                    testsupport::ChooseFile(*files, folder.file("recording.can"));
-                } else {
-                    files->reject();
-                }
-            },
-            [](QWidget* modal) { return qobject_cast<QFileDialog*>(modal) != nullptr; });
-        frame->OnCommand(command);
-        QWidget* window = nullptr;
-        ASSERT_TRUE(testsupport::PumpUntil([&] {
-            for (QWidget* shown : ShownWindows())
-                if (!before.contains(shown) && !qobject_cast<QFileDialog*>(shown)) window = shown;
-            const bool framed = window && window->frameGeometry().top() < window->geometry().top();
-            return framed && !QApplication::activeModalWidget();
-        })) << command;
+        const QWidget* window = OpenTool(*frame, command, folder.file("recording.can"));
+        ASSERT_NE(window, nullptr) << command;
         const QRect placed = window->frameGeometry();
         EXPECT_GE(placed.top(), toolbarsBottom) << command;
         EXPECT_GE(placed.left(), mainWindow.left()) << command;
@@ -296,6 +305,66 @@ TEST_F(DesktopTest, ToolWindowsOpenOverTheMainWindowBelowTheChannelsToolbarsAndC
         EXPECT_TRUE(corners.insert({placed.left(), placed.top()}).second) << command << " opens on another's corner";
     }
     CloseAllChannels();
+}
+
+// The analyser, the error display and the file sender are windows of the desktop of their own, as
+// a task bar and a window list show them: a click on the maximised main window covers each, and
+// picking it from the window list brings it back in front. Their toolbar command, pressed again
+// while one is covered, opens nothing.
+TEST_F(DesktopTest, ACoveredToolWindowComesBackFromTheWindowList)
+{
+    global->m_host.Bind(MORKETT_FILE);
+    CChildFrame* frame = OpenChannel(0)->GetFrame();
+    testsupport::Pump();
+    ASSERT_TRUE(MainWindow()->isMaximized());
+    const desktoptest::XWindows desktop;
+    const xcb_window_t mainWindow = desktoptest::XWindows::Of(*MainWindow());
+    const QStatusBar* statusBar = MainWindow()->statusBar();
+    const QPoint onTheMainWindow = statusBar->mapToGlobal(QPoint(4, statusBar->height() / 2));
+    for (UINT command : {ID_TOOL_DBC, ID_TOOL_ERROR_INFO, ID_TOOL_SEND_FILE}) {
+        QWidget* tool = OpenTool(*frame, command, folder.file("recording.can"));
+        ASSERT_NE(tool, nullptr) << command;
+        const xcb_window_t window = desktoptest::XWindows::Of(*tool);
+        EXPECT_EQ(desktop.TransientFor(window), 0u) << command;
+        EXPECT_EQ(desktop.Types(window), std::vector<std::string>{"_NET_WM_WINDOW_TYPE_NORMAL"}) << command;
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return desktop.Listed(window); })) << command;
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return desktop.Above(window, mainWindow); })) << command;
+
+        ASSERT_FALSE(tool->frameGeometry().contains(onTheMainWindow)) << command;
+        ASSERT_TRUE(desktoptest::XWindows::ClickAt(onTheMainWindow));
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return desktop.Above(mainWindow, window); }))
+            << command << " stays in front of the main window";
+        const std::set<QWidget*> shown = ShownWindows();
+        frame->OnCommand(command);
+        testsupport::Pump();
+        EXPECT_EQ(ShownWindows(), shown) << command;
+
+        ASSERT_TRUE(desktoptest::XWindows::Activate(window));
+        EXPECT_TRUE(testsupport::PumpUntil([&] {
+            return desktop.Above(window, mainWindow) && desktop.Active() == window && tool->isActiveWindow();
+        })) << command
+            << " does not come back";
+    }
+    CloseAllChannels();
+}
+
+// Restored from the maximised state it opens in at 1280 x 800, by a double click on its title bar,
+// the main window lies on the screen with its frame, its status bar included.
+TEST_F(DesktopTest, RestoredFromMaximisedTheMainWindowFitsTheScreen)
+{
+    ASSERT_TRUE(MainWindow()->isMaximized());
+    const QRect frame = MainWindow()->frameGeometry();
+    const QPoint titleBar(frame.center().x(), (frame.top() + MainWindow()->geometry().top()) / 2);
+    ASSERT_TRUE(desktoptest::XWindows::ClickAt(titleBar, 2));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !MainWindow()->isMaximized(); }));
+    const QRect available = MainWindow()->screen()->availableGeometry();
+    const QStatusBar* statusBar = MainWindow()->statusBar();
+    EXPECT_TRUE(testsupport::PumpUntil([&] {
+        return available.contains(MainWindow()->frameGeometry()) &&
+               available.contains(QRect(statusBar->mapToGlobal(QPoint(0, 0)), statusBar->size()));
+    })) << "restored to "
+        << MainWindow()->frameGeometry().width() << " x " << MainWindow()->frameGeometry().height() << " at "
+        << MainWindow()->frameGeometry().left() << ", " << MainWindow()->frameGeometry().top();
 }
 
 // The captions of a toolbar's commands hidden behind its overflow button.

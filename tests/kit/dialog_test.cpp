@@ -463,6 +463,29 @@ TEST_F(DialogTest, ChildTemplateBecomesABorderlessChild)
     EXPECT_EQ(pane.GetSafeHwnd(), nullptr);
 }
 
+// A modeless dialog nobody owns is a window of the desktop that a task bar lists on its own; an
+// owned one and a modal one stay dialogs, above their owner.
+TEST_F(DialogTest, OnlyAModelessDialogWithoutOwnerIsAWindowOfTheDesktop)
+{
+    const auto t = Template({});
+    ProbeDialog unowned;
+    ASSERT_TRUE(unowned.CreateIndirect(t));
+    EXPECT_EQ(unowned.GetWidget()->windowType(), Qt::Window);
+    ProbeDialog owned;
+    ASSERT_TRUE(owned.CreateIndirect(t, &unowned));
+    EXPECT_EQ(owned.GetWidget()->windowType(), Qt::Dialog);
+    ProbeDialog modal;
+    modal.InitModalIndirect(&t);
+    Qt::WindowType modalType = Qt::Window;
+    WhenModal([&](QWidget* shown) {
+        modalType = shown->windowType();
+        modal.EndDialog(IDOK);
+    });
+    modal.DoModal();
+    EXPECT_EQ(modalType, Qt::Dialog);
+    unowned.DestroyWindow();
+}
+
 // Two dialogs may give one class name different controls, and one control id may have a
 // control of its own whatever its class.
 TEST_F(DialogTest, RegisteredClassesBelongToTheirDialog)

@@ -165,8 +165,11 @@ BOOL CDialog::Build(const DLGTEMPLATEINFO& dialogTemplate, CWnd* parent)
         widget->setWindowFlags(Qt::Widget);  // QDialog adds Qt::Dialog on construction
     } else {
         const DWORD style = dialogTemplate.style;
+        // A modeless window without owner is nobody's dialog: it stands on the desktop with a
+        // task-bar entry of its own, from which a user brings it back when another window covers it.
+        const Qt::WindowType type = parentWidget || m_modal ? Qt::Dialog : Qt::Window;
         SetDialogFrame(*widget,
-                       {(style & WS_SYSMENU) != 0, (style & WS_MINIMIZEBOX) != 0, (style & WS_MAXIMIZEBOX) != 0});
+                       {(style & WS_SYSMENU) != 0, (style & WS_MINIMIZEBOX) != 0, (style & WS_MAXIMIZEBOX) != 0}, type);
     }
     widget->setModal(m_modal);
     const QFont font = DialogFont(dialogTemplate);

@@ -36,9 +36,9 @@ private:
 
 }  // namespace
 
-void SetDialogFrame(QWidget& window, FrameBoxes boxes)
+void SetDialogFrame(QWidget& window, FrameBoxes boxes, Qt::WindowType type)
 {
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    Qt::WindowFlags flags = type | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (boxes.close) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (boxes.minimize) flags |= Qt::WindowMinimizeButtonHint;
     if (boxes.maximize) flags |= Qt::WindowMaximizeButtonHint;

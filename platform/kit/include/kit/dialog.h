@@ -116,7 +116,9 @@ public:
     BOOL InitModalIndirect(const DLGTEMPLATEINFO* dialogTemplate);
 
     // Modeless: builds the dialog from the installed manager's template and shows it when its
-    // style says WS_VISIBLE. A WS_CHILD template becomes a child widget of parent's widget.
+    // style says WS_VISIBLE. A WS_CHILD template becomes a child widget of parent's widget; any
+    // other is a dialog of parent's window, or, without parent, an ordinary window of the desktop
+    // that task bars and window lists show on its own.
     BOOL Create(UINT nIDTemplate, CWnd* parent = nullptr);
     // A modeless top-level dialog that a tool opens for host (a window of another top-level
     // window: a channel frame of the main program) opens over host's top-level window rather than
