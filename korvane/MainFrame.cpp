@@ -172,12 +172,12 @@ BOOL CMainFrame::LoadFrame()
     auto* window = new CloseAskingWidget<QMainWindow>(*this);
     window->setObjectName(QStringLiteral("MainFrame"));
     CreateHandle(window);
-    window->resize(kDefaultSize);
-    // On a screen with no room for the window and its frame it opens maximised, so that the
-    // status bar stays on the screen.
-    const QSize needed = kDefaultSize + kFrameAllowance;
+    // On a screen with no room for the window and its frame it opens maximised, and its restored
+    // size leaves room for the frame, so that the status bar stays on the screen either way.
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen && needed.boundedTo(screen->availableSize()) != needed) window->setWindowState(Qt::WindowMaximized);
+    const QSize size = screen ? kDefaultSize.boundedTo(screen->availableSize() - kFrameAllowance) : kDefaultSize;
+    window->resize(size);
+    if (size != kDefaultSize) window->setWindowState(Qt::WindowMaximized);
     CreateStatusBar();
     m_commandBars.Load(AppProfilePath());
     if (!CreateToolBar()) return FALSE;
@@ -603,7 +603,9 @@ void CMainFrame::OnClose()
         m_commandBars.mainToolBarArea = area;
     if (const std::string profile = AppProfilePath(); !m_commandBars.Save(profile)) ReportFailedSave(profile);
     // Each channel window closes as its own close closes it: its tools first, through the host.
-    while (!m_global.m_documents.empty()) m_global.m_documents.front()->GetFrame()->OnClose();
+    // The list is taken first, so that the exit goes on past a window that does not close.
+    const std::vector<CKorvaneDoc*> documents = m_global.m_documents;
+    for (CKorvaneDoc* document : documents) document->GetFrame()->OnClose();
     DestroyWindow();
     QCoreApplication::quit();
 }
