@@ -2,19 +2,27 @@
 // marked name and takes the file's place only when complete; a failure leaves the file as it was.
 #include "kit/file_writer.h"
 
+#include "kit/codec.h"
+
 #include "FileSizeLimit.h"
+#include "NestedXml.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <regex>
 #include <set>
 
 namespace {
 
+using testsupport::Repeat;
 using testsupport::TempDir;
 namespace fs = std::filesystem;
 
@@ -61,6 +69,91 @@ TEST(FileReplacement, DiscardLeavesTheFileAsItWasOrNoFile)
     kit::FileReplacement{}.Open(dir.file("dropped.txt"));  // dropped by the destructor
     EXPECT_EQ(Names(dir), std::set<std::string>{"earlier.txt"});
     EXPECT_EQ(TempDir::read(earlier), "earlier");
+}
+
+// The one name in dir that was not among before; empty when there is no such single name.
+std::string NameAdded(const TempDir& dir, const std::set<std::string>& before)
+{
+    std::set<std::string> added;
+    std::ranges::set_difference(Names(dir), before, std::inserter(added, added.end()));
+    return added.size() == 1 ? *added.begin() : std::string();
+}
+
+struct LongNameCase {
+    const char* label;
+    std::string name;
+    bool keptWhole;  // whether the temporary name holds the whole name
+};
+
+void PrintTo(const LongNameCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class FileReplacementOfALongName : public testing::TestWithParam<LongNameCase> {};
+
+// As written, the temporary name was the name and fifteen bytes more: a name of 241 to 255 bytes,
+// legal itself, gave one too long for the folder and no save of it could be made.
+TEST_P(FileReplacementOfALongName, IsSavedNewAndOverAnEarlierSave)
+{
+    const LongNameCase& c = GetParam();
+    ASSERT_LE(c.name.size(), std::size_t{NAME_MAX});
+    TempDir dir;
+    const std::string path = dir.file(c.name);
+    for (const char* content : {"first", "second"}) {
+        SCOPED_TRACE(content);
+        const std::set<std::string> before = Names(dir);
+        kit::FileReplacement file;
+        ASSERT_TRUE(file.Open(path)) << std::strerror(errno);
+        ASSERT_TRUE(Write(file, content));
+        const std::string temporary = NameAdded(dir, before);
+        ASSERT_TRUE(temporary.starts_with('.') && temporary.ends_with(".saving")) << temporary;
+        const std::string_view rest = std::string_view(temporary).substr(1);
+        const std::size_t kept =
+            std::mismatch(rest.begin(), rest.end(), c.name.begin(), c.name.end()).first - rest.begin();
+        if (c.keptWhole) EXPECT_EQ(kept, c.name.size()) << temporary;
+        // A cut in the middle of a character would leave a name that is not UTF-8.
+        else EXPECT_EQ(kit::Utf8Prefix(c.name, kept).size(), kept) << temporary;
+        ASSERT_TRUE(file.Commit());
+        EXPECT_EQ(TempDir::read(path), content);
+        EXPECT_EQ(Names(dir), std::set<std::string>{c.name});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FileReplacementOfALongName,
+                         testing::Values(LongNameCase{"ascii_240", std::string(240, 'a'), true},
+                                         LongNameCase{"ascii_241", std::string(241, 'a'), false},
+                                         LongNameCase{"ascii_255", std::string(255, 'a'), false},
+                                         LongNameCase{"wide_240", Repeat("错", 80), true},
+                                         LongNameCase{"wide_241", Repeat("错", 80) + "a", false},
+                                         LongNameCase{"wide_247", Repeat("错", 81) + ".csv", false},
+                                         LongNameCase{"wide_255", Repeat("错", 85), false}),
+                         [](const auto& info) { return info.param.label; });
+
+// What a killed save left: the temporary file of a save that ended without removing it.
+std::string LeaveStaleTemporary(const TempDir& dir, const std::string& name)
+{
+    const std::set<std::string> before = Names(dir);
+    kit::FileReplacement file;
+    if (!file.Open(dir.file(name))) return std::string();
+    const std::string temporary = NameAdded(dir, before);
+    file.Discard();
+    dir.write(temporary, "partial");
+    return temporary;
+}
+
+// Two long names alike up to where their temporary names cut them must not take each other's
+// leftovers for their own.
+TEST(FileReplacement, ASaveOfALongNameRemovesOnlyWhatKilledSavesOfThatNameLeft)
+{
+    TempDir dir;
+    const std::string names[] = {Repeat("错", 82) + "1.csv", Repeat("错", 82) + "2.csv"};
+    const std::string stale[] = {LeaveStaleTemporary(dir, names[0]), LeaveStaleTemporary(dir, names[1])};
+    ASSERT_FALSE(stale[0].empty() || stale[1].empty());
+    ASSERT_TRUE(kit::ReplaceFileAtomically(dir.file(names[0]), "saved"));
+    EXPECT_EQ(Names(dir), (std::set<std::string>{names[0], stale[1]}));
+    ASSERT_TRUE(kit::ReplaceFileAtomically(dir.file(names[1]), "saved"));
+    EXPECT_EQ(Names(dir), (std::set<std::string>{names[0], names[1]}));
 }
 
 // As written, a save emptied the file first: the file of the name was lost when the disk was full.

@@ -4,6 +4,7 @@
 #include "DlgSetBuffer.h"
 
 #include "ModalAnswers.h"
+#include "NestedXml.h"
 #include "QtTranslations.h"
 #include "kit/module_strings.h"
 
@@ -284,6 +285,27 @@ TEST_F(KorvaneViewTest, SavingWritesTheDisplayedRingOrReportsTheFailure)
 
     view.SaveFramesTo(dir.file("missing/saved.txt"));
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"2:创建文件失败。\n已有的同名文件保持不变。"}));
+}
+
+// As written, a name of 241 to 255 bytes, such as 81 Chinese characters and ".csv", could never
+// be saved: its temporary name passed the system's limit on a name.
+TEST_F(KorvaneViewTest, ALongNameIsSavedNewAndOverAnEarlierSave)
+{
+    CKorvaneView& view = OpenView(0, 0);
+    _TM_OBJ stored{};
+    stored.frame.sendType = 0xFF;
+    view.m_allFrames.Append(&stored, 1);
+    const std::string name = testsupport::Repeat("错", 81) + ".csv";
+    const std::string path = dir.file(name);
+    view.SaveFramesTo(path);
+    EXPECT_TRUE(global->boxes.empty());
+    const std::string saved = testsupport::TempDir::read(path);
+    EXPECT_FALSE(saved.empty());
+
+    dir.write(name, "earlier");
+    view.SaveFramesTo(path);
+    EXPECT_TRUE(global->boxes.empty());
+    EXPECT_EQ(testsupport::TempDir::read(path), saved);
 }
 
 // The first line of a saved file.

@@ -1,5 +1,7 @@
 #include "kit/file_writer.h"
 
+#include "kit/codec.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <random>
@@ -20,6 +23,11 @@ constexpr std::size_t kFlushSize = std::size_t{1} << 20;
 constexpr std::string_view kTemporaryMark = ".saving";
 constexpr std::size_t kRandomCharacters = 6;
 constexpr std::string_view kLettersAndDigits = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+// The longest stem that leaves room in a name for the dot before it and what follows it.
+constexpr std::size_t kMaxStem = NAME_MAX - 1 - 1 - kRandomCharacters - kTemporaryMark.size();
+// Ends the stem of a name too long to be kept whole, before the hash of the whole name.
+constexpr char kShortenedMark = '~';
+constexpr std::size_t kHashDigits = 16;
 // Attempts at a temporary name nobody has taken.
 constexpr int kNameAttempts = 100;
 // Symbolic links followed from a name before it counts as a loop, as the system counts them.
@@ -47,22 +55,43 @@ std::string RandomCharacters()
     return characters;
 }
 
-bool IsTemporaryOf(std::string_view name, std::string_view file)
+// FNV-1a, fixed for good: a later run of the program must find what an earlier one left.
+std::string HashDigits(std::string_view bytes)
 {
-    const std::size_t length = 1 + file.size() + 1 + kRandomCharacters + kTemporaryMark.size();
-    if (name.size() != length || name[0] != '.' || name.substr(1, file.size()) != file ||
-        name[1 + file.size()] != '.' || !name.ends_with(kTemporaryMark)) {
+    std::uint64_t hash = 0xcbf29ce484222325;
+    for (const unsigned char byte : bytes) hash = (hash ^ byte) * 0x100000001b3;
+    char digits[kHashDigits + 1];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+    return digits;
+}
+
+// What stands for the file in its temporary names: the name itself while the temporary name fits
+// the folder, else a prefix cut between characters, the mark and a hash of the whole name, so
+// that names sharing a long prefix keep apart.
+std::string TemporaryStem(std::string_view file)
+{
+    if (file.size() <= kMaxStem) return std::string(file);
+    return std::string(Utf8Prefix(file, kMaxStem - sizeof kShortenedMark - kHashDigits)) + kShortenedMark +
+           HashDigits(file);
+}
+
+bool IsTemporaryOf(std::string_view name, std::string_view stem)
+{
+    const std::size_t length = 1 + stem.size() + 1 + kRandomCharacters + kTemporaryMark.size();
+    if (name.size() != length || name[0] != '.' || name.substr(1, stem.size()) != stem ||
+        name[1 + stem.size()] != '.' || !name.ends_with(kTemporaryMark)) {
         return false;
     }
-    return name.substr(2 + file.size(), kRandomCharacters).find_first_not_of(kLettersAndDigits) ==
+    return name.substr(2 + stem.size(), kRandomCharacters).find_first_not_of(kLettersAndDigits) ==
            std::string_view::npos;
 }
 
 // Creates a temporary file for a save of target, locked; -1 with errno when that fails.
 int CreateTemporary(const std::string& target, std::string& temporary)
 {
+    const std::string hidden = FolderOf(target) + "." + TemporaryStem(NameOf(target)) + ".";
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        temporary = FolderOf(target) + "." + NameOf(target) + "." + RandomCharacters() + std::string(kTemporaryMark);
+        temporary = hidden + RandomCharacters() + std::string(kTemporaryMark);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return -1;
@@ -79,11 +108,11 @@ int CreateTemporary(const std::string& target, std::string& temporary)
 void RemoveStaleTemporaries(const std::string& target)
 {
     const std::string folder = FolderOf(target);
-    const std::string file = NameOf(target);
+    const std::string stem = TemporaryStem(NameOf(target));
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return;
     while (const dirent* entry = ::readdir(dir)) {
-        if (!IsTemporaryOf(entry->d_name, file)) continue;
+        if (!IsTemporaryOf(entry->d_name, stem)) continue;
         const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat info {};
