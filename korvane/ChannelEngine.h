@@ -7,20 +7,12 @@
 #include "CANGlobal.h"
 #include "CycleBuffer.h"
 #include "FrameCellFormatter.h"
+#include "FrameTools.h"
 #include "TimedFrame.h"
 
 #include <atomic>
 #include <cstdint>
 #include <thread>
-
-// The channel window's frame as the channel side reads it: the five tool-open flags (frame
-// analyser, real-time recorder, Ostrel, error display, file sender) and its window handle,
-// which the host knows the frame's tools by.
-struct ChannelFrameLink {
-    static constexpr int kToolCount = 5;
-    const std::atomic<int>* toolOpen = nullptr;  // kToolCount flags
-    void* window = nullptr;
-};
 
 class CChannelEngine {
 public:

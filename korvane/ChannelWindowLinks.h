@@ -23,7 +23,7 @@ public:
     static constexpr int kSendDialogCount = 2;  // basic, advanced
 
     virtual ~IChannelFrame() = default;
-    // The ChannelFrameLink::kToolCount tool-open flags, read by the receive thread.
+    // The ChannelFrameLink::kToolCount tool-open flags, read by the receive and send threads.
     virtual const std::atomic<int>* ToolOpenFlags() const = 0;
     virtual HWND GetFrameWindow() const = 0;
     // The send dialog of index (0 basic, 1 advanced); null when it does not exist.

@@ -8,7 +8,6 @@
 #include "RowNumbers.h"
 #include "kit/module_strings.h"
 #include "kit/msgbox.h"
-#include "morkett.h"
 #include "name_share/BoardInfo.h"
 #include "name_share/Helpers.h"
 
@@ -316,16 +315,12 @@ LRESULT CKorvaneView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 void CKorvaneView::OnSendRequest(const SendRequest& request, HWND requester)
 {
     m_hRequester = requester;
-    const std::atomic<int>* toolOpen = m_pFrame->ToolOpenFlags();
     auto job = std::make_unique<SendJob>();
     job->channel = &m_channel;
     job->buffer = &m_allFrames;
     job->viewWindow = GetSafeHwnd();
     job->request = request;
-    job->analyserOpen = toolOpen[TOOL_ANALYSER].load() ? 1 : 0;
-    job->recorderOpen = toolOpen[TOOL_RECORDER].load() ? 1 : 0;
-    job->ostrelOpen = toolOpen[TOOL_OSTREL].load() ? 1 : 0;
-    job->frameWindow = m_pFrame->GetFrameWindow();
+    job->frame = m_frame;
     for (HWND dialog : m_sendDialogs)
         ::PostMessage(dialog, WM_SEND_REQUEST, reinterpret_cast<WPARAM>(m_hRequester), 0);
     m_sendThread.Start(job.release());

@@ -149,8 +149,7 @@ bool CSendThread::StampFrames(const CanFrame* frames, int n)
 void CSendThread::Record(const CanFrame* frames, int n)
 {
     job->buffer->Append(m_stored.get(), n);
-    if (FrameTakingToolOpen(job->analyserOpen != 0, job->recorderOpen != 0, job->ostrelOpen != 0))
-        m_global.m_host.AddFrame(job->frameWindow, frames, n, 1);
+    if (FrameTakingToolOpen(job->frame.toolOpen)) m_global.m_host.AddFrame(job->frame.window, frames, n, 1);
 }
 
 bool CSendThread::ReportFailure()

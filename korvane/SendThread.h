@@ -6,6 +6,7 @@
 #include "CANGlobal.h"
 #include "ChannelAddress.h"
 #include "CycleBuffer.h"
+#include "FrameTools.h"
 #include "SendRequest.h"
 #include "TimedFrame.h"
 #include "kit/wintypes.h"
@@ -21,11 +22,9 @@ struct SendJob {
     CCycleBuffer<_TM_OBJ>* buffer = nullptr;  // the channel window's all-frames ring, not owned
     HWND viewWindow = nullptr;                // receives WM_SEND_FAILED and WM_SEND_FINISHED
     SendRequest request;
-    // The child frame's tool flags when the send was asked for.
-    BYTE analyserOpen = 0;
-    BYTE recorderOpen = 0;
-    BYTE ostrelOpen = 0;
-    HWND frameWindow = nullptr;  // the channel's child frame, as the host knows it
+    // The channel's child frame: its tool flags are read for every batch recorded, so a tool
+    // opened or closed during the send takes or stops taking its frames from the next batch on.
+    ChannelFrameLink frame;
 };
 
 class CSendThread {

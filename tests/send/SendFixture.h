@@ -1,6 +1,6 @@
 // A channel for the send engine's tests: the application object on a folder of its own, a
-// channel descriptor, its all-frames ring and a channel window that records the messages the
-// worker posts.
+// channel descriptor, its all-frames ring, a channel window that records the messages the
+// worker posts and the child frame's tool flags.
 #pragma once
 
 #include "CANGlobal.h"
@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <vector>
 
 namespace sendtest {
@@ -64,7 +66,7 @@ protected:
         job->buffer = &ring;
         job->viewWindow = view.GetSafeHwnd();
         job->request = std::move(request);
-        job->frameWindow = frameWindow;
+        job->frame = ChannelFrameLink{toolOpen.data(), frameWindow};
         return job;
     }
 
@@ -81,6 +83,7 @@ protected:
     ChannelDescriptor channel;
     CCycleBuffer<_TM_OBJ> ring;
     testsupport::MessageProbe view;
+    std::array<std::atomic<int>, ChannelFrameLink::kToolCount> toolOpen{};  // the child frame's
     HWND frameWindow = reinterpret_cast<HWND>(&frameWindow);
     CSendThread sender{global};
 };

@@ -1,8 +1,8 @@
 // The send worker against the calls it makes to the CAN-interface library.
 #include "SendFixture.h"
+#include "TestHost.h"
 
 #include <chrono>
-#include <dlfcn.h>
 #include <ostream>
 #include <thread>
 
@@ -103,26 +103,6 @@ TEST_F(SendFixture, PausesSeparateCyclesAndFramesButNotTheLastCycle)
     EXPECT_GE(channel.sendDurationMs, 90u);
 }
 
-// What the test host was given so far: frames in all (-1 when the host is not loaded) and the
-// window of the last call.
-struct HostCounts {
-    int frames = -1;
-    void* window = nullptr;
-};
-
-HostCounts ToolCounts()
-{
-    HostCounts seen;
-    void* module = dlopen(TEST_HOST_FILE, RTLD_NOW | RTLD_NOLOAD);
-    if (!module) return seen;
-    using CountsFn = void(int*, int*, void**);
-    int received = 0;
-    if (auto* counts = reinterpret_cast<CountsFn*>(dlsym(module, "TestHost_Counts")))
-        counts(&seen.frames, &received, &seen.window);
-    dlclose(module);
-    return seen;
-}
-
 struct RefusalCase {
     const char* name;
     SendRequest request;
@@ -155,11 +135,10 @@ TEST_P(SendRefusalTest, OnlyTheFramesTheLibraryTookAreListedCountedAndPassedOn)
 {
     const RefusalCase& c = GetParam();
     global.m_host.Bind(TEST_HOST_FILE);
-    const int toolFramesBefore = ToolCounts().frames;
+    const int toolFramesBefore = testhost::Counts().frames;
     transmit_seam::ScriptCall(c.call, c.taken);
-    SendJob* job = Job(c.request);
-    job->analyserOpen = 1;
-    ASSERT_TRUE(SendToEnd(job));
+    toolOpen[TOOL_ANALYSER] = 1;
+    ASSERT_TRUE(SendToEnd(Job(c.request)));
 
     EXPECT_EQ(transmit_seam::CallCount(), c.calls);
     EXPECT_EQ(channel.txCount, c.listed.size());
@@ -167,7 +146,7 @@ TEST_P(SendRefusalTest, OnlyTheFramesTheLibraryTookAreListedCountedAndPassedOn)
     _TM_OBJ item{};
     for (int i = 0; ring.Get(item, i); ++i) listed.push_back(item.frame.id);
     EXPECT_EQ(listed, c.listed);
-    EXPECT_EQ(ToolCounts().frames - toolFramesBefore, static_cast<int>(c.listed.size()));
+    EXPECT_EQ(testhost::Counts().frames - toolFramesBefore, static_cast<int>(c.listed.size()));
     testsupport::Pump();
     EXPECT_EQ(view.Count(WM_SEND_FAILED), c.failures);
     EXPECT_EQ(view.Count(WM_SEND_FINISHED), 1);
@@ -303,19 +282,68 @@ TEST_F(SendFixture, OpenToolsGetTheTransmittedFrames)
 {
     global.m_host.Bind(TEST_HOST_FILE);
     ASSERT_TRUE(global.m_host.IsLoaded());
-    const int before = ToolCounts().frames;
+    const int before = testhost::Counts().frames;
     ASSERT_GE(before, 0);
 
     ASSERT_TRUE(SendToEnd(Job(Request({kA}, 2, 3))));  // no tool open
-    EXPECT_EQ(ToolCounts().frames, before);
+    EXPECT_EQ(testhost::Counts().frames, before);
 
-    SendJob* job = Job(Request({kA, kB}, 2, 1, 0, 0, 1));
-    job->recorderOpen = 1;
+    toolOpen[TOOL_RECORDER] = 1;
     view.messages.clear();
-    ASSERT_TRUE(SendToEnd(job));
-    const HostCounts after = ToolCounts();
+    ASSERT_TRUE(SendToEnd(Job(Request({kA, kB}, 2, 1, 0, 0, 1))));
+    const testhost::Seen after = testhost::Counts();
     EXPECT_EQ(after.frames, before + 4);
     EXPECT_EQ(after.window, static_cast<void*>(frameWindow));
 }
+
+struct ToolDuringASendCase {
+    const char* name;
+    int kind;
+    SendRequest request;
+};
+
+void PrintTo(const ToolDuringASendCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const ToolDuringASendCase kToolDuringASendCases[] = {
+    {"AnalyserOpenedDuringASendOfCopies", TOOL_ANALYSER, Request({kA}, -1, 10)},
+    {"RecorderOpenedDuringAFrameByFrameSend", TOOL_RECORDER, Request({kA, kB}, -1, 1, 0, 0, 1)},
+    {"OstrelOpenedDuringASendOfAList", TOOL_OSTREL, Request({kA, kB, kC}, -1)},
+};
+
+class SendToolFlagsTest : public SendFixture, public testing::WithParamInterface<ToolDuringASendCase> {};
+
+// The worker reads the frame's tool flags for every batch (every frame, frame by frame) it
+// records: a tool opened during an endless send gets its frames from then on, and one closed
+// during it gets none after.
+TEST_P(SendToolFlagsTest, ToolGetsTheTransmittedFramesUntilItCloses)
+{
+    const ToolDuringASendCase& c = GetParam();
+    global.m_host.Bind(TEST_HOST_FILE);
+    const int before = testhost::Counts().frames;
+    ASSERT_GE(before, 0);
+    sender.Start(Job(c.request));
+    ASSERT_TRUE(testsupport::PumpUntil([] { return transmit_seam::CallCount() > 10; }));
+    EXPECT_EQ(testhost::Counts().frames, before);
+
+    toolOpen[c.kind] = 1;
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return testhost::Counts().frames > before; }));
+    EXPECT_EQ(testhost::Counts().window, static_cast<void*>(frameWindow));
+
+    toolOpen[c.kind] = 0;
+    // A call made after the flag was cleared starts once the call before it, which may have
+    // read the flag still set, has passed its frames on.
+    const int calls = transmit_seam::CallCount();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return transmit_seam::CallCount() > calls; }));
+    const int closed = testhost::Counts().frames;
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return transmit_seam::CallCount() > calls + 50; }));
+    EXPECT_EQ(testhost::Counts().frames, closed);
+    sender.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, SendToolFlagsTest, testing::ValuesIn(kToolDuringASendCases),
+                         [](const testing::TestParamInfo<ToolDuringASendCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,7 +1,8 @@
 // korvane with the real host and the frame analyser: the DBC button of a channel window opens an
 // analyser on that channel, which names and decodes with the sample protocol what the other
-// channel of the virtual bus sends; closing it by its close box tells the channel, and closing
-// the channel window closes it. The analyser's program folder is this test's own folder.
+// channel of the virtual bus sends, or what its own channel's running send transmits; closing it
+// by its close box tells the channel, and closing the channel window closes it. The analyser's
+// program folder is this test's own folder.
 #include "ShellFixture.h"
 
 #include "FrameHelpers.h"
@@ -29,6 +30,8 @@ constexpr int kNameColumn = 3;                  // of the frame list
 constexpr int kSignalNameColumn = 1;
 constexpr int kSignalDescriptionColumn = 3;
 constexpr int kSignalRawColumn = 4;
+constexpr int kDirectionColumn = 1;    // of the frame list
+constexpr int kSendCountField = 1014;  // of the basic send pane
 
 std::string Utf8(const char* text) { return QString::fromUtf8(text).toStdString(); }
 
@@ -116,10 +119,10 @@ protected:
         return frame;
     }
 
-    // The DBC button of the receiving channel; the analyser it opened, or nullptr.
-    QWidget* OpenAnalyser()
+    // The DBC button of the channel; the analyser it opened, or nullptr.
+    static QWidget* OpenAnalyser(CChildFrame& channel)
     {
-        receiver->OnCommand(ID_TOOL_DBC);
+        channel.OnCommand(ID_TOOL_DBC);
         testsupport::Pump();
         const std::vector<QWidget*> windows = Analysers();
         return windows.size() == 1 ? windows.front() : nullptr;
@@ -157,7 +160,7 @@ protected:
 
 TEST_F(AnalyserOnAChannel, FramesSentFromTheOtherChannelAreNamedAndDecoded)
 {
-    QWidget* window = OpenAnalyser();
+    QWidget* window = OpenAnalyser(*receiver);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(receiver->m_bToolOpen[TOOL_ANALYSER].load(), 1);
     EXPECT_EQ(window->windowTitle().toStdString(), "Sandrel-" + kSampleDbc);
@@ -166,7 +169,7 @@ TEST_F(AnalyserOnAChannel, FramesSentFromTheOtherChannelAreNamedAndDecoded)
     sender->m_dlgSendBase.OnSend();
     QTreeView* frames = FrameList(window);
     ASSERT_TRUE(testsupport::PumpUntil([&] { return Cell(frames, 0, kNameColumn) == "KorvaneTest"; }));
-    EXPECT_EQ(Cell(frames, 0, 1), Utf8("接收"));
+    EXPECT_EQ(Cell(frames, 0, kDirectionColumn), Utf8("接收"));
     const std::vector<uint8_t> sent{0, 1, 2, 3, 4, 5, 6, 7};
     const std::vector<DecodedRow> test = SelectAndDecode(window, 0);
     // Voltage is big-endian from bit 47: byte 5 then byte 6.
@@ -199,15 +202,31 @@ TEST_F(AnalyserOnAChannel, FramesSentFromTheOtherChannelAreNamedAndDecoded)
                                                {"Trailer", IntelRaw(report, 152, 8)}});
 }
 
+// The sending channel receives nothing: the frames its analyser lists were transmitted by the
+// send that ran before the analyser opened.
+TEST_F(AnalyserOnAChannel, AnalyserOpenedDuringASendListsItsTransmittedFrames)
+{
+    sender->m_dlgSendBase.SetDlgItemText(kSendCountField, "-1");
+    sender->m_dlgSendBase.OnSend();
+    const ChannelDescriptor& sent = sender->GetDocument().GetChannel();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return sent.txCount.load() > 100; }));
+    QWidget* window = OpenAnalyser(*sender);
+    ASSERT_NE(window, nullptr);
+    QTreeView* frames = FrameList(window);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !Cell(frames, 0, kNameColumn).empty(); }));
+    EXPECT_EQ(Cell(frames, 0, kNameColumn), "KorvaneTest");
+    EXPECT_EQ(Cell(frames, 0, kDirectionColumn), Utf8("发送"));
+}
+
 TEST_F(AnalyserOnAChannel, TheCloseBoxTellsTheChannelAndTheButtonOpensItAgain)
 {
-    QWidget* window = OpenAnalyser();
+    QWidget* window = OpenAnalyser(*receiver);
     ASSERT_NE(window, nullptr);
     window->close();
     EXPECT_TRUE(testsupport::PumpUntil([this] { return receiver->m_bToolOpen[TOOL_ANALYSER].load() == 0; }));
     EXPECT_TRUE(Analysers().empty());
 
-    window = OpenAnalyser();
+    window = OpenAnalyser(*receiver);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(receiver->m_bToolOpen[TOOL_ANALYSER].load(), 1);
     // Frames still reach the new window.
@@ -217,7 +236,7 @@ TEST_F(AnalyserOnAChannel, TheCloseBoxTellsTheChannelAndTheButtonOpensItAgain)
 
 TEST_F(AnalyserOnAChannel, ClosingTheChannelWindowClosesItsAnalyser)
 {
-    ASSERT_NE(OpenAnalyser(), nullptr);
+    ASSERT_NE(OpenAnalyser(*receiver), nullptr);
     CloseAllChannels();
     EXPECT_TRUE(testsupport::PumpUntil([] { return Analysers().empty(); }));
 }

@@ -1,6 +1,7 @@
 // korvane with the real host on the unpaced virtual bus: a recording of the receiving channel
 // replays frame for frame through the file sender's engine; the recorder's answers reach the
-// channel frame; the Ostrel window tells the frame when the user closes it.
+// channel frame; the Ostrel window tells the frame when the user closes it; the recorder and the
+// Ostrel window opened on a channel that already sends get its transmitted frames.
 #include "ShellFixture.h"
 
 #include "InputFile.h"
@@ -24,7 +25,9 @@ using shelltest::WhenModal;
 
 constexpr const char* kPair = "[DEVICEINFO]\r\nCOUNT=1\r\n1=Pair|4|2|direct.so\r\n";
 constexpr uint32_t kDevType = 4;
-constexpr int kRecorderWrittenField = 1004;  // the recorder window's count of frames written
+constexpr int kRecorderWrittenField = 1004;    // the recorder window's count of frames written
+constexpr int kOstrelTransmittedField = 1106;  // the Ostrel window's count of transmitted frames
+constexpr int kSendCountField = 1014;          // of the basic send pane
 
 // Chooses path in the save dialog.
 void SaveAs(const std::string& path)
@@ -185,5 +188,57 @@ TEST_F(HostToolsTest, OstrelTellsTheFrameWhenTheUserClosesItOnly)
     testsupport::Pump();
     EXPECT_EQ(TopLevelTitled("Ostrel 总线流量"), nullptr);
 }
+
+// A tool of the host's own, opened by its command on a channel that sends without end.
+struct ToolDuringASend {
+    const char* name;
+    UINT command;
+    const char* title;
+    int countField;  // the tool window's count of the channel's transmitted frames
+    bool records;    // writes them to a file chosen at the opening
+};
+
+void PrintTo(const ToolDuringASend& tool, std::ostream* out)
+{
+    *out << tool.name;
+}
+
+class HostToolDuringASendTest : public HostToolsTest, public testing::WithParamInterface<ToolDuringASend> {};
+
+// The sending channel receives nothing, so everything its tool counts or writes was transmitted
+// by the send that ran before the tool opened.
+TEST_P(HostToolDuringASendTest, GetsTheTransmittedFramesOfTheRunningSend)
+{
+    const ToolDuringASend& tool = GetParam();
+    CChildFrame* sender = OpenRunningChannel(0);
+    OpenRunningChannel(1);  // acknowledges
+    const ChannelDescriptor& sent = sender->GetDocument().GetChannel();
+    sender->m_dlgSendBase.SetDlgItemText(kSendCountField, "-1");
+    sender->m_dlgSendBase.OnSend();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return sent.txCount.load() > 1000; }));
+
+    const std::string path = folder.file("sent.can");
+    if (tool.records) SaveAs(path);
+    sender->OnCommand(tool.command);
+    auto* window = dynamic_cast<kit::CDialog*>(kit::CWnd::FromWidget(TopLevelTitled(tool.title)));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return std::stoull(window->GetDlgItemText(tool.countField)) > 0; }));
+    EXPECT_EQ(sent.rxCount.load(), 0u);
+    CloseAllChannels();  // closes the tool, and with it the recording
+    if (tool.records) {
+        const std::uintmax_t size = std::filesystem::file_size(path);
+        EXPECT_GT(size, kOrbicaHeaderSize);
+        EXPECT_EQ((size - kOrbicaHeaderSize) % kOrbicaRecordSize, 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, HostToolDuringASendTest,
+                         testing::Values(ToolDuringASend{"RecorderOpenedDuringASend", ID_TOOL_RECORD, "实时保存",
+                                                         kRecorderWrittenField, true},
+                                         ToolDuringASend{"OstrelOpenedDuringASend", ID_TOOL_OSTREL, "Ostrel 总线流量",
+                                                         kOstrelTransmittedField, false}),
+                         [](const testing::TestParamInfo<ToolDuringASend>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

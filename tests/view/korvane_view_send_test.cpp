@@ -1,16 +1,16 @@
 // Sending through a channel window: its send dialogs' requests start the send worker on the
-// channel, the frames reach the channel's list as transmitted and another channel's list as
-// received, and the end of the send, a stop, or the channel's own stop reach the dialogs.
+// channel, the frames reach the channel's list as transmitted, its frame's open tools (open at
+// the request or opened during the send) and another channel's list as received, and the end of
+// the send, a stop, or the channel's own stop reach the dialogs.
 #include "ViewFixture.h"
 
 #include "DlgSendAdv.h"
 #include "DlgSendBase.h"
 #include "SendListTable.h"
+#include "TestHost.h"
 
 #include <QPushButton>
 #include <QTest>
-
-#include <dlfcn.h>
 
 using testsupport::CountOf;
 using testsupport::PumpFor;
@@ -145,32 +145,57 @@ TEST_F(RecordedDialogsTest, StopEndsAnEndlessSendBeforeTheDialogsHear)
 TEST_F(RecordedDialogsTest, ToolsOpenAtTheRequestGetTheTransmittedFrames)
 {
     global->m_host.Bind(TEST_HOST_FILE);
-    void* host = dlopen(TEST_HOST_FILE, RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(host, nullptr);
-    using CountsFn = void(int*, int*, void**);
-    auto* counts = reinterpret_cast<CountsFn*>(dlsym(host, "TestHost_Counts"));
-    ASSERT_NE(counts, nullptr);
+    ASSERT_GE(testhost::Counts().frames, 0);
 
     const SendRequest request = Request({Frame(1), Frame(2)}, 1);
     for (int tool = 0; tool < ChannelFrameLink::kToolCount; ++tool) {
         SCOPED_TRACE(tool);
         for (auto& flag : senderFrame->toolOpen) flag = 0;
         senderFrame->toolOpen[tool] = 1;
-        int before = 0, received = 0;
-        void* window = nullptr;
-        counts(&before, &received, &window);
+        const int before = testhost::Counts().frames;
         PostRequest(request, DialogHandle(0));
         ASSERT_TRUE(PumpUntil([&] { return BothDialogsGot(WM_SEND_FINISHED, tool + 1); }));
-        int after = 0;
-        counts(&after, &received, &window);
+        const testhost::Seen after = testhost::Counts();
         // The frame analyser, the real-time recorder and the Ostrel window take frames.
-        EXPECT_EQ(after - before, tool < 3 ? 2 : 0);
+        EXPECT_EQ(after.frames - before, tool < 3 ? 2 : 0);
         if (tool < 3) {
-            EXPECT_EQ(window, static_cast<void*>(senderFrame->GetFrameWindow()));
+            EXPECT_EQ(after.window, static_cast<void*>(senderFrame->GetFrameWindow()));
         }
     }
-    dlclose(host);
 }
+
+struct ToolKindCase {
+    const char* name;
+    int kind;
+};
+
+void PrintTo(const ToolKindCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ToolDuringASendTest : public RecordedDialogsTest, public testing::WithParamInterface<ToolKindCase> {};
+
+// The worker reads the frame's own tool flags, so a tool opened after the request gets the frames
+// the running send transmits from then on.
+TEST_P(ToolDuringASendTest, GetsTheTransmittedFramesOfTheRunningSend)
+{
+    global->m_host.Bind(TEST_HOST_FILE);
+    const SendRequest request = Request({Frame(0x10)}, -1);
+    PostRequest(request, DialogHandle(0));
+    ASSERT_TRUE(PumpUntil([&] { return Sent() > 100; }));
+    const int before = testhost::Counts().frames;
+    ASSERT_GE(before, 0);
+    senderFrame->toolOpen[GetParam().kind] = 1;
+    ASSERT_TRUE(PumpUntil([&] { return testhost::Counts().frames > before; }));
+    EXPECT_EQ(testhost::Counts().window, static_cast<void*>(senderFrame->GetFrameWindow()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ToolDuringASendTest,
+                         testing::Values(ToolKindCase{"AnalyserOpenedDuringASend", TOOL_ANALYSER},
+                                         ToolKindCase{"RecorderOpenedDuringASend", TOOL_RECORDER},
+                                         ToolKindCase{"OstrelOpenedDuringASend", TOOL_OSTREL}),
+                         [](const testing::TestParamInfo<ToolKindCase>& info) { return std::string(info.param.name); });
 
 // How a channel stops while it sends.
 struct ChannelEnding {
