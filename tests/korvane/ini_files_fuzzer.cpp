@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -82,18 +81,12 @@ void StoreInitConfig(CCANGlobal& global, std::string_view bytes)
     Require(std::memcmp(&read, &written, sizeof read) == 0);
 }
 
-// Every exit of korvane saves and syncs two files: in memory where the system has a place for it.
-std::filesystem::path FolderPlace()
-{
-    const std::filesystem::path memory = "/dev/shm";
-    return std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const testsupport::TempDir folder(FolderPlace());
+    // Every exit of korvane saves and syncs two files: in memory where the system has room.
+    static const testsupport::TempDir folder(testsupport::MemoryFolder());
     const std::string program = folder.path().string() + "/";
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     for (const char* file : kFiles) folder.write(file, text);
