@@ -44,16 +44,16 @@ std::string WriteTextSave()
 
 class SenderWindow : public CPellix::IOnSendResultListener {
 public:
-    void OnSendResult(bool ok, int32_t amount) override
+    void OnSendResult(bool ok, uint64_t amount) override
     {
         lastOk = ok;
         lastAmount = amount;
-        if (ok && amount > 0) remaining -= std::min<uint64_t>(static_cast<uint64_t>(amount), remaining);
+        if (ok && amount > 0) remaining -= std::min(amount, remaining);
     }
 
     uint64_t remaining = 0;
     bool lastOk = false;
-    int32_t lastAmount = 0;
+    uint64_t lastAmount = 0;
 };
 
 // Sends the whole file; gives the number of frames the receiver got.

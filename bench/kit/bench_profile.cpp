@@ -1,11 +1,15 @@
 // Start-up's read of the device registry: COUNT and 1 000 device lines of a 5 MB cfg.ini, the
-// file read once and the keys looked up in that reading, as the main program reads them.
+// file read once and the keys looked up in that reading, as the main program reads them. And a
+// save of thousands of keys into the section that holds them, as the device plug-in stores its
+// filter rows, two keys a row.
 #include "TempDir.h"
 #include "kit/profile.h"
 
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,5 +47,23 @@ void BM_ReadThousandDeviceLinesFromFiveMegabyteFile(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (kDevices + 1));
 }
 BENCHMARK(BM_ReadThousandDeviceLinesFromFiveMegabyteFile)->Unit(benchmark::kMillisecond);
+
+void BM_WriteKeysIntoTheirSection(benchmark::State& state)
+{
+    const testsupport::TempDir folder(testsupport::MemoryFolder());
+    const std::string path = folder.file("filter.ini");
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        entries.emplace_back("Filter" + std::to_string(i), "00000000FFFFFFFF0100");
+    kit::WriteProfileStrings(path, "Filter", entries);
+    for (auto _ : state) {
+        if (!kit::WriteProfileStrings(path, "Filter", entries)) {
+            state.SkipWithError("the save failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_WriteKeysIntoTheirSection)->ArgName("keys")->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -216,11 +216,11 @@ void CDlgFileSend::PauseAfterBatch()
     if (m_pauseMs != 0) m_worker.Pause(std::chrono::milliseconds(m_pauseMs));
 }
 
-void CDlgFileSend::OnSendResult(bool ok, int32_t amount)
+void CDlgFileSend::OnSendResult(bool ok, uint64_t amount)
 {
     if (ok && amount > 0) {
         const uint64_t remaining = m_remaining;
-        m_remaining = remaining - std::min<uint64_t>(static_cast<uint64_t>(amount), remaining);
+        m_remaining = remaining - std::min(amount, remaining);
         return;
     }
     m_worker.AskToStop();

@@ -40,7 +40,7 @@ public:
     bool IsSending() const { return m_bSending; }
 
     // Send thread: counts a transmitted batch down, or ends the send and posts its outcome.
-    void OnSendResult(bool ok, int32_t amount) override;
+    void OnSendResult(bool ok, uint64_t amount) override;
 
     BOOL OnInitDialog() override;
     BOOL OnCommand(UINT id) override;

@@ -1,8 +1,5 @@
 #include "Pellix.h"
 
-#include <algorithm>
-#include <limits>
-
 void CPellix::SendBatch(uint64_t remaining, uint32_t deviceType, uint32_t deviceIndex,
                         uint32_t canIndex)
 {
@@ -15,7 +12,7 @@ void CPellix::SendBatch(uint64_t remaining, uint32_t deviceType, uint32_t device
         Report(false, 0);
         return;
     }
-    const uint32_t amount = ReadBatch(remaining);
+    const uint64_t amount = ReadBatch(remaining);
     // The file ended before its counted end (it shrank during the send): what was counted was
     // not sent.
     if (amount == 0) {
@@ -31,7 +28,7 @@ void CPellix::SendBatch(uint64_t remaining, uint32_t deviceType, uint32_t device
     Report(accepted, accepted ? amount : 0);
 }
 
-uint32_t CPellix::ReadBatch(uint64_t remaining)
+uint64_t CPellix::ReadBatch(uint64_t remaining)
 {
     switch (m_fileKind) {
     case CommonFile: return ReadCommon(remaining);
@@ -41,9 +38,7 @@ uint32_t CPellix::ReadBatch(uint64_t remaining)
     return 0;
 }
 
-void CPellix::Report(bool ok, uint32_t amount)
+void CPellix::Report(bool ok, uint64_t amount)
 {
-    if (!m_listener) return;
-    const uint32_t largest = std::numeric_limits<int32_t>::max();
-    m_listener->OnSendResult(ok, static_cast<int32_t>(std::min(amount, largest)));
+    if (m_listener) m_listener->OnSendResult(ok, amount);
 }

@@ -17,8 +17,9 @@ public:
     public:
         // ok with amount 0: nothing was left; ok with an amount: a batch of that amount, in
         // the unit of the remaining count, was transmitted; not ok: the library did not take
-        // the whole batch, or the file ended before its counted end.
-        virtual void OnSendResult(bool ok, int32_t amount) = 0;
+        // the whole batch, or the file ended before its counted end. 64 bits: one text-save
+        // line can hold more bytes than 32 bits count.
+        virtual void OnSendResult(bool ok, uint64_t amount) = 0;
 
     protected:
         ~IOnSendResultListener() = default;
@@ -40,9 +41,9 @@ public:
 
     // Each builds the batch in the first group and gives the amount read: bytes, records, or
     // bytes of the lines read.
-    uint32_t ReadCommon(uint64_t remainingBytes);
-    uint32_t ReadCan(uint64_t remainingRecords);
-    uint32_t ReadTxt();
+    uint64_t ReadCommon(uint64_t remainingBytes);
+    uint64_t ReadCan(uint64_t remainingRecords);
+    uint64_t ReadTxt();
 
     // Cuts a text-save line at every blank; empty pieces are dropped. Gives the token count.
     static std::size_t SplitLine(std::string_view line, std::vector<std::string_view>& tokens);
@@ -52,8 +53,8 @@ public:
 private:
     // The group the batch is built in; none while the engine has no file or group.
     SendGroup* ReadyGroup() const { return m_groups && m_file ? m_groups->First() : nullptr; }
-    uint32_t ReadBatch(uint64_t remaining);
-    void Report(bool ok, uint32_t amount);
+    uint64_t ReadBatch(uint64_t remaining);
+    void Report(bool ok, uint64_t amount);
 
     SendGroupList* m_groups;
     CInputFile* m_file;

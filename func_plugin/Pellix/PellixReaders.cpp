@@ -72,7 +72,7 @@ std::size_t DataTokenCount(const std::vector<std::string_view>& tokens)
 
 }  // namespace
 
-uint32_t CPellix::ReadCommon(uint64_t remainingBytes)
+uint64_t CPellix::ReadCommon(uint64_t remainingBytes)
 {
     SendGroup* group = ReadyGroup();
     if (!group) return 0;
@@ -80,19 +80,19 @@ uint32_t CPellix::ReadCommon(uint64_t remainingBytes)
     const uint64_t frameCount =
         remainingBytes < kMaxDataLength * perSend ? (remainingBytes + kMaxDataLength - 1) / kMaxDataLength : perSend;
     group->frames.clear();
-    uint32_t amount = 0;
+    uint64_t amount = 0;
     for (uint64_t i = 0; i < frameCount; ++i) {
         CanFrame frame = group->frameTemplate;
         const std::size_t read = m_file->Read(frame.data, kMaxDataLength);
         if (read == 0) break;
         frame.dataLen = static_cast<uint8_t>(read);
         group->frames.push_back(frame);
-        amount += static_cast<uint32_t>(read);
+        amount += read;
     }
     return amount;
 }
 
-uint32_t CPellix::ReadCan(uint64_t remainingRecords)
+uint64_t CPellix::ReadCan(uint64_t remainingRecords)
 {
     static_assert(std::endian::native == std::endian::little,
                   "records are stored little-endian and read as they stand");
@@ -113,10 +113,10 @@ uint32_t CPellix::ReadCan(uint64_t remainingRecords)
         frame.sendType = group->frameTemplate.sendType;
         frame.dataLen = std::min(frame.dataLen, kMaxDataLength);
     }
-    return static_cast<uint32_t>(group->frames.size());
+    return group->frames.size();
 }
 
-uint32_t CPellix::ReadTxt()
+uint64_t CPellix::ReadTxt()
 {
     SendGroup* group = ReadyGroup();
     if (!group) return 0;
@@ -124,10 +124,10 @@ uint32_t CPellix::ReadTxt()
     std::string line;
     uint64_t length = 0;
     std::vector<std::string_view> tokens;
-    uint32_t amount = 0;
+    uint64_t amount = 0;
     // A line that gives no frame still counts as one of the batch's lines.
     for (uint32_t i = 0; i < group->framesPerSend && m_file->ReadLine(line, kMaxFrameLineLength, length); ++i) {
-        amount += static_cast<uint32_t>(length + 1);
+        amount += length + 1;
         if (length > line.size()) continue;
         SplitLine(line, tokens);
         CanFrame frame;

@@ -2,12 +2,17 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "TempDir.h"
 #include "ferrolink.h"
 #include "kit/codec.h"
 
@@ -66,6 +71,22 @@ inline std::string OrbicaFile(uint32_t records, std::size_t surplus = 0)
 inline std::string TextSave(std::string_view lines)
 {
     return kit::Utf8ToGbk(kTitleLine) + kit::Utf8ToGbk(lines);
+}
+
+// A sparse file named name of length bytes holding the given pieces at their offsets, so that
+// files of gigabytes cost no disk; empty when the file system cannot hold a file that long.
+inline std::string SparseFile(const testsupport::TempDir& dir, std::string_view name, uint64_t length,
+                              const std::vector<std::pair<uint64_t, std::string>>& pieces)
+{
+    const std::string path = dir.file(name);
+    std::error_code error;
+    std::ofstream(path, std::ios::binary).flush();
+    std::filesystem::resize_file(path, length, error);
+    if (error) return {};
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    for (const auto& [offset, bytes] : pieces)
+        out.seekp(static_cast<std::streamoff>(offset)).write(bytes.data(), bytes.size());
+    return out ? path : std::string();
 }
 
 // The frame as the sender transmits it with the given send type.

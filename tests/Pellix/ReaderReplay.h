@@ -15,7 +15,7 @@
 namespace pellixtest {
 
 struct Batch {
-    uint32_t amount;
+    uint64_t amount;
     std::vector<CanFrame> frames;
 };
 
@@ -45,15 +45,15 @@ public:
                 ADD_FAILURE() << "the reader does not come to an end";
                 break;
             }
-            const uint32_t amount = ReadBatch();
+            const uint64_t amount = ReadBatch();
             batches.push_back({amount, groups_.First()->frames});
             if (amount == 0) break;
-            remaining_ -= std::min<uint64_t>(amount, remaining_);
+            remaining_ -= std::min(amount, remaining_);
         }
         return batches;
     }
 
-    uint32_t ReadBatch()
+    uint64_t ReadBatch()
     {
         switch (kind_) {
         case CommonFile: return engine_.ReadCommon(remaining_);

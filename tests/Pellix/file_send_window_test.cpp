@@ -303,6 +303,22 @@ TEST_F(FileSendWindow, FileCutShortDuringTheSendEndsItAsFailed)
     EXPECT_EQ(boxes.TakeTexts(), Texts{"发送失败"});
 }
 
+// A text-save line alone may hold more bytes than 32 bits count: the send comes to its end as
+// done, every frame sent, however the line's bytes add up.
+TEST_F(FileSendWindow, TextSaveWithALineOfFourGiBEndsTheSendAsDone)
+{
+    const std::string frames = TextSave("0 t 0x11 数据帧 标准帧 1 01\r\n");
+    // A line of NULs without a line end fills the rest of the file.
+    constexpr uint64_t kLongLine = uint64_t{1} << 32;
+    const testsupport::TempDir memory(testsupport::MemoryFolder());
+    const std::string path = SparseFile(memory, "long.txt", frames.size() + kLongLine, {{0, frames}});
+    if (path.empty()) GTEST_SKIP() << "no sparse file of 4 GiB here";
+    StartSend(path, FrameTextFile, "10", "0");
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(boxes.TakeTexts(), Texts{"发送完成"});
+    ExpectSameOnTheWire(Received(), {DataFrame(0x11, false, {1})});
+}
+
 // The open file outlives its name: a file removed mid-send is still sent whole.
 TEST_F(FileSendWindow, FileRemovedDuringTheSendIsSentWhole)
 {

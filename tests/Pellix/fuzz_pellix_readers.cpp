@@ -14,7 +14,7 @@
 
 namespace {
 
-uint32_t ReadBatch(CPellix& engine, FileKind kind, uint64_t remaining)
+uint64_t ReadBatch(CPellix& engine, FileKind kind, uint64_t remaining)
 {
     switch (kind) {
     case CommonFile: return engine.ReadCommon(remaining);
@@ -44,10 +44,10 @@ void Replay(const std::string& path, FileKind kind, uint32_t framesPerSend, std:
     // Every batch with an amount consumes at least one byte of the file.
     for (std::size_t round = 0; remaining > 0; ++round) {
         if (round > fileSize) std::abort();
-        const uint32_t amount = ReadBatch(engine, kind, remaining);
+        const uint64_t amount = ReadBatch(engine, kind, remaining);
         CheckBatch(*groups.First());
         if (amount == 0) break;
-        remaining -= std::min<uint64_t>(amount, remaining);
+        remaining -= std::min(amount, remaining);
     }
 }
 

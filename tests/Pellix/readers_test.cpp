@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "PellixFiles.h"
 #include "ReaderReplay.h"
 
@@ -408,21 +405,6 @@ TEST(InputFileBlocks, FollowTheLinesRead)
 
 // ---- Files of 4 GiB and more: counts beyond 32 bits, and the batches where they put them
 
-// A sparse file of length bytes holding the given pieces at their offsets; empty when the
-// file system cannot hold a file that long.
-std::string SparseFile(const testsupport::TempDir& dir, uint64_t length,
-                       const std::vector<std::pair<uint64_t, std::string>>& pieces)
-{
-    const std::string path = dir.file("large");
-    std::error_code error;
-    std::ofstream(path, std::ios::binary).flush();
-    std::filesystem::resize_file(path, length, error);
-    if (error) return {};
-    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
-    for (const auto& [offset, bytes] : pieces) out.seekp(static_cast<std::streamoff>(offset)).write(bytes.data(), bytes.size());
-    return out ? path : std::string();
-}
-
 struct LargeFile {
     CInputFile file;
     SendGroupList groups;
@@ -441,7 +423,7 @@ TEST(LargeFiles, CommonFileOfMoreThanFourGiBIsCountedWholeAndReadToItsLastByte)
 {
     constexpr uint64_t kLength = (uint64_t{1} << 32) + 12;
     testsupport::TempDir dir;
-    const std::string path = SparseFile(dir, kLength, {{0, "head...."}, {kLength - 12, "tail of 12 b"}});
+    const std::string path = SparseFile(dir, "large", kLength, {{0, "head...."}, {kLength - 12, "tail of 12 b"}});
     if (path.empty()) GTEST_SKIP() << "no sparse file of 4 GiB here";
     LargeFile large(path, CommonFile);
     ASSERT_EQ(CountToSend(large.file, CommonFile, path), kLength);
@@ -464,9 +446,11 @@ TEST(LargeFiles, CanFileOfMoreThanTwoToTheThirtyTwoRecordsIsLocatedFromItsEnd)
     const uint64_t firstRecord = kOrbicaHeaderSize + kSurplus;
     const uint64_t lastThree = kLength - 3 * kOrbicaRecordSize;
     testsupport::TempDir dir;
-    const std::string path = SparseFile(dir, kLength, {{0, kOrbicaHeader}, {firstRecord, RecordBytes(OrbicaRecord(7))},
-                                                       {lastThree, RecordBytes(OrbicaRecord(0)) + RecordBytes(OrbicaRecord(1)) +
-                                                                       RecordBytes(OrbicaRecord(2))}});
+    const std::string path = SparseFile(
+        dir, "large", kLength,
+        {{0, kOrbicaHeader},
+         {firstRecord, RecordBytes(OrbicaRecord(7))},
+         {lastThree, RecordBytes(OrbicaRecord(0)) + RecordBytes(OrbicaRecord(1)) + RecordBytes(OrbicaRecord(2))}});
     if (path.empty()) GTEST_SKIP() << "no sparse file of 100 GiB here";
     LargeFile large(path, OrbicaCanFile);
     ASSERT_EQ(CountToSend(large.file, OrbicaCanFile, path), kRecords);

@@ -14,7 +14,7 @@ namespace {
 
 struct Result {
     bool ok;
-    int32_t amount;
+    uint64_t amount;
     bool operator==(const Result&) const = default;
 };
 
@@ -23,10 +23,10 @@ void PrintTo(const Result& r, std::ostream* os) { *os << (r.ok ? "ok " : "failed
 // Stands in for the file-sender window: counts down and records what the engine reports.
 class ResultWindow : public CPellix::IOnSendResultListener {
 public:
-    void OnSendResult(bool ok, int32_t amount) override
+    void OnSendResult(bool ok, uint64_t amount) override
     {
         results.push_back({ok, amount});
-        if (ok && amount > 0) remaining -= std::min<uint64_t>(static_cast<uint64_t>(amount), remaining);
+        if (ok && amount > 0) remaining -= std::min(amount, remaining);
     }
 
     uint64_t remaining = 0;

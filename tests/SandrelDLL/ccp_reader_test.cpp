@@ -192,8 +192,9 @@ TEST(CcpFiles, AttributesUpToTheLimitLoad)
     EXPECT_TRUE(model.Load(folder.write("wide.ccp", WithAttributes(kit::kMaxXmlAttributes))));
 }
 
-// Signals naming one value type each get its texts; a value type missing from the list leaves
-// the signal without texts, whichever the list's size.
+// A value type's texts are read once and shared by the signals naming it, whatever their number;
+// a reader that searched the list for each signal's value type and read its texts again would
+// hold them once per signal. A value type missing from the list leaves the signal without texts.
 TEST(CcpFiles, SignalsShareTheirValueType)
 {
     std::string types = "<ValueTypeList>";
@@ -209,6 +210,7 @@ TEST(CcpFiles, SignalsShareTheirValueType)
                                            "<SingleList>" + signals + "</SingleList></M></MessageList>"))));
     const auto& read = model.StandardMessages.at(5).Signals;
     ASSERT_EQ(read.size(), 50u);
+    const CValueTexts& first = read[1].ValueTable.Values;
     for (size_t i = 0; i < read.size(); ++i) {
         SCOPED_TRACE(read[i].Name);
         const CValueTable& table = read[i].ValueTable;
@@ -216,6 +218,8 @@ TEST(CcpFiles, SignalsShareTheirValueType)
         EXPECT_EQ(table.Values.size(), i % 2 ? 1u : 0u);
         if (i % 2) {
             EXPECT_EQ(table.Values.find(1)->second, "d");
+            // Shared texts: the same entry, not an equal one.
+            EXPECT_EQ(&*table.Values.begin(), &*first.begin());
         }
     }
 }

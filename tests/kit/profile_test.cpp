@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 namespace {
 
@@ -106,6 +107,30 @@ TEST(Profile, SeveralKeysAreWrittenInOrderInOneReplace)
     EXPECT_FALSE(kit::WriteProfileStrings(path, "A", {{"first", "f"}, {" ", "x"}}));
     EXPECT_EQ(Read(path, "A", "first"), "<missing>");
     EXPECT_EQ(Read(path, "A", "old"), "4");
+}
+
+// Keys written together give the file that writing them one by one gives: a key the section holds
+// takes its value in its first line, whatever its case; the others follow the section's last
+// non-blank line in order; a key given twice keeps its last value. Random files of repeated
+// sections, keys, blank lines and comments.
+TEST(Profile, KeysWrittenTogetherGiveTheFileThatOneByOneGives)
+{
+    const std::string lines[] = {"[A]", "[ a ]", "[B]", "x=1", " X = 2", "y=3", "", "  ", "; x=c", "w", "w=4"};
+    const std::string keys[] = {"x", "X", " y ", "w", "new", "NEW", "other"};
+    std::mt19937 random(7);
+    const auto pick = [&random](const auto& items) { return items[random() % std::size(items)]; };
+    const TempDir dir(testsupport::MemoryFolder());
+    for (int round = 0; round < 500; ++round) {
+        std::string text;
+        for (unsigned i = random() % 12; i > 0; --i) text += pick(lines) + "\n";
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (unsigned i = random() % 6 + 1; i > 0; --i) entries.emplace_back(pick(keys), std::to_string(i));
+        const std::string together = dir.write("together.ini", text);
+        const std::string oneByOne = dir.write("one_by_one.ini", text);
+        ASSERT_TRUE(kit::WriteProfileStrings(together, "A", entries));
+        for (const auto& [key, value] : entries) ASSERT_TRUE(kit::WriteProfileString(oneByOne, "A", key, value));
+        ASSERT_EQ(TempDir::read(together), TempDir::read(oneByOne)) << "file:\n" << text;
+    }
 }
 
 TEST(Profile, FailedWriteReturnsFalseSaysWhyAndLeavesNothingBehind)

@@ -117,7 +117,7 @@ TEST_F(HostToolsTest, RecordingOfTheReceivingChannelReplaysFrameForFrame)
     }
     CInputFile file;
     ASSERT_TRUE(file.Open(path));
-    uint32_t remaining = CountToSend(file, OrbicaCanFile, path).value_or(0);
+    uint64_t remaining = CountToSend(file, OrbicaCanFile, path).value_or(0);
     ASSERT_EQ(remaining, kFrames);
     SendGroupList groups;
     groups.Add(std::make_unique<SendGroup>(SendGroup{CanFrame{}, 100, {}}));
@@ -125,7 +125,7 @@ TEST_F(HostToolsTest, RecordingOfTheReceivingChannelReplaysFrameForFrame)
     engine.SetFileKind(OrbicaCanFile);
     std::vector<CanFrame> replayed;
     while (remaining > 0) {
-        const uint32_t amount = engine.ReadCan(remaining);
+        const uint64_t amount = engine.ReadCan(remaining);
         ASSERT_GT(amount, 0u);
         const std::vector<CanFrame>& batch = groups.First()->frames;
         ASSERT_EQ(VCI_Transmit(kDevType, 0, 0, batch.data(), static_cast<uint32_t>(batch.size())),

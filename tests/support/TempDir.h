@@ -10,6 +10,14 @@
 
 namespace testsupport {
 
+// A parent for temporary folders in memory where the system has one: files there cost no disk,
+// and reading a sparse file's holes allocates nothing.
+inline std::filesystem::path MemoryFolder()
+{
+    const std::filesystem::path memory = "/dev/shm";
+    return std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path();
+}
+
 class TempDir {
 public:
     explicit TempDir(const std::filesystem::path& parent = std::filesystem::temp_directory_path())

@@ -99,25 +99,24 @@ public:
         return ini;
     }
 
-    void SetValue(std::string_view section, std::string_view key, std::string_view value)
+    // Sets each key of entries in section in one pass over the lines: a key the section holds
+    // takes its value in its first line, the others follow the section's last non-blank line in
+    // the order given (a missing section is added at the end); a key given twice takes its last
+    // value.
+    void SetValues(std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries)
     {
-        const std::string entry = std::string(Trim(key)) + "=" + std::string(value);
-        auto sectionLine = FindSection(section);
-        if (!sectionLine) {
-            lines_.push_back("[" + std::string(Trim(section)) + "]");
-            lines_.push_back(entry);
-            return;
+        ValuesByKey values;
+        std::vector<std::string_view> keys;  // each once, as first given
+        for (const auto& [key, value] : entries) {
+            if (values.insert_or_assign(Folded(Trim(key)), value).second) keys.push_back(Trim(key));
         }
-        if (auto keyLine = FindKey(*sectionLine, key)) {
-            lines_[*keyLine] = std::string(*KeyName(lines_[*keyLine])) + "=" + std::string(value);
-            return;
+        const std::size_t insertAt = SetKeysHeld(section, values);
+        std::vector<std::string> added;
+        for (std::string_view key : keys) {
+            const auto value = values.find(Folded(key));
+            if (value != values.end()) added.push_back(std::string(key) + "=" + std::string(value->second));
         }
-        // After the last non-blank line of the section.
-        std::size_t insertAt = *sectionLine + 1;
-        for (std::size_t i = insertAt; i < lines_.size() && !SectionName(lines_[i]); ++i) {
-            if (!Trim(lines_[i]).empty()) insertAt = i + 1;
-        }
-        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), added.begin(), added.end());
     }
 
     bool Save(const std::string& path) const
@@ -131,6 +130,8 @@ public:
     }
 
 private:
+    using ValuesByKey = std::unordered_map<std::string, std::string_view>;  // by folded key
+
     // Index of the first section header named section, if any.
     std::optional<std::size_t> FindSection(std::string_view section) const
     {
@@ -140,13 +141,27 @@ private:
         return std::nullopt;
     }
 
-    // Index of key within the section whose header is at sectionLine.
-    std::optional<std::size_t> FindKey(std::size_t sectionLine, std::string_view key) const
+    // Sets the keys of values that section holds, each in its first line, and takes them out of
+    // values. Gives the line after the section's last non-blank line, where the keys it lacks
+    // go; a missing section is added at the end first.
+    std::size_t SetKeysHeld(std::string_view section, ValuesByKey& values)
     {
-        for (std::size_t i = sectionLine + 1; i < lines_.size() && !SectionName(lines_[i]); ++i) {
-            if (auto name = KeyName(lines_[i]); name && EqualsNoCase(*name, Trim(key))) return i;
+        const std::optional<std::size_t> header = FindSection(section);
+        if (!header) {
+            lines_.push_back("[" + std::string(Trim(section)) + "]");
+            return lines_.size();
         }
-        return std::nullopt;
+        std::size_t end = *header + 1;
+        for (std::size_t i = end; i < lines_.size() && !SectionName(lines_[i]); ++i) {
+            if (Trim(lines_[i]).empty()) continue;
+            end = i + 1;
+            const std::optional<std::string_view> name = KeyName(lines_[i]);
+            const auto value = name ? values.find(Folded(*name)) : values.end();
+            if (value == values.end()) continue;
+            lines_[i] = std::string(*name) + "=" + std::string(value->second);
+            values.erase(value);
+        }
+        return end;
     }
 
     std::vector<std::string> lines_;
@@ -249,19 +264,14 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
 bool WriteProfileStrings(const std::string& path, std::string_view section,
                          const std::vector<std::pair<std::string, std::string>>& entries)
 {
-    if (path.empty() || Trim(section).empty()) {
+    const auto blankKey = [](const auto& entry) { return Trim(entry.first).empty(); };
+    if (path.empty() || Trim(section).empty() || std::any_of(entries.begin(), entries.end(), blankKey)) {
         errno = EINVAL;
         return false;
     }
     std::lock_guard guard(SaveLock());
     auto ini = IniLines::Load(path);
-    for (const auto& [key, value] : entries) {
-        if (Trim(key).empty()) {
-            errno = EINVAL;
-            return false;
-        }
-        ini.SetValue(section, key, value);
-    }
+    ini.SetValues(section, entries);
     return ini.Save(path);
 }
 
