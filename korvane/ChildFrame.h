@@ -85,6 +85,8 @@ public:
 
     CDlgSendBase m_dlgSendBase;
     CDlgSendAdv m_dlgSendAdv;
+    // Read by the view's receive and send threads until the view stops them as it goes. Members
+    // are destroyed in reverse order: these flags must stay declared before m_view.
     std::array<std::atomic<int>, ChannelFrameLink::kToolCount> m_bToolOpen{};
 
 private:
@@ -110,6 +112,6 @@ private:
     korvane::CCommandBar m_viewBar;
     std::array<QPointer<QDockWidget>, 2> m_panes;
     int m_shownPane = 0;  // the index of the pane whose tab is chosen
-    std::unique_ptr<CKorvaneView> m_view;
+    std::unique_ptr<CKorvaneView> m_view;  // after m_bToolOpen, which its threads read
     QMetaObject::Connection m_activation;  // of the tab area's activation signal
 };

@@ -26,6 +26,7 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -603,9 +604,13 @@ void CMainFrame::OnClose()
         m_commandBars.mainToolBarArea = area;
     if (const std::string profile = AppProfilePath(); !m_commandBars.Save(profile)) ReportFailedSave(profile);
     // Each channel window closes as its own close closes it: its tools first, through the host.
-    // The list is taken first, so that the exit goes on past a window that does not close.
+    // The list is taken first, so that the exit goes on past a window that does not close. A close
+    // can show a box, whose event loop may close another channel window: that one is gone from the
+    // open list and is not touched.
     const std::vector<CKorvaneDoc*> documents = m_global.m_documents;
-    for (CKorvaneDoc* document : documents) document->GetFrame()->OnClose();
+    for (CKorvaneDoc* document : documents)
+        if (std::ranges::find(m_global.m_documents, document) != m_global.m_documents.end())
+            document->GetFrame()->OnClose();
     DestroyWindow();
     QCoreApplication::quit();
 }

@@ -81,14 +81,19 @@ protected:
     // Opens channel canIndex of device index 0 of the first device, as the set-up would.
     CKorvaneDoc* OpenChannel(int canIndex, BOOL autoStart = FALSE)
     {
+        app->OpenChannelDocument(TakeChannel(canIndex), autoStart);
+        return global->m_documents.empty() ? nullptr : global->m_documents.back();
+    }
+
+    // The descriptor of channel canIndex of device index 0 of the first device, marked in use.
+    ChannelDescriptor* TakeChannel(int canIndex)
+    {
         auto channel = std::make_unique<ChannelDescriptor>();
         channel->device = global->GetDevice(0);
         channel->channel = PluginChannel{channel->device->devType, 0, canIndex, nullptr};
         global->GetChannelBitmap(channel->device->devType)[0] |= 1u << canIndex;
-        ChannelDescriptor* opened = channel.get();
         global->m_channels.push_back(std::move(channel));
-        app->OpenChannelDocument(opened, autoStart);
-        return global->m_documents.empty() ? nullptr : global->m_documents.back();
+        return global->m_channels.back().get();
     }
 
     uint32_t InUse(int devType, int devIndex) { return global->GetChannelBitmap(devType)[devIndex]; }

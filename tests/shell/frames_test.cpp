@@ -111,6 +111,38 @@ TEST_F(ShellTest, ClosingTheMainWindowClosesEveryChannelWithItsToolsEachOnceInKi
     dlclose(host);
 }
 
+// A channel window that refuses its first close and takes a later one.
+class StubbornFrame : public CChildFrame {
+public:
+    using CChildFrame::CChildFrame;
+    void OnClose() override
+    {
+        if (++closes > 1) CChildFrame::OnClose();
+    }
+    int closes = 0;
+};
+
+TEST_F(ShellTest, ClosingTheMainWindowAsksAChannelWindowThatStaysOpenOnceAndEnds)
+{
+    Start(kPair);
+    auto* document = new CKorvaneDoc(*global);
+    document->SetChannel(TakeChannel(0));
+    auto owned = std::make_unique<StubbornFrame>(*global, *document, MainFrame());
+    StubbornFrame* stubborn = owned.get();
+    document->SetFrame(std::move(owned));
+    ASSERT_TRUE(stubborn->Create(MainFrame().GetMdiArea()));
+    stubborn->InitialUpdateFrame();
+    global->m_documents.push_back(document);
+    OpenChannel(1);
+
+    MainFrame().SendMessage(WM_CLOSE);
+    ASSERT_EQ(stubborn->closes, 1);
+    EXPECT_EQ(global->m_documents, std::vector<CKorvaneDoc*>{document});
+    EXPECT_EQ(MainFrame().GetSafeHwnd(), nullptr);
+    stubborn->OnClose();
+    EXPECT_TRUE(global->m_documents.empty());
+}
+
 TEST_F(ShellTest, DeviceDropDownListsAtMostOneHundredDevices)
 {
     std::string registry = "[DEVICEINFO]\r\nCOUNT=150\r\n";

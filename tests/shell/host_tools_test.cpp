@@ -13,6 +13,7 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <filesystem>
@@ -187,6 +188,34 @@ TEST_F(HostToolsTest, OstrelTellsTheFrameWhenTheUserClosesItOnly)
     CloseAllChannels();
     testsupport::Pump();
     EXPECT_EQ(TopLevelTitled("Ostrel 总线流量"), nullptr);
+}
+
+// The recorder's box at the exit runs an event loop, in which the second channel window closes by
+// its own close box: the exit goes on with the windows still open and never touches that one.
+TEST_F(HostToolsTest, ChannelClosedDuringAnotherChannelsCloseAtTheExitIsSkipped)
+{
+    CChildFrame* first = OpenRunningChannel(0);
+    CChildFrame* second = OpenRunningChannel(1);
+    const std::string path = folder.file("taken.can");
+    SaveAs(path);
+    first->OnCommand(ID_TOOL_RECORD);
+    ASSERT_EQ(first->m_bToolOpen[TOOL_RECORDER].load(), 1);
+    std::filesystem::create_directory(path);  // the recording cannot take its name at its end
+
+    std::string box;
+    bool secondClosed = false;
+    WhenModal([&](QWidget* modal) {
+        second->PostMessage(WM_CLOSE);
+        secondClosed = testsupport::PumpUntil([&] { return global->m_documents.size() == 1; });
+        if (auto* message = qobject_cast<QMessageBox*>(modal)) box = message->text().toStdString();
+        modal->close();
+    });
+    MainFrame().SendMessage(WM_CLOSE);
+    EXPECT_TRUE(secondClosed);
+    EXPECT_NE(box.find("失败"), std::string::npos) << box;
+    EXPECT_TRUE(global->m_documents.empty());
+    EXPECT_EQ(InUse(kDevType, 0), 0u);
+    EXPECT_EQ(MainFrame().GetSafeHwnd(), nullptr);
 }
 
 // A tool of the host's own, opened by its command on a channel that sends without end.
