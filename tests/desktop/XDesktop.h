@@ -45,6 +45,12 @@ public:
     XDesktop(const XDesktop&) = delete;
     XDesktop& operator=(const XDesktop&) = delete;
 
+    // Whether program is found on the path.
+    static bool Installed(const std::string& program)
+    {
+        return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+    }
+
 private:
     XDesktop()
     {
@@ -54,11 +60,6 @@ private:
         setenv("DISPLAY", display.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         m_ready = StartOpenbox();
-    }
-
-    static bool Installed(const std::string& program)
-    {
-        return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
     }
 
     static pid_t Spawn(std::vector<std::string> arguments)

@@ -313,6 +313,7 @@ TEST_F(DesktopTest, ToolWindowsOpenOverTheMainWindowBelowTheChannelsToolbarsAndC
 // while one is covered, opens nothing.
 TEST_F(DesktopTest, ACoveredToolWindowComesBackFromTheWindowList)
 {
+    if (!desktoptest::XDesktop::Installed("xdotool")) GTEST_SKIP() << "xdotool is needed to act as a user";
     global->m_host.Bind(MORKETT_FILE);
     CChildFrame* frame = OpenChannel(0)->GetFrame();
     testsupport::Pump();
@@ -352,6 +353,7 @@ TEST_F(DesktopTest, ACoveredToolWindowComesBackFromTheWindowList)
 // the main window lies on the screen with its frame, its status bar included.
 TEST_F(DesktopTest, RestoredFromMaximisedTheMainWindowFitsTheScreen)
 {
+    if (!desktoptest::XDesktop::Installed("xdotool")) GTEST_SKIP() << "xdotool is needed to act as a user";
     ASSERT_TRUE(MainWindow()->isMaximized());
     const QRect frame = MainWindow()->frameGeometry();
     const QPoint titleBar(frame.center().x(), (frame.top() + MainWindow()->geometry().top()) / 2);
