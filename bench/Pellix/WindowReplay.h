@@ -1,7 +1,9 @@
 // Replaying a .can file through the file-sender window while a receive thread empties the
-// second channel, as a channel window would; the benchmark counters it reports: frames a second,
-// the share of them received, and the resident memory before the first send and its growth at
-// the peak of all sends.
+// second channel, as a channel window would. A send's time runs from the click on Send to the
+// arrival of its last frame on the second channel: the window is done when it has handed the last
+// frame to the device, whose transmit queue may hold a thousand frames more than the bus has
+// carried. The benchmark counters it reports: frames a second, the share of them received, and
+// the resident memory before the first send and its growth at the peak of all sends.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,7 +38,10 @@ inline long ResidentKb()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// Empties the receiving channel on a thread of its own and counts the frames.
+using Clock = std::chrono::steady_clock;
+
+// Empties the receiving channel on a thread of its own, counts the frames and notes when the
+// latest arrived.
 class Receiver {
 public:
     Receiver() : m_thread([this] { Run(); }) {}
@@ -46,6 +52,7 @@ public:
     }
 
     uint64_t Frames() const { return m_frames; }
+    Clock::time_point LastArrival() const { return Clock::time_point(Clock::duration(m_lastArrival)); }
 
 private:
     void Run()
@@ -53,17 +60,20 @@ private:
         std::vector<CanFrame> frames(10000);
         while (!m_stop) {
             const int32_t n = VCI_Receive(kDeviceType, 0, kReceiver, frames.data(), static_cast<uint32_t>(frames.size()), 10);
-            if (n > 0) m_frames += static_cast<uint64_t>(n);
+            if (n <= 0) continue;
+            m_lastArrival = Clock::now().time_since_epoch().count();
+            m_frames += static_cast<uint64_t>(n);
         }
     }
 
     std::atomic<bool> m_stop{false};
     std::atomic<uint64_t> m_frames{0};
+    std::atomic<Clock::rep> m_lastArrival{0};
     std::thread m_thread;
 };
 
 // Sends the .can file at path once per iteration with the frames per send and the pause typed
-// into the window.
+// into the window; the benchmark times itself by hand.
 inline void ReplayThroughTheWindow(benchmark::State& state, const std::string& path, const char* framesPerSend,
                                    const char* pause)
 {
@@ -87,18 +97,25 @@ inline void ReplayThroughTheWindow(benchmark::State& state, const std::string& p
         QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, ResidentKb()); });
         sampler.start(50);
         uint64_t sends = 0;
+        double seconds = 0;
         for (auto _ : state) {
+            const uint64_t allArrived = receiver.Frames() + records;
+            const Clock::time_point begin = Clock::now();
             window->GetDlgItemAs<QPushButton>(IDC_SEND)->click();
             testsupport::PumpUntil([&] { return !window->IsSending(); }, std::chrono::hours(1));
+            const Clock::time_point handedOver = Clock::now();
+            testsupport::PumpUntil([&] { return receiver.Frames() >= allArrived; }, std::chrono::seconds(1));
+            const std::chrono::duration<double> elapsed = std::max(handedOver, receiver.LastArrival()) - begin;
+            state.SetIterationTime(elapsed.count());
+            seconds += elapsed.count();
             ++sends;
         }
-        testsupport::PumpUntil([&] { return receiver.Frames() >= sends * records; }, std::chrono::seconds(1));
         peak = std::max(peak, ResidentKb());
         if (boxes.TakeTexts() != std::vector<std::string>(sends, "发送完成"))
             state.SkipWithError("a send did not complete");
         // The bus took every frame; a loaded machine may keep the receive thread away longer
         // than the receive queue lasts, which only the share received shows.
-        state.counters["frames/s"] = benchmark::Counter(static_cast<double>(sends * records), benchmark::Counter::kIsRate);
+        state.counters["frames/s"] = static_cast<double>(sends * records) / seconds;
         state.counters["received"] = static_cast<double>(receiver.Frames()) / static_cast<double>(sends * records);
         state.counters["rss_before_kB"] = static_cast<double>(before);
         state.counters["rss_growth_kB"] = static_cast<double>(peak - before);

@@ -12,6 +12,6 @@ void BM_WindowReplayCanFile(benchmark::State& state)
     ReplayThroughTheWindow(state, path, "100", "0");
 }
 
-BENCHMARK(BM_WindowReplayCanFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowReplayCanFile)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

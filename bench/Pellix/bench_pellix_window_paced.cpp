@@ -34,6 +34,6 @@ void BM_WindowReplayCanFilePaced(benchmark::State& state)
     state.counters["bus_limit_frames/s"] = BusLimit(path);
 }
 
-BENCHMARK(BM_WindowReplayCanFilePaced)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowReplayCanFilePaced)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "MorkettIds.h"
 #include "OwnTools.h"
 #include "PaintedCells.h"
+#include "PaintedTexts.h"
 #include "QtApp.h"
 #include "TempDir.h"
 #include "kit/report_model.h"
@@ -15,6 +16,7 @@
 
 #include <QAbstractItemView>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -248,6 +250,32 @@ TEST_F(OwnToolsTest, OstrelWithoutBitRateShowsNoLoad)
     tools_.SetLanguage(kLanguageEnglish);
     EXPECT_EQ(window->GetWindowText(), "Ostrel bus traffic");
     EXPECT_EQ(Label(*window, IDC_OSTREL_LOAD_LABEL), "Bus load:");
+    tools_.CloseOstrel(Frame(0));
+}
+
+// The plot's scale labels show whole, from "100%" on its top line to "0%" on its bottom line: at
+// the size the window gives it, and with a font twice as high.
+TEST_F(OwnToolsTest, OstrelPlotLabelsShowWhole)
+{
+    const uint32_t bitRate = 500000;
+    ASSERT_EQ(tools_.OpenOstrel(Frame(0), &bitRate), CI_OPEN_STARTED);
+    QWidget* plot = tools_.GetOstrelWindow(Frame(0))->GetDlgItem(IDC_OSTREL_PLOT);
+    ASSERT_NE(plot, nullptr);
+    QFont large = plot->font();
+    large.setPixelSize(2 * QFontInfo(large).pixelSize());
+    for (const QFont& font : {plot->font(), large}) {
+        plot->setFont(font);
+        const QRectF inside(plot->rect());
+        std::vector<std::string> labels;
+        for (const testsupport::PaintedText& label : testsupport::PaintedTexts(*plot)) {
+            labels.push_back(label.text);
+            EXPECT_TRUE(inside.contains(label.rect))
+                << '"' << label.text << "\" at " << label.rect.x() << ',' << label.rect.y() << " size "
+                << label.rect.width() << 'x' << label.rect.height() << " in a plot of " << plot->width() << 'x'
+                << plot->height() << " with a font of " << QFontInfo(font).pixelSize() << " pixels";
+        }
+        EXPECT_THAT(labels, testing::UnorderedElementsAre("0%", "50%", "100%"));
+    }
     tools_.CloseOstrel(Frame(0));
 }
 

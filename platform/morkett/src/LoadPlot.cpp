@@ -2,16 +2,29 @@
 
 #include "TrafficStats.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace morkett {
 namespace {
 
 constexpr int kMargin = 4;
-constexpr int kScaleWidth = 34;  // room for "100%" left of the plot
+constexpr int kScaleGap = 4;  // between a label and the plot
+const QString kWidestLabel = QStringLiteral("100%");
+
+// The labels are centred on their grid lines: the plot leaves half a text's height above its top
+// line and below its bottom line, and the widest label's width left of it, so that every label
+// shows whole whatever the font.
+QRectF PlotArea(const QSize& size, const QFontMetricsF& metrics)
+{
+    const double left = std::ceil(kMargin + metrics.horizontalAdvance(kWidestLabel) + kScaleGap);
+    const double vertical = std::max<double>(kMargin, std::ceil(metrics.height() / 2));
+    return QRectF(left, vertical, size.width() - left - kMargin, size.height() - 2 * vertical);
+}
 
 }  // namespace
 
@@ -32,15 +45,17 @@ void LoadPlot::SetHistory(std::vector<double> history)
 void LoadPlot::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QRectF area(kScaleWidth, kMargin, width() - kScaleWidth - kMargin, height() - 2 * kMargin);
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    const QRectF area = PlotArea(size(), metrics);
     painter.setPen(QColor(0xD0, 0xD0, 0xD0));
     for (int percent = 0; percent <= 100; percent += 25) {
         const double y = area.bottom() - area.height() * percent / 100.0;
         painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
         if (percent % 50 == 0) {
             painter.setPen(palette().color(QPalette::WindowText));
-            painter.drawText(QRectF(0, y - 8, kScaleWidth - 4, 16), Qt::AlignRight | Qt::AlignVCenter,
-                             QString::number(percent) + '%');
+            const QRectF label(kMargin, y - metrics.height() / 2.0, area.left() - kScaleGap - kMargin,
+                               metrics.height());
+            painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, QString::number(percent) + '%');
             painter.setPen(QColor(0xD0, 0xD0, 0xD0));
         }
     }
