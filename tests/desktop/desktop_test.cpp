@@ -257,22 +257,31 @@ std::set<QWidget*> ShownWindows()
     return shown;
 }
 
+// Whether the tool of command asks for a file as it opens: the analyser for its protocol, the
+// recorder for the file it writes.
+bool AsksForAFile(UINT command)
+{
+    return command == ID_TOOL_DBC || command == ID_TOOL_RECORD;
+}
+
 // Opens a tool of frame by its toolbar command and returns its window once the window manager
 // has framed it; nullptr when none opens. The analyser's question for a protocol is declined (none
 // is remembered here), the recorder's file is chosen in the test's folder.
 QWidget* OpenTool(CChildFrame& frame, UINT command, const std::string& recording)
 {
     const std::set<QWidget*> before = ShownWindows();
-    testsupport::WhenModal(
-        [&](QWidget* modal) {
-            auto* files = qobject_cast<QFileDialog*>(modal);
-            if (files->acceptMode() == QFileDialog::AcceptSave) {
-                testsupport::ChooseFile(*files, recording);
-            } else {
-                files->reject();
-            }
-        },
-        [](QWidget* modal) { return qobject_cast<QFileDialog*>(modal) != nullptr; });
+    if (AsksForAFile(command)) {
+        testsupport::WhenModal(
+            [recording](QWidget* modal) {
+                auto* files = qobject_cast<QFileDialog*>(modal);
+                if (files->acceptMode() == QFileDialog::AcceptSave) {
+                    testsupport::ChooseFile(*files, recording);
+                } else {
+                    files->reject();
+                }
+            },
+            [](QWidget* modal) { return qobject_cast<QFileDialog*>(modal) != nullptr; });
+    }
     frame.OnCommand(command);
     QWidget* window = nullptr;
     const bool framed = testsupport::PumpUntil([&] {
@@ -307,10 +316,13 @@ TEST_F(DesktopTest, ToolWindowsOpenOverTheMainWindowBelowTheChannelsToolbarsAndC
     CloseAllChannels();
 }
 
-// The analyser, the error display and the file sender are windows of the desktop of their own, as
-// a task bar and a window list show them: a click on the maximised main window covers each, and
-// picking it from the window list brings it back in front. Their toolbar command, pressed again
-// while one is covered, opens nothing.
+// The analyser, the error display and the file sender are windows of the desktop of their own: each
+// says it belongs to no window (no WM_TRANSIENT_FOR) and is an ordinary window (type NORMAL), what
+// task bars and window lists go by. The rest is what a user does with them on openbox: a click on
+// the maximised main window covers each, it stays in the window manager's list, picking it from
+// the window list brings it back in front, and its toolbar command, pressed again while it is
+// covered, opens nothing. openbox does all of that alike for a dialog transient for the
+// application's leader window, as the tools were: only the two properties tell them apart.
 TEST_F(DesktopTest, ACoveredToolWindowComesBackFromTheWindowList)
 {
     if (!desktoptest::XDesktop::Installed("xdotool")) GTEST_SKIP() << "xdotool is needed to act as a user";

@@ -14,11 +14,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
-#include <QSlider>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -29,6 +28,7 @@ using testsupport::Control;
 using testsupport::kChild;
 using testsupport::kPopup;
 using testsupport::Template;
+using testsupport::WhenModal;
 
 // Records the commands that reach the dialog.
 class ProbeDialog : public kit::CDialog {
@@ -46,16 +46,6 @@ public:
     std::vector<UINT> commands;
     std::vector<std::pair<UINT, UINT>> notifications;
 };
-
-// Runs action on the modal dialog once it shows.
-void WhenModal(std::function<void(QWidget*)> action)
-{
-    QTimer::singleShot(0, [action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        action(modal);
-    });
-}
 
 struct ClassCase {
     const char* name;
@@ -269,8 +259,13 @@ TEST_P(DialogKeyTest, EndsTheModalRun)
     const auto t = Template({Control("EDIT", 20, WS_TABSTOP), Control("BUTTON", 2, WS_TABSTOP, "Cancel")});
     ProbeDialog dialog;
     dialog.InitModalIndirect(&t);
-    WhenModal([](QWidget* modal) { QTest::keyClick(modal, static_cast<Qt::Key>(GetParam().key)); });
+    bool pressed = false;
+    WhenModal([&pressed](QWidget* modal) {
+        pressed = true;
+        QTest::keyClick(modal, static_cast<Qt::Key>(GetParam().key));
+    });
     EXPECT_EQ(dialog.DoModal(), GetParam().result);
+    EXPECT_TRUE(pressed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DialogKeyTest,
@@ -283,10 +278,14 @@ TEST_F(DialogTest, CloseBoxAndWmCloseCancel)
     const auto t = Template({});
     ProbeDialog dialog;
     dialog.InitModalIndirect(&t);
-    WhenModal([](QWidget* modal) { modal->close(); });
+    bool closed = false;
+    WhenModal([&closed](QWidget* modal) { closed = modal->close(); });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-    WhenModal([&](QWidget*) { dialog.PostMessage(WM_CLOSE); });
+    EXPECT_TRUE(closed);
+    bool posted = false;
+    WhenModal([&](QWidget*) { posted = dialog.PostMessage(WM_CLOSE); });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(posted);
 }
 
 // A tool window: modeless, it destroys itself on cancel and deletes itself once its window is

@@ -109,6 +109,67 @@ TEST(Profile, SeveralKeysAreWrittenInOrderInOneReplace)
     EXPECT_EQ(Read(path, "A", "old"), "4");
 }
 
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+struct WriteCase {
+    const char* name;
+    std::string file;  // before the write
+    const char* section;
+    Entries entries;       // written together, in order
+    std::string expected;  // the file after the write: CR LF line ends, GBK
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ProfileWrite : public testing::TestWithParam<WriteCase> {};
+
+// The file a write gives, written together and written one key after another.
+TEST_P(ProfileWrite, GivesTheExpectedFile)
+{
+    const WriteCase& c = GetParam();
+    TempDir dir;
+    const std::string together = dir.write("together.ini", c.file);
+    ASSERT_TRUE(kit::WriteProfileStrings(together, c.section, c.entries));
+    EXPECT_EQ(TempDir::read(together), c.expected);
+    const std::string oneByOne = dir.write("one_by_one.ini", c.file);
+    for (const auto& [key, value] : c.entries) ASSERT_TRUE(kit::WriteProfileString(oneByOne, c.section, key, value));
+    EXPECT_EQ(TempDir::read(oneByOne), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ProfileWrite,
+    testing::Values(
+        WriteCase{"key_twice_in_its_section_takes_the_value_in_its_first_line",
+                  "[A]\n X = 1\nx=2\n[B]\nx=3\n",
+                  "A",
+                  {{"x", "9"}},
+                  "[A]\r\nX=9\r\nx=2\r\n[B]\r\nx=3\r\n"},
+        WriteCase{"section_named_twice_is_written_in_its_first_place",
+                  "[A]\nx=1\n[B]\ny=2\n[ a ]\nx=3\nz=4\n",
+                  "a",
+                  {{"x", "9"}, {"z", "8"}},
+                  "[A]\r\nx=9\r\nz=8\r\n[B]\r\ny=2\r\n[ a ]\r\nx=3\r\nz=4\r\n"},
+        WriteCase{"comments_and_blank_lines_are_kept",
+                  "; head\n\n[A]\n; x=0\nx=1\nno key\n\n; tail\n\n[B]\n",
+                  "A",
+                  {{"y", "2"}, {"x", "3"}},
+                  "; head\r\n\r\n[A]\r\n; x=0\r\nx=3\r\nno key\r\n\r\n; tail\r\ny=2\r\n\r\n[B]\r\n"},
+        WriteCase{"missing_section_is_added_at_the_end",
+                  "[B]\ny=1\n\n",
+                  "A",
+                  {{"x", "1"}, {"w", "帧"}},
+                  "[B]\r\ny=1\r\n\r\n[A]\r\nx=1\r\nw=\xD6\xA1\r\n"},
+        WriteCase{"key_given_twice_takes_its_last_value",
+                  "[A]\nx=1\n",
+                  "A",
+                  {{"x", "2"}, {"n", "3"}, {"X", "4"}, {" N ", "5"}},
+                  "[A]\r\nx=4\r\nn=5\r\n"},
+        WriteCase{"lines_end_in_cr_lf", "[A]\rx=1\r\n[B]\ny=2", "B", {{"y", "3"}}, "[A]\r\nx=1\r\n[B]\r\ny=3\r\n"}),
+    [](const auto& info) { return info.param.name; });
+
 // Keys written together give the file that writing them one by one gives: a key the section holds
 // takes its value in its first line, whatever its case; the others follow the section's last
 // non-blank line in order; a key given twice keeps its last value. Random files of repeated

@@ -335,10 +335,14 @@ TEST_P(SendToolFlagsTest, ToolGetsTheTransmittedFramesUntilItCloses)
     toolOpen[c.kind] = 0;
     // A call made after the flag was cleared starts once the call before it, which may have
     // read the flag still set, has passed its frames on.
-    const int calls = transmit_seam::CallCount();
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return transmit_seam::CallCount() > calls; }));
+    const int cleared = transmit_seam::CallCount();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return transmit_seam::CallCount() > cleared; }));
     const int closed = testhost::Counts().frames;
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return transmit_seam::CallCount() > calls + 50; }));
+    // The further calls count from the reading of closed: on one core the worker may have made
+    // many calls between the clearing and that reading, and a call counted before it may already
+    // have passed its frames on.
+    const int closedAt = transmit_seam::CallCount();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return transmit_seam::CallCount() > closedAt + 50; }));
     EXPECT_EQ(testhost::Counts().frames, closed);
     sender.Stop();
 }

@@ -54,7 +54,8 @@ inline void Pump()
 }
 
 // Runs action on the next modal widget (the next that matches, when matches is given) once it
-// shows (within the wait limit).
+// shows (within the wait limit). At the limit it says so in the log: a run that waits on a window
+// that never became modal then names its cause when the test runner stops it.
 inline void WhenModal(std::function<void(QWidget*)> action, std::function<bool(QWidget*)> matches = {})
 {
     auto poll = std::make_shared<std::function<void()>>();
@@ -62,7 +63,9 @@ inline void WhenModal(std::function<void(QWidget*)> action, std::function<bool(Q
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && (!matches || matches(modal))) {
             action(modal);
-        } else if (!deadline.hasExpired()) {
+        } else if (deadline.hasExpired()) {
+            qWarning("No modal window to act on showed within the wait limit");
+        } else {
             QTimer::singleShot(10, [poll] { (*poll)(); });
         }
     };
