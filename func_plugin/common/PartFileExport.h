@@ -31,6 +31,9 @@ public:
     bool Close();
     // The part that OpenNext opened, or tried to open, last.
     std::string GetFileName() const { return partPath_; }
+    // Whether a file was under that part's name when it was opened, which a failure leaves as it
+    // was.
+    bool PartReplacesExisting() const { return file_.ReplacesExisting(); }
     // The part that begins at firstRow: the extension is cut at the last "." of the file name
     // (never of a folder) and replaced by "(first-last)" and the exporter's extension.
     std::string BuildPartName(int64_t firstRow) const;

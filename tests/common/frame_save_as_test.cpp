@@ -213,6 +213,7 @@ TEST_P(FrameSaveAs, APartCutOffByAFullDiskKeepsTheFileOfItsNameAndTheWholePartsB
     }
     EXPECT_FALSE(written);
     EXPECT_EQ(exporter->GetFileName(), secondPart);
+    EXPECT_TRUE(exporter->PartReplacesExisting());
     EXPECT_EQ(TempDir::read(secondPart), earlier);
     EXPECT_EQ(static_cast<int64_t>(Lines(TempDir::read(Part(dir.file("bus"), 0))).size()), perPart + 1);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);

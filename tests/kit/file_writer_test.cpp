@@ -150,9 +150,9 @@ TEST(FileReplacement, ASaveOfALongNameRemovesOnlyWhatKilledSavesOfThatNameLeft)
     const std::string names[] = {Repeat("错", 82) + "1.csv", Repeat("错", 82) + "2.csv"};
     const std::string stale[] = {LeaveStaleTemporary(dir, names[0]), LeaveStaleTemporary(dir, names[1])};
     ASSERT_FALSE(stale[0].empty() || stale[1].empty());
-    ASSERT_TRUE(kit::ReplaceFileAtomically(dir.file(names[0]), "saved"));
+    ASSERT_EQ(kit::ReplaceFileAtomically(dir.file(names[0]), "saved"), kit::SaveResult::Saved);
     EXPECT_EQ(Names(dir), (std::set<std::string>{names[0], stale[1]}));
-    ASSERT_TRUE(kit::ReplaceFileAtomically(dir.file(names[1]), "saved"));
+    ASSERT_EQ(kit::ReplaceFileAtomically(dir.file(names[1]), "saved"), kit::SaveResult::Saved);
     EXPECT_EQ(Names(dir), (std::set<std::string>{names[0], names[1]}));
 }
 
@@ -183,7 +183,7 @@ TEST(FileReplacement, ReplacesTheFileALinkNamesAndKeepsTheLink)
     fs::create_symlink(existing, dir.path() / "existing.csv");
     fs::create_symlink("real/missing.csv", dir.path() / "missing.csv");
     for (const char* name : {"existing.csv", "missing.csv"}) {
-        ASSERT_TRUE(kit::ReplaceFileAtomically(dir.file(name), "new")) << name;
+        ASSERT_EQ(kit::ReplaceFileAtomically(dir.file(name), "new"), kit::SaveResult::Saved) << name;
         EXPECT_TRUE(fs::is_symlink(dir.path() / name)) << name;
         EXPECT_EQ(TempDir::read(dir.file(name)), "new") << name;
     }
@@ -195,7 +195,7 @@ TEST(FileReplacement, KeepsThePermissionsOfTheFileItReplaces)
     TempDir dir;
     const std::string path = dir.write("private.ini", "earlier");
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
-    ASSERT_TRUE(kit::ReplaceFileAtomically(path, "new"));
+    ASSERT_EQ(kit::ReplaceFileAtomically(path, "new"), kit::SaveResult::Saved);
     EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
@@ -216,12 +216,16 @@ TEST(FileReplacement, WhatCannotBeOpenedSaysWhyAndLeavesNothing)
     const struct {
         std::string path;
         int error;
-    } cases[] = {{dir.file("folder"), EISDIR}, {dir.file("missing/a.csv"), ENOENT}, {dir.file("loop"), ELOOP}};
+        bool existing;  // what ReplacesExisting says then: whether the name led to a file or a folder
+    } cases[] = {{dir.file("folder"), EISDIR, true},
+                 {dir.file("missing/a.csv"), ENOENT, false},
+                 {dir.file("loop"), ELOOP, false}};
     for (const auto& c : cases) {
         kit::FileReplacement file;
         errno = 0;
         EXPECT_FALSE(file.Open(c.path)) << c.path;
         EXPECT_EQ(errno, c.error) << c.path;
+        EXPECT_EQ(file.ReplacesExisting(), c.existing) << c.path;
     }
     EXPECT_EQ(Names(dir), (std::set<std::string>{"folder", "loop"}));
 }

@@ -1,5 +1,6 @@
 // The host's own tools on the offscreen platform: the recorder's answers to CI_Open, its
 // status window and failure message, and the Ostrel window's figures, language and close.
+#include "FileSizeLimit.h"
 #include "KeysOnControls.h"
 #include "MessageProbe.h"
 #include "MorkettIds.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 
 #include <filesystem>
+#include <optional>
 
 using namespace morkett;
 using testsupport::MessageProbe;
@@ -119,12 +121,31 @@ TEST_F(OwnToolsTest, StatusWindowCountsWrittenFramesAndHasNoCloseBox)
     tools_.CloseRecorder(Frame(0));
 }
 
-TEST_F(OwnToolsTest, WriteFailureStopsTheRecordingWithAMessageNamingTheFile)
+struct WriteFailureCase {
+    const char* label;
+    bool onADevice;      // a link to a device that takes nothing, else a new name on a full disk
+    const char* reason;  // the system's
+    const char* ending;  // of the message before the reason
+};
+
+void PrintTo(const WriteFailureCase& c, std::ostream* os)
 {
+    *os << c.label;
+}
+
+class RecorderWriteFailure : public OwnToolsTest, public testing::WithParamInterface<WriteFailureCase> {};
+
+// As written, a recording dropped where no file had its name said that the file of the name was
+// kept.
+TEST_P(RecorderWriteFailure, StopsTheRecordingWithAMessageNamingTheFile)
+{
+    const WriteFailureCase& c = GetParam();
     // Every write to this device fails as on a full disk.
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    if (c.onADevice && !std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     const std::string path = dir_.file("full.can");
-    std::filesystem::create_symlink("/dev/full", path);
+    if (c.onADevice) std::filesystem::create_symlink("/dev/full", path);
+    std::optional<testsupport::FileSizeLimit> fullDisk;
+    if (!c.onADevice) fullDisk.emplace(10);  // less than the header
     SaveAs(path);
     ASSERT_EQ(tools_.OpenRecorder(Frame(0)), CI_OPEN_STARTED);
     std::string message;
@@ -135,11 +156,20 @@ TEST_F(OwnToolsTest, WriteFailureStopsTheRecordingWithAMessageNamingTheFile)
         box->accept();
     });
     EXPECT_TRUE(testsupport::PumpUntil([&] { return tools_.GetRecorderWindow(Frame(0)) == nullptr; }));
+    fullDisk.reset();
     EXPECT_NE(message.find(path), std::string::npos) << message;
-    EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
-    EXPECT_NE(message.find("未保存任何帧；已有的同名文件保持不变。"), std::string::npos) << message;
+    EXPECT_NE(message.find(std::string(c.ending) + "\n"), std::string::npos) << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     EXPECT_FALSE(channels_.IsRecordingTo(path));
+    EXPECT_EQ(std::filesystem::is_empty(dir_.path()), !c.onADevice);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, RecorderWriteFailure,
+                         testing::Values(WriteFailureCase{"on_a_device", true, "No space left on device",
+                                                          "未保存任何帧；已有的同名文件保持不变。"},
+                                         WriteFailureCase{"under_a_new_name", false, "File too large",
+                                                          "实时保存已停止，未保存任何帧。"}),
+                         [](const auto& info) { return info.param.label; });
 
 // A box of the recorder is the channel window's: the save dialog at the start, the failure
 // message at the end. The channel window goes while it is open: the box goes with it, and the

@@ -130,7 +130,7 @@ struct FullDiskCase {
     const char* name;
     std::size_t room;  // bytes the disk takes
     uint64_t records;  // whole records that fit
-    bool earlier;      // whether a file had the name before
+    bool earlier;      // whether a file had the name before, which the progress says
     bool saved;        // whether the file of the name then holds the records
 };
 
@@ -163,6 +163,7 @@ TEST_P(RecorderOnAFullDisk, KeepsTheWholeRecordsOnlyWhereNoFileIsLost)
     EXPECT_EQ(progress.written, c.records);
     EXPECT_EQ(progress.failure, "cannot write to the file: File too large");
     EXPECT_EQ(progress.saved, c.saved);
+    EXPECT_EQ(progress.fileExisted, c.earlier);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), c.earlier || c.saved ? 1 : 0);
     if (!c.saved) {
         if (c.earlier) EXPECT_EQ(testsupport::TempDir::read(path), earlier);

@@ -86,7 +86,7 @@ protected:
                                   Frame(0x7FF, false, false, 0xFF, 0, 0, {})};
         CCycleBuffer<_TM_OBJ> ring;
         ring.Append(frames, 3);
-        return korvane::WriteFrameFile(path, ring, formatter);
+        return korvane::WriteFrameFile(path, ring, formatter) == kit::SaveResult::Saved;
     }
 
     testsupport::TempDir dir;
@@ -119,7 +119,7 @@ TEST_F(FrameFileWriterTest, AnEmptyRingWritesTheTitleLineOnly)
     const FrameCellFormatter formatter(gbk, DisplaySettings{});
     CCycleBuffer<_TM_OBJ> ring;
     const std::string path = dir.file("frames.CSV");  // upper case: a text file
-    ASSERT_TRUE(korvane::WriteFrameFile(path, ring, formatter));
+    ASSERT_EQ(korvane::WriteFrameFile(path, ring, formatter), kit::SaveResult::Saved);
     const std::string expected = Expected("frames_actual_time.txt");
     EXPECT_EQ(ReadBytes(path), expected.substr(0, expected.find("\r\n") + 2));
 }

@@ -219,17 +219,14 @@ void FileReplacement::Discard()
     fd_ = -1;
 }
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view content)
+SaveResult ReplaceFileAtomically(const std::string& path, std::string_view content)
 {
     FileReplacement file;
-    if (!file.Open(path)) return false;
-    if (!WriteAll(file.Descriptor(), content)) {
-        const int error = errno;
-        file.Discard();
-        errno = error;
-        return false;
-    }
-    return file.Commit();
+    if (file.Open(path) && WriteAll(file.Descriptor(), content) && file.Commit()) return SaveResult::Saved;
+    const int error = errno;
+    file.Discard();
+    errno = error;
+    return file.ReplacesExisting() ? SaveResult::FailedFileKept : SaveResult::Failed;
 }
 
 FileWriter::FileWriter()

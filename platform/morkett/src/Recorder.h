@@ -48,6 +48,9 @@ public:
         std::string failure;
         // Once stopped: whether the file of the name holds the frames written.
         bool saved = false;
+        // Once stopped: whether a file was under the name when the recording started, which
+        // stays as it was unless saved.
+        bool fileExisted = false;
     };
 
     // Starts the recording and its writer; nullptr with the reason in error when the file

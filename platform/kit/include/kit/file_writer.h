@@ -29,6 +29,10 @@ std::optional<std::string> FollowLinks(std::string path);
 // takes no more (a full disk, a file-size limit).
 bool WriteAll(int fd, std::string_view bytes);
 
+// How a save ended, for what its message says: one that failed keeps a file that was under the
+// name as it was.
+enum class SaveResult { Saved, Failed, FailedFileKept };
+
 // The new content of one file, from Open to Commit or Discard. One thread.
 class FileReplacement {
 public:
@@ -46,7 +50,8 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     // Where the content is written.
     int Descriptor() const { return fd_; }
-    // Whether a file was under the name at Open, which Commit replaces.
+    // Whether a file was under the name at Open, also at one that failed: Commit replaces it, a
+    // save that fails leaves it as it was.
     bool ReplacesExisting() const { return existed_; }
     // Puts the content on the disk and in the file's place, with the permissions of the file it
     // replaces; then removes what killed saves of the file left. False, with errno, when that
@@ -63,8 +68,8 @@ private:
     mode_t mode_ = 0;
 };
 
-// Replaces the file at path with content, as a FileReplacement does.
-bool ReplaceFileAtomically(const std::string& path, std::string_view content);
+// Replaces the file at path with content, as a FileReplacement does; errno says why it failed.
+SaveResult ReplaceFileAtomically(const std::string& path, std::string_view content);
 
 // Writes one file through a buffer of about a megabyte, as a FileReplacement: a write that fails
 // is remembered and ends the writing, and Close then drops the new content, so that the file
@@ -81,6 +86,8 @@ public:
     // must be closed first.
     bool Create(const std::string& path);
     bool IsOpen() const { return file_.IsOpen(); }
+    // Whether a file was under the name at Create, as FileReplacement::ReplacesExisting says.
+    bool ReplacesExisting() const { return file_.ReplacesExisting(); }
     // The bytes waiting to be written: append to them, then call Written.
     std::string& Pending() { return pending_; }
     // Writes the pending bytes once they fill the buffer.
