@@ -4,7 +4,8 @@
 //
 // Calling order: OpenNext once; for each row BeginRow, append the row's text, EndRow; Close.
 // A failure (a part that does not open, a write or a close that fails) stops the export: from
-// then on no row is written, EndRow and Close say so, and GetFileName names the failed part.
+// then on no row is written, EndRow and Close say so, and GetFileName names the failed part. A
+// part whose name cannot be saved (too long for the system) fails as it is opened.
 // Each part is written beside the file of its name and replaces it only once whole
 // (kit::FileWriter): a file under the failed part's name stays as it was, the parts before it
 // are whole. One thread.

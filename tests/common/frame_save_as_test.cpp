@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -181,6 +182,25 @@ TEST_P(FrameSaveAs, ALaterPartThatDoesNotOpenEndsTheExport)
     std::filesystem::create_directory(Part(dir.file("bus"), perPart));
     EXPECT_FALSE(ExportCopies(perPart + 10, ExpectedRows()[0]));
     EXPECT_EQ(lastPart, Part(dir.file("bus"), perPart));
+}
+
+// As written, a later part whose name passed the system's limit opened, took its rows and failed
+// only when it was closed.
+TEST_P(FrameSaveAs, ALaterPartWhoseNameIsTooLongEndsTheExportAsItOpens)
+{
+    const int64_t perPart = GetParam().rowsPerPart;
+    // The first part's name fills the limit; the longer row numbers of the second pass it.
+    const std::string path = dir.file(std::string(NAME_MAX - Part("", 0).size(), 'b'));
+    auto exporter = Make(path);
+    ASSERT_EQ(exporter->OpenNext(), CPartFileExport::kOpened);
+    const CFrameData record = ExpectedRows()[0];
+    for (int64_t i = 1; i < perPart; ++i) ASSERT_TRUE(exporter->WriteRow(record));
+    EXPECT_FALSE(exporter->WriteRow(record));  // the first part's last row, which opens the second
+    EXPECT_EQ(exporter->GetFileName(), Part(path, perPart));
+    EXPECT_FALSE(exporter->PartReplacesExisting());
+    EXPECT_FALSE(exporter->Close());
+    EXPECT_EQ(static_cast<int64_t>(Lines(TempDir::read(Part(path, 0))).size()), perPart + 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 // A device that takes nothing, as a full disk does: it is reported and stays.

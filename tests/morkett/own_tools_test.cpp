@@ -4,6 +4,7 @@
 #include "KeysOnControls.h"
 #include "MessageProbe.h"
 #include "MorkettIds.h"
+#include "NestedXml.h"
 #include "OwnTools.h"
 #include "PaintedCells.h"
 #include "QtApp.h"
@@ -33,7 +34,8 @@ namespace {
 // Chooses path in the save dialog, and agrees to replace the file when it exists.
 void SaveAs(const std::string& path)
 {
-    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path));
+    std::error_code unreadable;  // a name too long for the system is no file
+    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path, unreadable));
     WhenModal([path, exists](QWidget* modal) {
         auto* files = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(files, nullptr);
@@ -170,6 +172,28 @@ INSTANTIATE_TEST_SUITE_P(Files, RecorderWriteFailure,
                                          WriteFailureCase{"under_a_new_name", false, "File too large",
                                                           "实时保存已停止，未保存任何帧。"}),
                          [](const auto& info) { return info.param.label; });
+
+// As written, a name over the system's limit started a recording that took every frame into its
+// hidden file and lost them all when it stopped: the channel frame is told at once, as of any
+// file that cannot be created, and nothing is written. The file dialog counts characters, not
+// bytes: such names are of wide characters.
+TEST_F(OwnToolsTest, ANameTooLongForTheSystemStartsNoRecording)
+{
+    for (const std::string& name : {testsupport::Repeat("错", 84) + ".can", testsupport::Repeat("错", 99) + ".can"}) {
+        const std::string path = dir_.file(name);
+        SaveAs(path);
+        const char opened = tools_.OpenRecorder(Frame(0));
+        EXPECT_EQ(opened, CI_OPEN_FILE_IN_USE) << name;
+        EXPECT_EQ(tools_.GetRecorderWindow(Frame(0)), nullptr);
+        const std::vector<CanFrame> frames = Frames(0x100, 50);
+        channels_.AddFrame(Frame(0), frames.data(), 50, 0);
+        if (opened == CI_OPEN_STARTED) {  // its failure message, at the stop, is answered here
+            WhenModal([](QWidget* box) { qobject_cast<QDialog*>(box)->accept(); });
+            tools_.CloseRecorder(Frame(0));
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
+}
 
 // A box of the recorder is the channel window's: the save dialog at the start, the failure
 // message at the end. The channel window goes while it is open: the box goes with it, and the

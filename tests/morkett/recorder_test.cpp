@@ -3,6 +3,7 @@
 #include "Recorder.h"
 
 #include "FileSizeLimit.h"
+#include "NestedXml.h"
 #include "PellixFiles.h"
 #include "ReaderReplay.h"
 #include "TempDir.h"
@@ -105,13 +106,23 @@ TEST_F(RecorderTest, FullQueueDropsAndCountsTheRest)
     EXPECT_EQ(recorder->GetProgress().written, Recorder::kQueueCapacity);
 }
 
+// As written, a name over the system's limit started a recording that was lost whole when it
+// stopped.
 TEST_F(RecorderTest, FileThatCannotBeCreatedStartsNothing)
 {
-    std::string error;
-    EXPECT_EQ(Recorder::Start(dir_.file("no such folder/x.can"), error), nullptr);
-    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
-    EXPECT_EQ(Recorder::Start(dir_.path().string(), error), nullptr);
-    EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {{dir_.file("no such folder/x.can"), "No such file or directory"},
+                 {dir_.path().string(), "Is a directory"},
+                 {dir_.file(std::string(252, 'r') + ".can"), "File name too long"},
+                 {dir_.file(testsupport::Repeat("错", 99) + ".can"), "File name too long"}};
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(Recorder::Start(c.path, error), nullptr) << c.path;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
 }
 
 TEST_F(RecorderTest, WriteFailureEndsTheRecordingAndSaysWhy)

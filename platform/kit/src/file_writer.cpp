@@ -169,6 +169,9 @@ bool FileReplacement::Open(const std::string& path)
     target_ = *target;
     struct stat info {};
     existed_ = ::stat(target_.c_str(), &info) == 0;
+    // Any answer but a free name ends the save here: a name too long for the system would
+    // otherwise pass through its shortened temporary name and fail only at the rename.
+    if (!existed_ && errno != ENOENT) return false;
     if (existed_ && S_ISDIR(info.st_mode)) {
         errno = EISDIR;
         return false;

@@ -54,7 +54,7 @@ public:
     };
 
     // Starts the recording and its writer; nullptr with the reason in error when the file
-    // cannot be created.
+    // cannot be created, a name too long for the system among them: nothing is recorded then.
     static std::unique_ptr<Recorder> Start(const std::string& path, std::string& error);
     // Stops as Stop does.
     ~Recorder();

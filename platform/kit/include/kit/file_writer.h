@@ -2,7 +2,9 @@
 //
 // A save writes the new content beside the file under a temporary name and puts it in the
 // file's place (a rename) only once it is complete and on the disk; a save that fails leaves the
-// file as it was, and no file under the name when there was none. The temporary name is the
+// file as it was, and no file under the name when there was none. A name that cannot be saved
+// (too long for the system, a folder on the way that is missing or may not be searched) fails
+// at the start, before anything is written. The temporary name is the
 // file's name hidden and marked: "." + name + "." + six letters or digits + ".saving", a name
 // nobody gives a file of their own. Where that would pass the system's limit on a name, the name
 // in it is a prefix cut between UTF-8 characters, "~" and sixteen hex digits of a hash of the
@@ -44,8 +46,10 @@ public:
 
     // Starts the new content of the file that path names, symbolic links followed: its temporary
     // file is created beside it. A device or a pipe under the name is opened itself, its writes go
-    // straight to it. False, with errno, when nothing opens: a folder under the name (EISDIR), a
-    // file this process may not write (EACCES), a folder where no file can be created.
+    // straight to it. False, with errno, when nothing opens: a name too long for the system
+    // (ENAMETOOLONG), a folder on the way that is missing, may not be searched or is a file,
+    // links that loop, a folder under the name (EISDIR), a file this process may not write
+    // (EACCES), a folder where no file can be created. Nothing is created then.
     bool Open(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
     // Where the content is written.
