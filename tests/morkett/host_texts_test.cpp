@@ -116,6 +116,14 @@ INSTANTIATE_TEST_SUITE_P(
                             "写入文件 /data/a.can 失败，实时保存已停止，未保存任何帧。\nx"}),
     [](const auto& info) { return info.param.label; });
 
+TEST(HostTexts, RecordingNotStartedNamesTheFileAndTheReasonInEachLanguage)
+{
+    EXPECT_EQ(RecordingNotStartedText("/data/a.can", "x", kLanguageChinese),
+              "无法创建文件 /data/a.can，实时保存未开始。\nx");
+    EXPECT_EQ(RecordingNotStartedText("/data/a.can", "x", kLanguageEnglish),
+              "The file /data/a.can cannot be created; the recording has not started.\nx");
+}
+
 TEST(HostTexts, LoadAndBitRate)
 {
     EXPECT_EQ(LoadText(std::nullopt), "—");

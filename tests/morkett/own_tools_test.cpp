@@ -31,6 +31,17 @@ using testsupport::WhenModal;
 
 namespace {
 
+// Answers the next message box with OK and keeps its text.
+void AnswerBox(std::string& text)
+{
+    WhenModal(
+        [&text](QWidget* box) {
+            text = qobject_cast<QMessageBox*>(box)->text().toStdString();
+            qobject_cast<QMessageBox*>(box)->accept();
+        },
+        [](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; });
+}
+
 // Chooses path in the save dialog, and agrees to replace the file when it exists.
 void SaveAs(const std::string& path)
 {
@@ -97,7 +108,10 @@ TEST_F(OwnToolsTest, RecorderAnswersAsTheChannelFrameExpects)
     SaveAs(path);  // the file the first channel writes
     EXPECT_EQ(tools_.OpenRecorder(Frame(1)), CI_OPEN_FILE_IN_USE);
     SaveAs("/proc/korvane-test.can");  // no file can be made there
-    EXPECT_EQ(tools_.OpenRecorder(Frame(1)), CI_OPEN_FILE_IN_USE);
+    std::string refusal;
+    AnswerBox(refusal);
+    EXPECT_EQ(tools_.OpenRecorder(Frame(1)), CI_OPEN_NOTHING_STARTED);
+    EXPECT_EQ(refusal.substr(0, refusal.find('\n')), "无法创建文件 /proc/korvane-test.can，实时保存未开始。");
     EXPECT_EQ(tools_.GetRecorderWindow(Frame(1)), nullptr);
 
     const std::vector<CanFrame> frames = Frames(0x100, 50);
@@ -151,12 +165,7 @@ TEST_P(RecorderWriteFailure, StopsTheRecordingWithAMessageNamingTheFile)
     SaveAs(path);
     ASSERT_EQ(tools_.OpenRecorder(Frame(0)), CI_OPEN_STARTED);
     std::string message;
-    WhenModal([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        ASSERT_NE(box, nullptr);
-        message = box->text().toStdString();
-        box->accept();
-    });
+    AnswerBox(message);
     EXPECT_TRUE(testsupport::PumpUntil([&] { return tools_.GetRecorderWindow(Frame(0)) == nullptr; }));
     fullDisk.reset();
     EXPECT_NE(message.find(path), std::string::npos) << message;
@@ -174,23 +183,24 @@ INSTANTIATE_TEST_SUITE_P(Files, RecorderWriteFailure,
                          [](const auto& info) { return info.param.label; });
 
 // As written, a name over the system's limit started a recording that took every frame into its
-// hidden file and lost them all when it stopped: the channel frame is told at once, as of any
-// file that cannot be created, and nothing is written. The file dialog counts characters, not
-// bytes: such names are of wide characters.
+// hidden file and lost them all when it stopped: the recorder refuses it at once with its box,
+// as any file that cannot be created, and nothing is written. The file dialog counts characters,
+// not bytes: such names are of wide characters.
 TEST_F(OwnToolsTest, ANameTooLongForTheSystemStartsNoRecording)
 {
     for (const std::string& name : {testsupport::Repeat("错", 84) + ".can", testsupport::Repeat("错", 99) + ".can"}) {
         const std::string path = dir_.file(name);
         SaveAs(path);
+        std::string message;
+        AnswerBox(message);  // the refusal, or the failure at the stop of a recording started
         const char opened = tools_.OpenRecorder(Frame(0));
-        EXPECT_EQ(opened, CI_OPEN_FILE_IN_USE) << name;
+        EXPECT_EQ(opened, CI_OPEN_NOTHING_STARTED) << name;
         EXPECT_EQ(tools_.GetRecorderWindow(Frame(0)), nullptr);
         const std::vector<CanFrame> frames = Frames(0x100, 50);
         channels_.AddFrame(Frame(0), frames.data(), 50, 0);
-        if (opened == CI_OPEN_STARTED) {  // its failure message, at the stop, is answered here
-            WhenModal([](QWidget* box) { qobject_cast<QDialog*>(box)->accept(); });
-            tools_.CloseRecorder(Frame(0));
-        }
+        if (opened == CI_OPEN_STARTED) tools_.CloseRecorder(Frame(0));
+        EXPECT_NE(message.find("无法创建文件 " + path + "，实时保存未开始。\n"), std::string::npos) << message;
+        EXPECT_NE(message.find("File name too long"), std::string::npos) << message;
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
 }

@@ -83,6 +83,14 @@ std::string RecordingFailedText(const std::string& path, std::optional<uint64_t>
     return text + "\n" + reason;
 }
 
+std::string RecordingNotStartedText(const std::string& path, const std::string& reason, int language)
+{
+    const std::string text = language == kLanguageChinese
+                                 ? "无法创建文件 " + path + "，实时保存未开始。"
+                                 : "The file " + path + " cannot be created; the recording has not started.";
+    return text + "\n" + reason;
+}
+
 std::string LoadText(const std::optional<double>& percent)
 {
     if (!percent) return "—";

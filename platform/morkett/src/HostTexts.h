@@ -44,6 +44,9 @@ const char* GetText(HostText text, int language);
 std::string RecordingFailedText(const std::string& path, std::optional<uint64_t> framesSaved, bool fileKept,
                                 const std::string& reason, int language);
 
+// The message of a recording that did not start because its file cannot be created.
+std::string RecordingNotStartedText(const std::string& path, const std::string& reason, int language);
+
 // "—" while there is no load (bit rate 0), else one decimal and "%".
 std::string LoadText(const std::optional<double>& percent);
 // "500 kbit/s"; "—" for 0.
