@@ -212,12 +212,12 @@ std::string CCANGlobal::LanguageConfigFile() const
     return m_programFolder + "language/config.ini";
 }
 
-int CCANGlobal::ShowSaveFailed(kit::CWnd* parent)
+int CCANGlobal::ShowSaveFailed(kit::CWnd* parent, kit::SaveResult result)
 {
     constexpr unsigned kCreateFailedId = 61509;
     constexpr int kLevelError = 2;
-    const std::string text =
-        name_share::LoadResString(kCreateFailedId) + "\n" + name_share::LoadResString(IDS_SAVE_FILE_KEPT);
+    std::string text = name_share::LoadResString(kCreateFailedId);
+    if (result == kit::SaveResult::FailedFileKept) text += "\n" + name_share::LoadResString(IDS_SAVE_FILE_KEPT);
     return ShowMessageBox(parent, text.c_str(), kLevelError, 0);
 }
 

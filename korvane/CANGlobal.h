@@ -7,6 +7,7 @@
 #include "HostLibrary.h"
 #include "TimedFrame.h"
 #include "ferrolink.h"
+#include "kit/file_writer.h"
 #include "name_share/ControlIni.h"
 #include "name_share/GenGlobal.h"
 #include "name_share/Helpers.h"
@@ -89,9 +90,10 @@ public:
     CCANGlobal& operator=(const CCANGlobal&) = delete;
 
     int GetDeviceCount() const;
-    // The error box of a save of the user's file that failed: 61509 and, since a save replaces
-    // a file only once it is whole, that a file under the chosen name is kept as it was.
-    int ShowSaveFailed(kit::CWnd* parent);
+    // The error box of a save of the user's file that failed (result): 61509 and, where a file
+    // was under the chosen name, that it is kept as it was, since a save replaces a file only
+    // once it is whole.
+    int ShowSaveFailed(kit::CWnd* parent, kit::SaveResult result);
     // How frames are shown now, by ShowOriginalTime, ShowIDFmt and ShowIDType.
     korvane::DisplaySettings GetDisplaySettings() const;
     DeviceRecord* GetDevice(int index);

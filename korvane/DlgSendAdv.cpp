@@ -223,8 +223,9 @@ void CDlgSendAdv::WriteList(const std::string& path)
 {
     const CSendListTable* table = GetTable();
     const std::vector<send_fields::SendRow> rows = table ? table->GetRows() : std::vector<send_fields::SendRow>{};
-    if (!send_list_csv::WriteFile(path, send_list_csv::Format(ColumnTitles(), rows, m_bHex != 0)))
-        m_global.ShowSaveFailed(this);
+    const kit::SaveResult result =
+        send_list_csv::WriteFile(path, send_list_csv::Format(ColumnTitles(), rows, m_bHex != 0));
+    if (result != kit::SaveResult::Saved) m_global.ShowSaveFailed(this, result);
 }
 
 void CDlgSendAdv::ImportList()

@@ -94,16 +94,19 @@ bool FrameFileWriter::Finish()
     return file_.IsOpen() && file_.Close();
 }
 
-bool WriteFrameFile(const std::string& path, CCycleBuffer<_TM_OBJ>& buffer, const FrameCellFormatter& formatter)
+kit::SaveResult WriteFrameFile(const std::string& path, CCycleBuffer<_TM_OBJ>& buffer,
+                               const FrameCellFormatter& formatter)
 {
     const FrameFileKind kind = FrameFileKindOf(path);
     FrameFileWriter writer(kind, formatter);
-    if (!writer.Create(path)) return false;
-    writer.WriteRaw(FrameFileTitle(kind));
-    CCycleBuffer<_TM_OBJ>::CAutoLockCritical lock(buffer);
-    _TM_OBJ item;
-    for (int row = 0; buffer.Get(item, row); ++row) writer.WriteRow(row, item);
-    return writer.Finish();
+    if (writer.Create(path)) {
+        writer.WriteRaw(FrameFileTitle(kind));
+        CCycleBuffer<_TM_OBJ>::CAutoLockCritical lock(buffer);
+        _TM_OBJ item;
+        for (int row = 0; buffer.Get(item, row); ++row) writer.WriteRow(row, item);
+        if (writer.Finish()) return kit::SaveResult::Saved;
+    }
+    return writer.ReplacesExisting() ? kit::SaveResult::FailedFileKept : kit::SaveResult::Failed;
 }
 
 }  // namespace korvane

@@ -31,6 +31,8 @@ public:
 
     // Starts the new file; false when it cannot be created.
     bool Create(const std::string& path);
+    // Whether a file was under the name at Create, which a save that fails leaves as it was.
+    bool ReplacesExisting() const { return file_.ReplacesExisting(); }
     // Appends bytes as they are (the title line).
     void WriteRaw(const std::string& bytes);
     void WriteRow(int row, const _TM_OBJ& item);
@@ -49,8 +51,9 @@ private:
 
 // Writes the title line and every frame of buffer, oldest first, into path, holding the ring's
 // lock for the whole pass so that appends wait and no row is torn. formatter must hold GBK
-// texts. False when the file could not be created or a write failed: a file under the name
-// stays as it was.
-bool WriteFrameFile(const std::string& path, CCycleBuffer<_TM_OBJ>& buffer, const FrameCellFormatter& formatter);
+// texts. A file that cannot be created fails before any row; a failure leaves a file under the
+// name as it was.
+kit::SaveResult WriteFrameFile(const std::string& path, CCycleBuffer<_TM_OBJ>& buffer,
+                               const FrameCellFormatter& formatter);
 
 }  // namespace korvane

@@ -263,7 +263,8 @@ void CKorvaneView::SaveFramesTo(const std::string& path)
 {
     const korvane::FrameTexts gbk = korvane::ToGbk(korvane::CachedFrameTexts(m_global.m_nLanguageSel));
     const korvane::FrameCellFormatter formatter(gbk, m_global.GetDisplaySettings());
-    if (!korvane::WriteFrameFile(path, GetDisplayedBuffer(), formatter)) m_global.ShowSaveFailed(this);
+    const kit::SaveResult result = korvane::WriteFrameFile(path, GetDisplayedBuffer(), formatter);
+    if (result != kit::SaveResult::Saved) m_global.ShowSaveFailed(this, result);
 }
 
 void CKorvaneView::GoToRow()

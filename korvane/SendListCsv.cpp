@@ -1,7 +1,6 @@
 #include "SendListCsv.h"
 
 #include "kit/codec.h"
-#include "kit/file_writer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -81,7 +80,7 @@ int Read(std::string_view file, int sendMode, send_fields::SendList& sendList)
     return rows;
 }
 
-bool WriteFile(const std::string& path, std::string_view bytes)
+kit::SaveResult WriteFile(const std::string& path, std::string_view bytes)
 {
     return kit::ReplaceFileAtomically(path, bytes);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SendFields.h"
+#include "kit/file_writer.h"
 
 #include <array>
 #include <optional>
@@ -29,9 +30,9 @@ std::string Format(const ColumnTitles& titles, const std::vector<send_fields::Se
 // Returns the number of lines read.
 int Read(std::string_view file, int sendMode, send_fields::SendList& sendList);
 
-// File access for the dialog: false when the file cannot be created or the write fails, a file
-// under the name then kept as it was; std::nullopt when the file does not open for reading.
-bool WriteFile(const std::string& path, std::string_view bytes);
+// File access for the dialog: the save as kit::ReplaceFileAtomically makes it; std::nullopt when
+// the file does not open for reading.
+kit::SaveResult WriteFile(const std::string& path, std::string_view bytes);
 std::optional<std::string> ReadFile(const std::string& path);
 
 }  // namespace send_list_csv

@@ -18,7 +18,8 @@ void BM_SaveFrames(benchmark::State& state)
     const korvane::FrameTexts gbk = korvane::ToGbk(benchsupport::ChineseTexts());
     const korvane::FrameCellFormatter formatter(gbk, korvane::DisplaySettings{0, 0, 2});
     for (auto _ : state) {
-        if (!korvane::WriteFrameFile(path, ring, formatter)) state.SkipWithError("the save failed");
+        if (korvane::WriteFrameFile(path, ring, formatter) != kit::SaveResult::Saved)
+            state.SkipWithError("the save failed");
     }
     state.SetLabel(csv ? "csv" : "text");
     state.SetItemsProcessed(state.iterations() * kFrames);

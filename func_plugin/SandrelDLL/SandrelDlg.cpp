@@ -302,8 +302,10 @@ bool CSandrelDlg::WriteExport(IFrameSaveAs& exporter, const TFrameBuffer<CFrameD
         for (uint32_t row = 0; written && row < rows && ring.GetAt(row, record); ++row) written = exporter.WriteRow(record);
         written = exporter.Close() && written;
     }
-    if (!written)
-        MessageBox(m_strExportFailed + "\n" + exporter.GetFileName() + "\n" + m_strExportFileKept, MB_OK | MB_ICONHAND);
+    if (!written) {
+        const std::string kept = exporter.PartReplacesExisting() ? "\n" + m_strExportFileKept : "";
+        MessageBox(m_strExportFailed + "\n" + exporter.GetFileName() + kept, MB_OK | MB_ICONHAND);
+    }
     return written;
 }
 

@@ -205,8 +205,8 @@ void CErrorInfoDlg::OnExport()
         written = exporter.Close() && written;
     }
     if (!written) {
-        kit::MessageBox(this, kExportFailed + exporter.GetFileName() + kExportFileKept, kNoticeCaption,
-                        MB_OK | MB_ICONHAND);
+        const char* kept = exporter.PartReplacesExisting() ? kExportFileKept : "";
+        kit::MessageBox(this, kExportFailed + exporter.GetFileName() + kept, kNoticeCaption, MB_OK | MB_ICONHAND);
         return;
     }
     if (kit::MessageBox(this, kExportDone, kNoticeCaption, MB_YESNO | MB_ICONASTERISK) == IDYES) {

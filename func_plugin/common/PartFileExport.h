@@ -4,7 +4,8 @@
 //
 // Calling order: OpenNext once; for each row BeginRow, append the row's text, EndRow; Close.
 // A failure (a part that does not open, a write or a close that fails) stops the export: from
-// then on no row is written, EndRow and Close say so, and GetFileName names the failed part.
+// then on no row is written, EndRow and Close say so, and GetFileName names the failed part. A
+// part whose name cannot be saved (too long for the system) fails as it is opened.
 // Each part is written beside the file of its name and replaces it only once whole
 // (kit::FileWriter): a file under the failed part's name stays as it was, the parts before it
 // are whole. One thread.
@@ -31,6 +32,9 @@ public:
     bool Close();
     // The part that OpenNext opened, or tried to open, last.
     std::string GetFileName() const { return partPath_; }
+    // Whether a file was under that part's name when it was opened, which a failure leaves as it
+    // was.
+    bool PartReplacesExisting() const { return file_.ReplacesExisting(); }
     // The part that begins at firstRow: the extension is cut at the last "." of the file name
     // (never of a folder) and replaced by "(first-last)" and the exporter's extension.
     std::string BuildPartName(int64_t firstRow) const;

@@ -71,7 +71,7 @@ TEST_P(TextSaveReplay, FramesOfTheMainProgramsSaveArriveAsTheyWereListed)
     ASSERT_EQ(texts.dataFrame, kit::Utf8ToGbk(language.dataWord));
     const korvane::FrameCellFormatter formatter(texts, korvane::DisplaySettings{});
     const std::string path = dir.file("frames.txt");
-    ASSERT_TRUE(korvane::WriteFrameFile(path, ring, formatter));
+    ASSERT_EQ(korvane::WriteFrameFile(path, ring, formatter), kit::SaveResult::Saved);
 
     StartSend(path, FrameTextFile, "4");
     ASSERT_TRUE(WaitUntilIdle());

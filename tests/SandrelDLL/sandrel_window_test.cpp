@@ -488,21 +488,44 @@ TEST_F(SandrelWindow, AnExportOffersToOpenItsLastPart)
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
 }
 
-// As written, a part that did not open ended the export without a word.
-TEST_F(SandrelWindow, AFailedExportNamesTheFileAndAsksNothingMore)
+struct FailedExportCase {
+    const char* label;
+    std::string chosen;  // the name given in the file dialog
+    std::string part;    // its first part's
+    bool folderUnderThePart;
+    const char* ending;  // of the message
+};
+
+void PrintTo(const FailedExportCase& c, std::ostream* os)
 {
+    *os << c.label;
+}
+
+class FailedExport : public SandrelWindow, public testing::WithParamInterface<FailedExportCase> {};
+
+// As written, a part that did not open ended the export without a word; then the message said that
+// the file of the part's name was kept also where there was none.
+TEST_P(FailedExport, NamesTheFileAndAsksNothingMore)
+{
+    const FailedExportCase& c = GetParam();
     OpenWithSample();
     window->m_classifiedFrames.Push(Record(MakeFrame(0x123, {1}, false)));
-    std::filesystem::create_directory(folder.file("frames(0-65535).csv"));
-    ModalAnswers answers({{folder.file("frames.csv")}, {"", QMessageBox::Yes}});
+    if (c.folderUnderThePart) std::filesystem::create_directory(folder.file(c.part));
+    ModalAnswers answers({{folder.file(c.chosen)}, {"", QMessageBox::Yes}});
     Command(IDC_EXPORT);
     testsupport::Pump();
     const std::vector<ModalSeen>& seen = answers.seen();
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].text,
-              "导出报表失败，无法写入文件：\n" + folder.file("frames(0-65535).csv") + "\n已有的同名文件保持不变。");
+    EXPECT_EQ(seen[1].text, "导出报表失败，无法写入文件：\n" + folder.file(c.part) + c.ending);
     EXPECT_TRUE(opened.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, FailedExport,
+                         testing::Values(FailedExportCase{"folder_under_the_part", "frames.csv", "frames(0-65535).csv",
+                                                          true, "\n已有的同名文件保持不变。"},
+                                         FailedExportCase{"part_name_too_long", std::string(250, 'f') + ".csv",
+                                                          std::string(250, 'f') + "(0-65535).csv", false, ""}),
+                         [](const auto& info) { return info.param.label; });
 
 TEST_F(SandrelWindow, ClosingTellsTheHostOnceAndTheWindowGoes)
 {

@@ -441,23 +441,32 @@ TEST_F(ErrorWindowExport, APartThatCannotBeOpenedIsReportedWithoutSuccess)
     EXPECT_TRUE(opened.empty());
 }
 
+class ErrorWindowExportOnAFullDisk : public ErrorWindowExport, public testing::WithParamInterface<bool> {};
+
 // As written, the export emptied the file of the part's name when it began, so that a full disk
-// lost it.
-TEST_F(ErrorWindowExport, AFullDiskKeepsTheFileOfThePartsNameAndTheMessageSaysSo)
+// lost it; then the message said that the file was kept also where there was none.
+TEST_P(ErrorWindowExportOnAFullDisk, KeepsTheFileOfThePartsNameAndTheMessageSaysSoWhereThereIsOne)
 {
+    const bool earlierExport = GetParam();
     window->SplitErrorCode(Reading(0x30005, 0x03, 1, 2));
     const std::string earlier = "an earlier export\r\n";
-    folder.write(std::filesystem::path(Part()).filename().string(), earlier);
+    if (earlierExport) folder.write(std::filesystem::path(Part()).filename().string(), earlier);
     std::vector<testsupport::ModalSeen> seen;
     {
         testsupport::FileSizeLimit fullDisk(100);
         seen = Export({{folder.file("ErrInfo.csv")}, {"", QMessageBox::Ok}});
     }
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].text, "导出报表失败，无法写入文件：\n" + Part() + "\n已有的同名文件保持不变。");
-    EXPECT_EQ(testsupport::TempDir::read(Part()), earlier);
+    EXPECT_EQ(seen[1].text,
+              "导出报表失败，无法写入文件：\n" + Part() + (earlierExport ? "\n已有的同名文件保持不变。" : ""));
+    EXPECT_EQ(std::filesystem::exists(Part()), earlierExport);
+    if (earlierExport) EXPECT_EQ(testsupport::TempDir::read(Part()), earlier);
     EXPECT_TRUE(opened.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, ErrorWindowExportOnAFullDisk, testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "over_an_earlier_export" : "under_a_new_name");
+});
 
 TEST_F(ErrorWindowExport, ACancelledFileDialogExportsNothing)
 {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -183,6 +184,25 @@ TEST_P(FrameSaveAs, ALaterPartThatDoesNotOpenEndsTheExport)
     EXPECT_EQ(lastPart, Part(dir.file("bus"), perPart));
 }
 
+// As written, a later part whose name passed the system's limit opened, took its rows and failed
+// only when it was closed.
+TEST_P(FrameSaveAs, ALaterPartWhoseNameIsTooLongEndsTheExportAsItOpens)
+{
+    const int64_t perPart = GetParam().rowsPerPart;
+    // The first part's name fills the limit; the longer row numbers of the second pass it.
+    const std::string path = dir.file(std::string(NAME_MAX - Part("", 0).size(), 'b'));
+    auto exporter = Make(path);
+    ASSERT_EQ(exporter->OpenNext(), CPartFileExport::kOpened);
+    const CFrameData record = ExpectedRows()[0];
+    for (int64_t i = 1; i < perPart; ++i) ASSERT_TRUE(exporter->WriteRow(record));
+    EXPECT_FALSE(exporter->WriteRow(record));  // the first part's last row, which opens the second
+    EXPECT_EQ(exporter->GetFileName(), Part(path, perPart));
+    EXPECT_FALSE(exporter->PartReplacesExisting());
+    EXPECT_FALSE(exporter->Close());
+    EXPECT_EQ(static_cast<int64_t>(Lines(TempDir::read(Part(path, 0))).size()), perPart + 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
 // A device that takes nothing, as a full disk does: it is reported and stays.
 TEST_P(FrameSaveAs, AFailedWriteIsReported)
 {
@@ -213,6 +233,7 @@ TEST_P(FrameSaveAs, APartCutOffByAFullDiskKeepsTheFileOfItsNameAndTheWholePartsB
     }
     EXPECT_FALSE(written);
     EXPECT_EQ(exporter->GetFileName(), secondPart);
+    EXPECT_TRUE(exporter->PartReplacesExisting());
     EXPECT_EQ(TempDir::read(secondPart), earlier);
     EXPECT_EQ(static_cast<int64_t>(Lines(TempDir::read(Part(dir.file("bus"), 0))).size()), perPart + 1);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);

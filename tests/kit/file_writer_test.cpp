@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -79,10 +80,17 @@ std::string NameAdded(const TempDir& dir, const std::set<std::string>& before)
     return added.size() == 1 ? *added.begin() : std::string();
 }
 
+// What the temporary name of a save makes of a long name.
+enum class Temporary {
+    KeepsTheName,
+    CutsTheName,
+    None,  // the name passes the system's limit: no save of it can be made
+};
+
 struct LongNameCase {
     const char* label;
     std::string name;
-    bool keptWhole;  // whether the temporary name holds the whole name
+    Temporary temporary;
 };
 
 void PrintTo(const LongNameCase& c, std::ostream* os)
@@ -93,13 +101,22 @@ void PrintTo(const LongNameCase& c, std::ostream* os)
 class FileReplacementOfALongName : public testing::TestWithParam<LongNameCase> {};
 
 // As written, the temporary name was the name and fifteen bytes more: a name of 241 to 255 bytes,
-// legal itself, gave one too long for the folder and no save of it could be made.
-TEST_P(FileReplacementOfALongName, IsSavedNewAndOverAnEarlierSave)
+// legal itself, gave one too long for the folder and no save of it could be made. Then, with that
+// name cut, a name over the limit opened, took the whole content and failed only at the commit.
+TEST_P(FileReplacementOfALongName, IsSavedNewAndOverAnEarlierSaveOrRefusedAtOnce)
 {
     const LongNameCase& c = GetParam();
-    ASSERT_LE(c.name.size(), std::size_t{NAME_MAX});
+    ASSERT_EQ(c.temporary == Temporary::None, c.name.size() > std::size_t{NAME_MAX});
     TempDir dir;
     const std::string path = dir.file(c.name);
+    if (c.temporary == Temporary::None) {
+        kit::FileReplacement file;
+        errno = 0;
+        EXPECT_FALSE(file.Open(path));
+        EXPECT_EQ(errno, ENAMETOOLONG) << std::strerror(errno);
+        EXPECT_EQ(Names(dir), std::set<std::string>{});
+        return;
+    }
     for (const char* content : {"first", "second"}) {
         SCOPED_TRACE(content);
         const std::set<std::string> before = Names(dir);
@@ -111,7 +128,7 @@ TEST_P(FileReplacementOfALongName, IsSavedNewAndOverAnEarlierSave)
         const std::string_view rest = std::string_view(temporary).substr(1);
         const std::size_t kept =
             std::mismatch(rest.begin(), rest.end(), c.name.begin(), c.name.end()).first - rest.begin();
-        if (c.keptWhole) EXPECT_EQ(kept, c.name.size()) << temporary;
+        if (c.temporary == Temporary::KeepsTheName) EXPECT_EQ(kept, c.name.size()) << temporary;
         // A cut in the middle of a character would leave a name that is not UTF-8.
         else EXPECT_EQ(kit::Utf8Prefix(c.name, kept).size(), kept) << temporary;
         ASSERT_TRUE(file.Commit());
@@ -121,13 +138,17 @@ TEST_P(FileReplacementOfALongName, IsSavedNewAndOverAnEarlierSave)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, FileReplacementOfALongName,
-                         testing::Values(LongNameCase{"ascii_240", std::string(240, 'a'), true},
-                                         LongNameCase{"ascii_241", std::string(241, 'a'), false},
-                                         LongNameCase{"ascii_255", std::string(255, 'a'), false},
-                                         LongNameCase{"wide_240", Repeat("错", 80), true},
-                                         LongNameCase{"wide_241", Repeat("错", 80) + "a", false},
-                                         LongNameCase{"wide_247", Repeat("错", 81) + ".csv", false},
-                                         LongNameCase{"wide_255", Repeat("错", 85), false}),
+                         testing::Values(LongNameCase{"ascii_240", std::string(240, 'a'), Temporary::KeepsTheName},
+                                         LongNameCase{"ascii_241", std::string(241, 'a'), Temporary::CutsTheName},
+                                         LongNameCase{"ascii_255", std::string(255, 'a'), Temporary::CutsTheName},
+                                         LongNameCase{"ascii_256", std::string(256, 'a'), Temporary::None},
+                                         LongNameCase{"ascii_300", std::string(300, 'a'), Temporary::None},
+                                         LongNameCase{"wide_240", Repeat("错", 80), Temporary::KeepsTheName},
+                                         LongNameCase{"wide_241", Repeat("错", 80) + "a", Temporary::CutsTheName},
+                                         LongNameCase{"wide_247", Repeat("错", 81) + ".csv", Temporary::CutsTheName},
+                                         LongNameCase{"wide_255", Repeat("错", 85), Temporary::CutsTheName},
+                                         LongNameCase{"wide_256", Repeat("错", 85) + "a", Temporary::None},
+                                         LongNameCase{"wide_300", Repeat("错", 100), Temporary::None}),
                          [](const auto& info) { return info.param.label; });
 
 // What a killed save left: the temporary file of a save that ended without removing it.
@@ -150,9 +171,9 @@ TEST(FileReplacement, ASaveOfALongNameRemovesOnlyWhatKilledSavesOfThatNameLeft)
     const std::string names[] = {Repeat("错", 82) + "1.csv", Repeat("错", 82) + "2.csv"};
     const std::string stale[] = {LeaveStaleTemporary(dir, names[0]), LeaveStaleTemporary(dir, names[1])};
     ASSERT_FALSE(stale[0].empty() || stale[1].empty());
-    ASSERT_TRUE(kit::ReplaceFileAtomically(dir.file(names[0]), "saved"));
+    ASSERT_EQ(kit::ReplaceFileAtomically(dir.file(names[0]), "saved"), kit::SaveResult::Saved);
     EXPECT_EQ(Names(dir), (std::set<std::string>{names[0], stale[1]}));
-    ASSERT_TRUE(kit::ReplaceFileAtomically(dir.file(names[1]), "saved"));
+    ASSERT_EQ(kit::ReplaceFileAtomically(dir.file(names[1]), "saved"), kit::SaveResult::Saved);
     EXPECT_EQ(Names(dir), (std::set<std::string>{names[0], names[1]}));
 }
 
@@ -183,7 +204,7 @@ TEST(FileReplacement, ReplacesTheFileALinkNamesAndKeepsTheLink)
     fs::create_symlink(existing, dir.path() / "existing.csv");
     fs::create_symlink("real/missing.csv", dir.path() / "missing.csv");
     for (const char* name : {"existing.csv", "missing.csv"}) {
-        ASSERT_TRUE(kit::ReplaceFileAtomically(dir.file(name), "new")) << name;
+        ASSERT_EQ(kit::ReplaceFileAtomically(dir.file(name), "new"), kit::SaveResult::Saved) << name;
         EXPECT_TRUE(fs::is_symlink(dir.path() / name)) << name;
         EXPECT_EQ(TempDir::read(dir.file(name)), "new") << name;
     }
@@ -195,7 +216,7 @@ TEST(FileReplacement, KeepsThePermissionsOfTheFileItReplaces)
     TempDir dir;
     const std::string path = dir.write("private.ini", "earlier");
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
-    ASSERT_TRUE(kit::ReplaceFileAtomically(path, "new"));
+    ASSERT_EQ(kit::ReplaceFileAtomically(path, "new"), kit::SaveResult::Saved);
     EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
@@ -213,17 +234,41 @@ TEST(FileReplacement, WhatCannotBeOpenedSaysWhyAndLeavesNothing)
     TempDir dir;
     fs::create_directory(dir.path() / "folder");
     fs::create_symlink("loop", dir.path() / "loop");
+    dir.write("file.txt", "a file");
     const struct {
         std::string path;
         int error;
-    } cases[] = {{dir.file("folder"), EISDIR}, {dir.file("missing/a.csv"), ENOENT}, {dir.file("loop"), ELOOP}};
+        bool existing;  // what ReplacesExisting says then: whether the name led to a file or a folder
+    } cases[] = {{dir.file("folder"), EISDIR, true},
+                 {dir.file("missing/a.csv"), ENOENT, false},
+                 {dir.file("loop"), ELOOP, false},
+                 {dir.file("loop/a.csv"), ELOOP, false},
+                 {dir.file("file.txt/a.csv"), ENOTDIR, false}};
     for (const auto& c : cases) {
         kit::FileReplacement file;
         errno = 0;
         EXPECT_FALSE(file.Open(c.path)) << c.path;
         EXPECT_EQ(errno, c.error) << c.path;
+        EXPECT_EQ(file.ReplacesExisting(), c.existing) << c.path;
     }
-    EXPECT_EQ(Names(dir), (std::set<std::string>{"folder", "loop"}));
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"file.txt", "folder", "loop"}));
+}
+
+// Root searches any folder whatever its permissions say: only other users see this refusal.
+TEST(FileReplacement, AFolderOnTheWayThatMayNotBeSearchedSaysSoAndLeavesNothing)
+{
+    TempDir dir;
+    const fs::path locked = dir.path() / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_write);
+    if (::access(locked.c_str(), X_OK) == 0) GTEST_SKIP() << "this process searches any folder (root)";
+    kit::FileReplacement file;
+    errno = 0;
+    EXPECT_FALSE(file.Open((locked / "a.csv").string()));
+    EXPECT_EQ(errno, EACCES) << std::strerror(errno);
+    EXPECT_FALSE(file.ReplacesExisting());
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(locked));
 }
 
 }  // namespace

@@ -71,18 +71,57 @@ TEST(HostTexts, UntabledRowNamesItselfAndCounts)
     EXPECT_EQ(UntabledCell(91808, kColumnData, kLanguageEnglish), "");
 }
 
-TEST(HostTexts, FailedRecordingNamesTheFileWhatItHoldsAndTheReason)
+struct FailedRecordingCase {
+    const char* label;
+    std::optional<uint64_t> framesSaved;
+    bool fileKept;
+    const char* reason;
+    int language;
+    const char* text;
+};
+
+void PrintTo(const FailedRecordingCase& c, std::ostream* os)
 {
-    EXPECT_EQ(RecordingFailedText("/data/a.can", 42, "cannot write to the file: No space left on device", kLanguageEnglish),
-              "Writing to the file /data/a.can failed; the recording has stopped (42 frames written).\n"
-              "cannot write to the file: No space left on device");
-    EXPECT_EQ(RecordingFailedText("/data/a.can", 7, "x", kLanguageChinese),
-              "写入文件 /data/a.can 失败，实时保存已停止（已写入 7 帧）。\nx");
-    EXPECT_EQ(RecordingFailedText("/data/a.can", std::nullopt, "x", kLanguageEnglish),
-              "Writing to the file /data/a.can failed; the recording has stopped and none of its frames were saved. "
-              "Any existing file of that name is kept unchanged.\nx");
-    EXPECT_EQ(RecordingFailedText("/data/a.can", std::nullopt, "x", kLanguageChinese),
-              "写入文件 /data/a.can 失败，实时保存已停止，未保存任何帧；已有的同名文件保持不变。\nx");
+    *os << c.label;
+}
+
+class FailedRecording : public testing::TestWithParam<FailedRecordingCase> {};
+
+// As written, a recording dropped where no file had its name said that the file of the name was
+// kept.
+TEST_P(FailedRecording, NamesTheFileWhatItHoldsAndTheReason)
+{
+    const FailedRecordingCase& c = GetParam();
+    EXPECT_EQ(RecordingFailedText("/data/a.can", c.framesSaved, c.fileKept, c.reason, c.language), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FailedRecording,
+    testing::Values(
+        FailedRecordingCase{"frames_saved_english", 42, false, "cannot write to the file: No space left on device",
+                            kLanguageEnglish,
+                            "Writing to the file /data/a.can failed; the recording has stopped (42 frames written).\n"
+                            "cannot write to the file: No space left on device"},
+        FailedRecordingCase{"frames_saved_chinese", 7, false, "x", kLanguageChinese,
+                            "写入文件 /data/a.can 失败，实时保存已停止（已写入 7 帧）。\nx"},
+        FailedRecordingCase{"dropped_file_kept_english", std::nullopt, true, "x", kLanguageEnglish,
+                            "Writing to the file /data/a.can failed; the recording has stopped and none of its frames "
+                            "were saved. Any existing file of that name is kept unchanged.\nx"},
+        FailedRecordingCase{"dropped_file_kept_chinese", std::nullopt, true, "x", kLanguageChinese,
+                            "写入文件 /data/a.can 失败，实时保存已停止，未保存任何帧；已有的同名文件保持不变。\nx"},
+        FailedRecordingCase{"dropped_no_file_english", std::nullopt, false, "x", kLanguageEnglish,
+                            "Writing to the file /data/a.can failed; the recording has stopped and none of its frames "
+                            "were saved.\nx"},
+        FailedRecordingCase{"dropped_no_file_chinese", std::nullopt, false, "x", kLanguageChinese,
+                            "写入文件 /data/a.can 失败，实时保存已停止，未保存任何帧。\nx"}),
+    [](const auto& info) { return info.param.label; });
+
+TEST(HostTexts, RecordingNotStartedNamesTheFileAndTheReasonInEachLanguage)
+{
+    EXPECT_EQ(RecordingNotStartedText("/data/a.can", "x", kLanguageChinese),
+              "无法创建文件 /data/a.can，实时保存未开始。\nx");
+    EXPECT_EQ(RecordingNotStartedText("/data/a.can", "x", kLanguageEnglish),
+              "The file /data/a.can cannot be created; the recording has not started.\nx");
 }
 
 TEST(HostTexts, LoadAndBitRate)

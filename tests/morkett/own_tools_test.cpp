@@ -1,8 +1,10 @@
 // The host's own tools on the offscreen platform: the recorder's answers to CI_Open, its
 // status window and failure message, and the Ostrel window's figures, language and close.
+#include "FileSizeLimit.h"
 #include "KeysOnControls.h"
 #include "MessageProbe.h"
 #include "MorkettIds.h"
+#include "NestedXml.h"
 #include "OwnTools.h"
 #include "PaintedCells.h"
 #include "PaintedTexts.h"
@@ -23,6 +25,7 @@
 #include <QPushButton>
 
 #include <filesystem>
+#include <optional>
 
 using namespace morkett;
 using testsupport::MessageProbe;
@@ -30,10 +33,22 @@ using testsupport::WhenModal;
 
 namespace {
 
+// Answers the next message box with OK and keeps its text.
+void AnswerBox(std::string& text)
+{
+    WhenModal(
+        [&text](QWidget* box) {
+            text = qobject_cast<QMessageBox*>(box)->text().toStdString();
+            qobject_cast<QMessageBox*>(box)->accept();
+        },
+        [](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; });
+}
+
 // Chooses path in the save dialog, and agrees to replace the file when it exists.
 void SaveAs(const std::string& path)
 {
-    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path));
+    std::error_code unreadable;  // a name too long for the system is no file
+    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path, unreadable));
     WhenModal([path, exists](QWidget* modal) {
         auto* files = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(files, nullptr);
@@ -95,7 +110,10 @@ TEST_F(OwnToolsTest, RecorderAnswersAsTheChannelFrameExpects)
     SaveAs(path);  // the file the first channel writes
     EXPECT_EQ(tools_.OpenRecorder(Frame(1)), CI_OPEN_FILE_IN_USE);
     SaveAs("/proc/korvane-test.can");  // no file can be made there
-    EXPECT_EQ(tools_.OpenRecorder(Frame(1)), CI_OPEN_FILE_IN_USE);
+    std::string refusal;
+    AnswerBox(refusal);
+    EXPECT_EQ(tools_.OpenRecorder(Frame(1)), CI_OPEN_NOTHING_STARTED);
+    EXPECT_EQ(refusal.substr(0, refusal.find('\n')), "无法创建文件 /proc/korvane-test.can，实时保存未开始。");
     EXPECT_EQ(tools_.GetRecorderWindow(Frame(1)), nullptr);
 
     const std::vector<CanFrame> frames = Frames(0x100, 50);
@@ -121,26 +139,72 @@ TEST_F(OwnToolsTest, StatusWindowCountsWrittenFramesAndHasNoCloseBox)
     tools_.CloseRecorder(Frame(0));
 }
 
-TEST_F(OwnToolsTest, WriteFailureStopsTheRecordingWithAMessageNamingTheFile)
+struct WriteFailureCase {
+    const char* label;
+    bool onADevice;      // a link to a device that takes nothing, else a new name on a full disk
+    const char* reason;  // the system's
+    const char* ending;  // of the message before the reason
+};
+
+void PrintTo(const WriteFailureCase& c, std::ostream* os)
 {
+    *os << c.label;
+}
+
+class RecorderWriteFailure : public OwnToolsTest, public testing::WithParamInterface<WriteFailureCase> {};
+
+// As written, a recording dropped where no file had its name said that the file of the name was
+// kept.
+TEST_P(RecorderWriteFailure, StopsTheRecordingWithAMessageNamingTheFile)
+{
+    const WriteFailureCase& c = GetParam();
     // Every write to this device fails as on a full disk.
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    if (c.onADevice && !std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     const std::string path = dir_.file("full.can");
-    std::filesystem::create_symlink("/dev/full", path);
+    if (c.onADevice) std::filesystem::create_symlink("/dev/full", path);
+    std::optional<testsupport::FileSizeLimit> fullDisk;
+    if (!c.onADevice) fullDisk.emplace(10);  // less than the header
     SaveAs(path);
     ASSERT_EQ(tools_.OpenRecorder(Frame(0)), CI_OPEN_STARTED);
     std::string message;
-    WhenModal([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        ASSERT_NE(box, nullptr);
-        message = box->text().toStdString();
-        box->accept();
-    });
+    AnswerBox(message);
     EXPECT_TRUE(testsupport::PumpUntil([&] { return tools_.GetRecorderWindow(Frame(0)) == nullptr; }));
+    fullDisk.reset();
     EXPECT_NE(message.find(path), std::string::npos) << message;
-    EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
-    EXPECT_NE(message.find("未保存任何帧；已有的同名文件保持不变。"), std::string::npos) << message;
+    EXPECT_NE(message.find(std::string(c.ending) + "\n"), std::string::npos) << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     EXPECT_FALSE(channels_.IsRecordingTo(path));
+    EXPECT_EQ(std::filesystem::is_empty(dir_.path()), !c.onADevice);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RecorderWriteFailure,
+                         testing::Values(WriteFailureCase{"on_a_device", true, "No space left on device",
+                                                          "未保存任何帧；已有的同名文件保持不变。"},
+                                         WriteFailureCase{"under_a_new_name", false, "File too large",
+                                                          "实时保存已停止，未保存任何帧。"}),
+                         [](const auto& info) { return info.param.label; });
+
+// As written, a name over the system's limit started a recording that took every frame into its
+// hidden file and lost them all when it stopped: the recorder refuses it at once with its box,
+// as any file that cannot be created, and nothing is written. The file dialog counts characters,
+// not bytes: such names are of wide characters.
+TEST_F(OwnToolsTest, ANameTooLongForTheSystemStartsNoRecording)
+{
+    for (const std::string& name : {testsupport::Repeat("错", 84) + ".can", testsupport::Repeat("错", 99) + ".can"}) {
+        const std::string path = dir_.file(name);
+        SaveAs(path);
+        std::string message;
+        AnswerBox(message);  // the refusal, or the failure at the stop of a recording started
+        const char opened = tools_.OpenRecorder(Frame(0));
+        EXPECT_EQ(opened, CI_OPEN_NOTHING_STARTED) << name;
+        EXPECT_EQ(tools_.GetRecorderWindow(Frame(0)), nullptr);
+        const std::vector<CanFrame> frames = Frames(0x100, 50);
+        channels_.AddFrame(Frame(0), frames.data(), 50, 0);
+        if (opened == CI_OPEN_STARTED) tools_.CloseRecorder(Frame(0));
+        EXPECT_NE(message.find("无法创建文件 " + path + "，实时保存未开始。\n"), std::string::npos) << message;
+        EXPECT_NE(message.find("File name too long"), std::string::npos) << message;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
 }
 
 // A box of the recorder is the channel window's: the save dialog at the start, the failure

@@ -3,6 +3,7 @@
 #include "Recorder.h"
 
 #include "FileSizeLimit.h"
+#include "NestedXml.h"
 #include "PellixFiles.h"
 #include "ReaderReplay.h"
 #include "TempDir.h"
@@ -105,13 +106,23 @@ TEST_F(RecorderTest, FullQueueDropsAndCountsTheRest)
     EXPECT_EQ(recorder->GetProgress().written, Recorder::kQueueCapacity);
 }
 
+// As written, a name over the system's limit started a recording that was lost whole when it
+// stopped.
 TEST_F(RecorderTest, FileThatCannotBeCreatedStartsNothing)
 {
-    std::string error;
-    EXPECT_EQ(Recorder::Start(dir_.file("no such folder/x.can"), error), nullptr);
-    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
-    EXPECT_EQ(Recorder::Start(dir_.path().string(), error), nullptr);
-    EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {{dir_.file("no such folder/x.can"), "No such file or directory"},
+                 {dir_.path().string(), "Is a directory"},
+                 {dir_.file(std::string(252, 'r') + ".can"), "File name too long"},
+                 {dir_.file(testsupport::Repeat("错", 99) + ".can"), "File name too long"}};
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(Recorder::Start(c.path, error), nullptr) << c.path;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
 }
 
 TEST_F(RecorderTest, WriteFailureEndsTheRecordingAndSaysWhy)
@@ -130,7 +141,7 @@ struct FullDiskCase {
     const char* name;
     std::size_t room;  // bytes the disk takes
     uint64_t records;  // whole records that fit
-    bool earlier;      // whether a file had the name before
+    bool earlier;      // whether a file had the name before, which the progress says
     bool saved;        // whether the file of the name then holds the records
 };
 
@@ -163,6 +174,7 @@ TEST_P(RecorderOnAFullDisk, KeepsTheWholeRecordsOnlyWhereNoFileIsLost)
     EXPECT_EQ(progress.written, c.records);
     EXPECT_EQ(progress.failure, "cannot write to the file: File too large");
     EXPECT_EQ(progress.saved, c.saved);
+    EXPECT_EQ(progress.fileExisted, c.earlier);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), c.earlier || c.saved ? 1 : 0);
     if (!c.saved) {
         if (c.earlier) EXPECT_EQ(testsupport::TempDir::read(path), earlier);

@@ -314,7 +314,8 @@ TEST_F(SendDialogsTest, FilesThatDoNotOpenAreReported)
 }
 
 // As written, an export on a full disk emptied the list exported before, or left an empty file
-// under a new name.
+// under a new name; then the message said that the file of the name was kept also where there
+// was none.
 TEST_F(SendDialogsTest, AnExportOnAFullDiskLeavesTheFileOfTheNameAsItWas)
 {
     const std::string earlier = dir.write("earlier.csv", "EnSend,an earlier list\r\n");
@@ -325,7 +326,8 @@ TEST_F(SendDialogsTest, AnExportOnAFullDiskLeavesTheFileOfTheNameAsItWas)
         advanced.ExportListTo(earlier);
         advanced.ExportListTo(fresh);
     }
-    EXPECT_EQ(boxes.TakeTexts(), std::vector<std::string>(2, "创建文件失败。\n已有的同名文件保持不变。"));
+    EXPECT_EQ(boxes.TakeTexts(),
+              (std::vector<std::string>{"创建文件失败。\n已有的同名文件保持不变。", "创建文件失败。"}));
     EXPECT_EQ(testsupport::TempDir::read(earlier), "EnSend,an earlier list\r\n");
     EXPECT_FALSE(std::filesystem::exists(fresh));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);

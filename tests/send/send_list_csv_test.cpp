@@ -207,12 +207,12 @@ TEST(SendListCsvFiles, WriteAndReadBackOrReportFailure)
 {
     testsupport::TempDir dir;
     const std::string path = (dir.path() / "list.csv").string();
-    EXPECT_TRUE(send_list_csv::WriteFile(path, "a\r\nb"));
+    EXPECT_EQ(send_list_csv::WriteFile(path, "a\r\nb"), kit::SaveResult::Saved);
     EXPECT_EQ(send_list_csv::ReadFile(path), std::optional<std::string>("a\r\nb"));
-    EXPECT_TRUE(send_list_csv::WriteFile(path, "c"));
+    EXPECT_EQ(send_list_csv::WriteFile(path, "c"), kit::SaveResult::Saved);
     EXPECT_EQ(send_list_csv::ReadFile(path), std::optional<std::string>("c"));
 
-    EXPECT_FALSE(send_list_csv::WriteFile(dir.path().string(), "x"));
+    EXPECT_EQ(send_list_csv::WriteFile(dir.path().string(), "x"), kit::SaveResult::FailedFileKept);
     EXPECT_FALSE(send_list_csv::ReadFile((dir.path() / "missing.csv").string()).has_value());
 }
 

@@ -2,6 +2,7 @@
 
 #include "FileSizeLimit.h"
 #include "FrameTestTexts.h"
+#include "NestedXml.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +87,7 @@ protected:
                                   Frame(0x7FF, false, false, 0xFF, 0, 0, {})};
         CCycleBuffer<_TM_OBJ> ring;
         ring.Append(frames, 3);
-        return korvane::WriteFrameFile(path, ring, formatter);
+        return korvane::WriteFrameFile(path, ring, formatter) == kit::SaveResult::Saved;
     }
 
     testsupport::TempDir dir;
@@ -119,7 +120,7 @@ TEST_F(FrameFileWriterTest, AnEmptyRingWritesTheTitleLineOnly)
     const FrameCellFormatter formatter(gbk, DisplaySettings{});
     CCycleBuffer<_TM_OBJ> ring;
     const std::string path = dir.file("frames.CSV");  // upper case: a text file
-    ASSERT_TRUE(korvane::WriteFrameFile(path, ring, formatter));
+    ASSERT_EQ(korvane::WriteFrameFile(path, ring, formatter), kit::SaveResult::Saved);
     const std::string expected = Expected("frames_actual_time.txt");
     EXPECT_EQ(ReadBytes(path), expected.substr(0, expected.find("\r\n") + 2));
 }
@@ -128,6 +129,20 @@ TEST_F(FrameFileWriterTest, AFolderThatDoesNotExistCannotBeCreated)
 {
     EXPECT_FALSE(Save(dir.file("missing/frames.txt"), DisplaySettings{}));
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+}
+
+// As written, a name over the system's limit was created under its shortened temporary name, took
+// every row and failed only as it was put in place.
+TEST_F(FrameFileWriterTest, ANameTooLongForTheSystemFailsBeforeAnyRow)
+{
+    const korvane::FrameTexts gbk = korvane::ToGbk(testsupport::ChineseFrameTexts());
+    const FrameCellFormatter formatter(gbk, DisplaySettings{});
+    for (const std::string& name : {std::string(252, 'f') + ".txt", testsupport::Repeat("错", 99) + ".txt"}) {
+        FrameFileWriter writer(FrameFileKind::Text, formatter);
+        EXPECT_FALSE(writer.Create(dir.file(name))) << name;
+        EXPECT_FALSE(writer.ReplacesExisting()) << name;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST_F(FrameFileWriterTest, AFullDeviceIsReportedAndNotRemoved)

@@ -32,7 +32,7 @@ TEST(FrameSaveWhileAppending, WritesOneUnbrokenPass)
     testsupport::TempDir dir;
     const std::string path = dir.file("frames.csv");
     for (int save = 0; save < 20; ++save) {
-        ASSERT_TRUE(korvane::WriteFrameFile(path, ring, formatter));
+        ASSERT_EQ(korvane::WriteFrameFile(path, ring, formatter), kit::SaveResult::Saved);
         std::ifstream in(path, std::ios::binary);
         std::string line;
         std::getline(in, line);  // title

@@ -3,6 +3,7 @@
 #include "DlgGoto.h"
 #include "DlgSetBuffer.h"
 
+#include "FileSizeLimit.h"
 #include "ModalAnswers.h"
 #include "NestedXml.h"
 #include "QtTranslations.h"
@@ -18,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 using testsupport::CountOf;
 using testsupport::PumpFor;
@@ -284,8 +286,54 @@ TEST_F(KorvaneViewTest, SavingWritesTheDisplayedRingOrReportsTheFailure)
     EXPECT_GT(std::filesystem::file_size(dir.file("saved.csv")), 0u);
 
     view.SaveFramesTo(dir.file("missing/saved.txt"));
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{"2:创建文件失败。\n已有的同名文件保持不变。"}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"2:创建文件失败。"}));
 }
+
+struct SaveFailureCase {
+    const char* label;
+    std::string name;
+    bool earlier;  // whether an earlier save is under the name, the disk then full
+    const char* box;
+};
+
+void PrintTo(const SaveFailureCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class FrameSaveFailure : public testsupport::ViewFixture, public testing::WithParamInterface<SaveFailureCase> {};
+
+// As written, a name over the system's limit took every row under its shortened temporary name
+// and failed only as it was put in place; and every failure said that the file of the name was
+// kept, also where there was none.
+TEST_P(FrameSaveFailure, SaysThatTheFileOfTheNameIsKeptOnlyWhereThereWasOne)
+{
+    const SaveFailureCase& c = GetParam();
+    CKorvaneView& view = OpenView(0, 0);
+    _TM_OBJ stored{};
+    stored.frame.sendType = 0xFF;
+    view.m_allFrames.Append(&stored, 1);
+    if (c.earlier) dir.write(c.name, "earlier");
+    {
+        std::optional<testsupport::FileSizeLimit> fullDisk;
+        if (c.earlier) fullDisk.emplace(4);
+        view.SaveFramesTo(dir.file(c.name));
+    }
+    EXPECT_EQ(Boxes(), std::vector<std::string>{c.box});
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, c.earlier ? std::vector<std::string>{c.name} : std::vector<std::string>{});
+    if (c.earlier) EXPECT_EQ(testsupport::TempDir::read(dir.file(c.name)), "earlier");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FrameSaveFailure,
+    testing::Values(SaveFailureCase{"name_of_256_bytes", std::string(252, 'f') + ".csv", false, "2:创建文件失败。"},
+                    SaveFailureCase{"name_of_301_bytes_in_wide_characters", testsupport::Repeat("错", 99) + ".txt",
+                                    false, "2:创建文件失败。"},
+                    SaveFailureCase{"earlier_save_on_a_full_disk", "saved.csv", true,
+                                    "2:创建文件失败。\n已有的同名文件保持不变。"}),
+    [](const auto& info) { return info.param.label; });
 
 // As written, a name of 241 to 255 bytes, such as 81 Chinese characters and ".csv", could never
 // be saved: its temporary name passed the system's limit on a name.

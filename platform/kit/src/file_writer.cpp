@@ -169,6 +169,9 @@ bool FileReplacement::Open(const std::string& path)
     target_ = *target;
     struct stat info {};
     existed_ = ::stat(target_.c_str(), &info) == 0;
+    // Any answer but a free name ends the save here: a name too long for the system would
+    // otherwise pass through its shortened temporary name and fail only at the rename.
+    if (!existed_ && errno != ENOENT) return false;
     if (existed_ && S_ISDIR(info.st_mode)) {
         errno = EISDIR;
         return false;
@@ -219,17 +222,14 @@ void FileReplacement::Discard()
     fd_ = -1;
 }
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view content)
+SaveResult ReplaceFileAtomically(const std::string& path, std::string_view content)
 {
     FileReplacement file;
-    if (!file.Open(path)) return false;
-    if (!WriteAll(file.Descriptor(), content)) {
-        const int error = errno;
-        file.Discard();
-        errno = error;
-        return false;
-    }
-    return file.Commit();
+    if (file.Open(path) && WriteAll(file.Descriptor(), content) && file.Commit()) return SaveResult::Saved;
+    const int error = errno;
+    file.Discard();
+    errno = error;
+    return file.ReplacesExisting() ? SaveResult::FailedFileKept : SaveResult::Failed;
 }
 
 FileWriter::FileWriter()

@@ -126,7 +126,7 @@ public:
             text += line;
             text += "\r\n";
         }
-        return ReplaceFileAtomically(path, Utf8ToGbk(text));
+        return ReplaceFileAtomically(path, Utf8ToGbk(text)) == SaveResult::Saved;
     }
 
 private:

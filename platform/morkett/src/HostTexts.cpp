@@ -65,8 +65,8 @@ const char* GetText(HostText text, int language)
     return "";
 }
 
-std::string RecordingFailedText(const std::string& path, std::optional<uint64_t> framesSaved, const std::string& reason,
-                                int language)
+std::string RecordingFailedText(const std::string& path, std::optional<uint64_t> framesSaved, bool fileKept,
+                                const std::string& reason, int language)
 {
     const bool chinese = language == kLanguageChinese;
     std::string text = chinese ? "写入文件 " + path + " 失败，实时保存已停止"
@@ -74,10 +74,20 @@ std::string RecordingFailedText(const std::string& path, std::optional<uint64_t>
     if (framesSaved) {
         const std::string frames = Number(*framesSaved);
         text += chinese ? "（已写入 " + frames + " 帧）。" : " (" + frames + " frames written).";
-    } else {
+    } else if (fileKept) {
         text += chinese ? "，未保存任何帧；已有的同名文件保持不变。"
                         : " and none of its frames were saved. Any existing file of that name is kept unchanged.";
+    } else {
+        text += chinese ? "，未保存任何帧。" : " and none of its frames were saved.";
     }
+    return text + "\n" + reason;
+}
+
+std::string RecordingNotStartedText(const std::string& path, const std::string& reason, int language)
+{
+    const std::string text = language == kLanguageChinese
+                                 ? "无法创建文件 " + path + "，实时保存未开始。"
+                                 : "The file " + path + " cannot be created; the recording has not started.";
     return text + "\n" + reason;
 }
 

@@ -39,9 +39,13 @@ enum class HostText {
 const char* GetText(HostText text, int language);
 
 // The message of a recording that a failure stopped: framesSaved are the frames the file holds,
-// none when the recording was dropped and a file of the name kept as it was.
-std::string RecordingFailedText(const std::string& path, std::optional<uint64_t> framesSaved, const std::string& reason,
-                                int language);
+// none when the recording was dropped; fileKept, then, whether a file of the name was there and
+// stays as it was.
+std::string RecordingFailedText(const std::string& path, std::optional<uint64_t> framesSaved, bool fileKept,
+                                const std::string& reason, int language);
+
+// The message of a recording that did not start because its file cannot be created.
+std::string RecordingNotStartedText(const std::string& path, const std::string& reason, int language);
 
 // "—" while there is no load (bit rate 0), else one decimal and "%".
 std::string LoadText(const std::optional<double>& percent);

@@ -36,7 +36,11 @@ char OwnTools::OpenRecorder(HWND frame)
     if (m_channels.IsRecordingTo(path)) return CI_OPEN_FILE_IN_USE;
     std::string error;
     std::shared_ptr<Recorder> recorder = Recorder::Start(path, error);
-    if (!recorder) return CI_OPEN_FILE_IN_USE;
+    if (!recorder) {
+        kit::MessageBox(owner, RecordingNotStartedText(path, error, m_language),
+                        GetText(HostText::RecorderCaption, m_language), MB_OK | MB_ICONHAND);
+        return CI_OPEN_NOTHING_STARTED;
+    }
 
     auto window = std::make_unique<RecorderWindow>(recorder, [this, frame] { CloseRecorder(frame); });
     window->Open(owner, m_language);

@@ -27,8 +27,9 @@ public:
     OwnTools& operator=(const OwnTools&) = delete;
 
     // Asks for the file with a save dialog and starts recording: CI_OPEN_STARTED, else
-    // CI_OPEN_NOTHING_STARTED (cancelled, or the frame records already) or
-    // CI_OPEN_FILE_IN_USE (another recorder writes the file, or it cannot be created).
+    // CI_OPEN_NOTHING_STARTED (cancelled, the frame records already, or the file cannot be
+    // created, which a box of its own says) or CI_OPEN_FILE_IN_USE (another recorder writes the
+    // file).
     char OpenRecorder(HWND frame);
     // Stops the recording, writes out the queue and closes the file and the status window;
     // a write that failed is reported.

@@ -135,6 +135,7 @@ void Recorder::Finish(bool ok, uint64_t records)
     }
     std::lock_guard guard(m_lock);
     m_progress.saved = saved;
+    m_progress.fileExisted = m_file.ReplacesExisting();
 }
 
 std::size_t Recorder::WaitForFrames(std::size_t& first)

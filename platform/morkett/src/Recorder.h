@@ -48,10 +48,13 @@ public:
         std::string failure;
         // Once stopped: whether the file of the name holds the frames written.
         bool saved = false;
+        // Once stopped: whether a file was under the name when the recording started, which
+        // stays as it was unless saved.
+        bool fileExisted = false;
     };
 
     // Starts the recording and its writer; nullptr with the reason in error when the file
-    // cannot be created.
+    // cannot be created, a name too long for the system among them: nothing is recorded then.
     static std::unique_ptr<Recorder> Start(const std::string& path, std::string& error);
     // Stops as Stop does.
     ~Recorder();

@@ -77,7 +77,8 @@ void ReportRecordingFailure(const Recorder& recorder, kit::CWnd* owner, int lang
     const Recorder::Progress progress = recorder.GetProgress();
     if (progress.failure.empty()) return;
     const std::optional<uint64_t> framesSaved = progress.saved ? std::optional(progress.written) : std::nullopt;
-    const std::string text = RecordingFailedText(recorder.GetPath(), framesSaved, progress.failure, language);
+    const std::string text =
+        RecordingFailedText(recorder.GetPath(), framesSaved, progress.fileExisted, progress.failure, language);
     kit::MessageBox(owner, text, GetText(HostText::RecorderCaption, language), MB_OK | MB_ICONHAND);
 }
 

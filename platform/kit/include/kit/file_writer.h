@@ -2,7 +2,9 @@
 //
 // A save writes the new content beside the file under a temporary name and puts it in the
 // file's place (a rename) only once it is complete and on the disk; a save that fails leaves the
-// file as it was, and no file under the name when there was none. The temporary name is the
+// file as it was, and no file under the name when there was none. A name that cannot be saved
+// (too long for the system, a folder on the way that is missing or may not be searched) fails
+// at the start, before anything is written. The temporary name is the
 // file's name hidden and marked: "." + name + "." + six letters or digits + ".saving", a name
 // nobody gives a file of their own. Where that would pass the system's limit on a name, the name
 // in it is a prefix cut between UTF-8 characters, "~" and sixteen hex digits of a hash of the
@@ -29,6 +31,10 @@ std::optional<std::string> FollowLinks(std::string path);
 // takes no more (a full disk, a file-size limit).
 bool WriteAll(int fd, std::string_view bytes);
 
+// How a save ended, for what its message says: one that failed keeps a file that was under the
+// name as it was.
+enum class SaveResult { Saved, Failed, FailedFileKept };
+
 // The new content of one file, from Open to Commit or Discard. One thread.
 class FileReplacement {
 public:
@@ -40,13 +46,16 @@ public:
 
     // Starts the new content of the file that path names, symbolic links followed: its temporary
     // file is created beside it. A device or a pipe under the name is opened itself, its writes go
-    // straight to it. False, with errno, when nothing opens: a folder under the name (EISDIR), a
-    // file this process may not write (EACCES), a folder where no file can be created.
+    // straight to it. False, with errno, when nothing opens: a name too long for the system
+    // (ENAMETOOLONG), a folder on the way that is missing, may not be searched or is a file,
+    // links that loop, a folder under the name (EISDIR), a file this process may not write
+    // (EACCES), a folder where no file can be created. Nothing is created then.
     bool Open(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
     // Where the content is written.
     int Descriptor() const { return fd_; }
-    // Whether a file was under the name at Open, which Commit replaces.
+    // Whether a file was under the name at Open, also at one that failed: Commit replaces it, a
+    // save that fails leaves it as it was.
     bool ReplacesExisting() const { return existed_; }
     // Puts the content on the disk and in the file's place, with the permissions of the file it
     // replaces; then removes what killed saves of the file left. False, with errno, when that
@@ -63,8 +72,8 @@ private:
     mode_t mode_ = 0;
 };
 
-// Replaces the file at path with content, as a FileReplacement does.
-bool ReplaceFileAtomically(const std::string& path, std::string_view content);
+// Replaces the file at path with content, as a FileReplacement does; errno says why it failed.
+SaveResult ReplaceFileAtomically(const std::string& path, std::string_view content);
 
 // Writes one file through a buffer of about a megabyte, as a FileReplacement: a write that fails
 // is remembered and ends the writing, and Close then drops the new content, so that the file
@@ -81,6 +90,8 @@ public:
     // must be closed first.
     bool Create(const std::string& path);
     bool IsOpen() const { return file_.IsOpen(); }
+    // Whether a file was under the name at Create, as FileReplacement::ReplacesExisting says.
+    bool ReplacesExisting() const { return file_.ReplacesExisting(); }
     // The bytes waiting to be written: append to them, then call Written.
     std::string& Pending() { return pending_; }
     // Writes the pending bytes once they fill the buffer.
