@@ -207,10 +207,11 @@ TEST_F(OwnToolsTest, ANameTooLongForTheSystemStartsNoRecording)
     EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
 }
 
-// A box of the recorder is the channel window's: the save dialog at the start, the failure
-// message at the end. The channel window goes while it is open: the box goes with it, and the
-// recorder leaves the window alone (AddressSanitizer catches a touch).
-enum class RecorderBox { SaveDialog, FailureMessage };
+// A box of the recorder is the channel window's: the save dialog and the refusal of a file that
+// cannot be created at the start, the failure message at the end. The channel window goes while
+// it is open: the box goes with it, and the recorder leaves the window alone (AddressSanitizer
+// catches a touch).
+enum class RecorderBox { SaveDialog, Refusal, FailureMessage };
 
 class RecorderBoxWhoseChannelWindowGoes : public OwnToolsTest, public testing::WithParamInterface<RecorderBox> {};
 
@@ -226,6 +227,10 @@ TEST_P(RecorderBoxWhoseChannelWindowGoes, LeavesTheWindowAlone)
     if (GetParam() == RecorderBox::SaveDialog) {
         WhenModal(closeChannel);
         EXPECT_EQ(tools_.OpenRecorder(frame), CI_OPEN_NOTHING_STARTED);
+    } else if (GetParam() == RecorderBox::Refusal) {
+        SaveAs("/proc/korvane-test.can");  // no file can be made there
+        WhenModal(closeChannel, [](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; });
+        EXPECT_EQ(tools_.OpenRecorder(frame), CI_OPEN_NOTHING_STARTED);
     } else {
         const std::string path = dir_.file("full.can");
         std::filesystem::create_symlink("/dev/full", path);
@@ -240,9 +245,13 @@ TEST_P(RecorderBoxWhoseChannelWindowGoes, LeavesTheWindowAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, RecorderBoxWhoseChannelWindowGoes,
-                         testing::Values(RecorderBox::SaveDialog, RecorderBox::FailureMessage), [](const auto& info) {
-                             return std::string(info.param == RecorderBox::SaveDialog ? "save_dialog"
-                                                                                      : "failure_message");
+                         testing::Values(RecorderBox::SaveDialog, RecorderBox::Refusal, RecorderBox::FailureMessage),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case RecorderBox::SaveDialog: return "save_dialog";
+                             case RecorderBox::Refusal: return "refusal";
+                             default: return "failure_message";
+                             }
                          });
 
 TEST_F(OwnToolsTest, RecorderFollowsTheLanguage)
