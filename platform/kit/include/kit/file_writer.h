@@ -1,17 +1,16 @@
 // Saving a file whole or not at all: settings files, frame lists, exports, recordings.
 //
-// A save writes the new content beside the file under a temporary name and puts it in the
-// file's place (a rename) only once it is complete and on the disk; a save that fails leaves the
-// file as it was, and no file under the name when there was none. A name that cannot be saved
-// (too long for the system, a folder on the way that is missing or may not be searched) fails
-// at the start, before anything is written. The temporary name is the
-// file's name hidden and marked: "." + name + "." + six letters or digits + ".saving", a name
-// nobody gives a file of their own. Where that would pass the system's limit on a name, the name
-// in it is a prefix cut between UTF-8 characters, "~" and sixteen hex digits of a hash of the
-// whole name, which still stands for that one file. A save holds a lock on its temporary file; a
-// temporary file of that form that nobody holds was left by a save that was killed, and the next
-// save of the same file that succeeds removes it. No other file beside the saved one is ever
-// touched.
+// A save writes the new content beside the file under a temporary name and puts it in the file's
+// place (a rename) only once it is complete and on the disk; a save that fails leaves the file as
+// it was, and no file under the name when there was none. A name that cannot be saved (too long for
+// the system, a folder on the way that is missing or may not be searched) fails at the start,
+// before anything is written. The temporary name is the file's name hidden and marked: "." + name +
+// "." + six letters or digits + ".saving", a name nobody gives a file of their own. Where that
+// would pass the system's limit on a name, the name in it is a prefix cut between UTF-8 characters,
+// "~" and sixteen hex digits of a hash of the whole name, which still stands for that one file. A
+// save holds a lock on its temporary file; a temporary file of that form that nobody holds was left
+// by a save that was killed, and the next save of the same file that succeeds removes it. No other
+// file beside the saved one is ever touched.
 #pragma once
 
 #include <sys/types.h>
