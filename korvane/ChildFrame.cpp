@@ -266,6 +266,9 @@ LRESULT CChildFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_OSTREL_CLOSED: m_bToolOpen[TOOL_OSTREL] = 0; break;
     case WM_ERRINFO_CLOSED: m_bToolOpen[TOOL_ERROR_DISPLAY] = 0; break;
     case WM_SENDFILE_CLOSED: m_bToolOpen[TOOL_FILE_SENDER] = 0; break;
+    case WM_CLOSE:
+        if (m_mainFrame.IsExiting()) return 0;  // the exit closes every channel window in turn
+        break;
     default: break;
     }
     return kit::CWnd::WindowProc(message, wParam, lParam);
@@ -273,6 +276,8 @@ LRESULT CChildFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CChildFrame::OnCommand(UINT id)
 {
+    // Posted before a box of the close showed, it reaches the window inside the box.
+    if (m_closing || m_mainFrame.IsExiting()) return TRUE;
     switch (id) {
     case ID_TOOL_DBC: OpenTool(TOOL_ANALYSER, nullptr); return TRUE;
     case ID_TOOL_OSTREL: OpenTool(TOOL_OSTREL, &m_view->m_bitRate); return TRUE;
@@ -339,9 +344,13 @@ void CChildFrame::OnDestroy()
 
 void CChildFrame::OnClose()
 {
+    if (m_closing) return;
+    m_closing = true;
     for (int kind = TOOL_ANALYSER; kind <= TOOL_FILE_SENDER; ++kind)
         if (m_bToolOpen[kind]) m_global.m_host.Close(kind, GetSafeHwnd());
-    m_document.OnCloseDocument();
+    CMainFrame& mainFrame = m_mainFrame;
+    m_document.OnCloseDocument();  // destroys this frame
+    mainFrame.OnChannelClosed();
 }
 
 void CChildFrame::OnLanguageChanged()

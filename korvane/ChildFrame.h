@@ -76,8 +76,11 @@ public:
     BOOL OnCommand(UINT id) override;
     void OnUpdateCommand(kit::CCmdUI* cmdUI) override;
     // Closes this channel's open tools through the host (kinds 0 to 4 in order), then the
-    // document, which destroys this frame.
+    // document, which destroys this frame. A close asked again while this one runs (in a box it
+    // shows) adds nothing; so does one asked while the program's exit runs, which closes every
+    // channel window in turn. Commands then start nothing.
     void OnClose() override;
+    bool IsClosing() const { return m_closing; }
     void OnDestroy() override;
 
     const korvane::CCommandBar& GetToolBar(int index) const { return index == 0 ? m_toolBar : m_viewBar; }
@@ -114,4 +117,5 @@ private:
     int m_shownPane = 0;  // the index of the pane whose tab is chosen
     std::unique_ptr<CKorvaneView> m_view;  // after m_bToolOpen, which its threads read
     QMetaObject::Connection m_activation;  // of the tab area's activation signal
+    bool m_closing = false;
 };

@@ -431,6 +431,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CMainFrame::OnCommand(UINT id)
 {
+    // Posted before a box of the exit showed, it reaches the window inside the box.
+    if (IsExiting()) return TRUE;
     if (id >= ID_DEVICE_FIRST && id <= ID_DEVICE_LAST) {
         OnDeviceCommand(static_cast<int>(id - ID_DEVICE_FIRST));
         return TRUE;
@@ -600,17 +602,34 @@ void CMainFrame::OnLanguageChanged()
 
 void CMainFrame::OnClose()
 {
+    if (m_exit == Exit::Running) return;
+    if (IsChannelClosing()) {
+        m_exit = Exit::Waiting;
+        return;
+    }
+    m_exit = Exit::Running;
     if (const Qt::ToolBarArea area = GetMainWindow()->toolBarArea(m_toolBar.GetToolBar()); area != Qt::NoToolBarArea)
         m_commandBars.mainToolBarArea = area;
     if (const std::string profile = AppProfilePath(); !m_commandBars.Save(profile)) ReportFailedSave(profile);
     // Each channel window closes as its own close closes it: its tools first, through the host.
-    // The list is taken first, so that the exit goes on past a window that does not close. A close
-    // can show a box, whose event loop may close another channel window: that one is gone from the
-    // open list and is not touched.
+    // The list is taken first, so that the exit goes on past a window that does not close; a
+    // window no longer listed has gone meanwhile and is not touched.
     const std::vector<CKorvaneDoc*> documents = m_global.m_documents;
     for (CKorvaneDoc* document : documents)
         if (std::ranges::find(m_global.m_documents, document) != m_global.m_documents.end())
             document->GetFrame()->OnClose();
     DestroyWindow();
     QCoreApplication::quit();
+}
+
+void CMainFrame::OnChannelClosed()
+{
+    if (m_exit == Exit::Waiting && !IsChannelClosing()) PostMessage(WM_CLOSE);
+}
+
+bool CMainFrame::IsChannelClosing() const
+{
+    return std::ranges::any_of(m_global.m_documents, [](const CKorvaneDoc* document) {
+        return document->GetFrame() && document->GetFrame()->IsClosing();
+    });
 }

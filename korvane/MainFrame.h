@@ -93,8 +93,14 @@ public:
     void OnUpdateCommand(kit::CCmdUI* cmdUI) override;
     void OnTimer(UINT_PTR id) override;
     // Saves the command-bar state, closes every channel window as its own close does (its open
-    // tools through the host first), and ends the program.
+    // tools through the host first), and ends the program. Asked while a channel window's own
+    // close runs (in its box), it waits until that close has ended; asked again while it runs, it
+    // adds nothing. Commands then start nothing.
     void OnClose() override;
+    // From the first close asked on: a channel window then closes only as the exit closes it.
+    bool IsExiting() const { return m_exit != Exit::None; }
+    // A channel window's own close has ended: an exit that waited for it goes on.
+    void OnChannelClosed();
 
     const korvane::CCommandBar& GetToolBar() const { return m_toolBar; }
     // What the user customised of the toolbars and keys; every frame builds its toolbars from it.
@@ -125,6 +131,11 @@ private:
     void ShowCloseButtonOnSelectedTab();
     void OpenPreparedChannels(DeviceRecord& device);
     void OpenPluginChannels(DeviceRecord& device);
+    // Whether a channel window's own close is under way, in a box it shows.
+    bool IsChannelClosing() const;
+
+    // Waiting: the close was asked while a channel window's own close ran, and goes on at its end.
+    enum class Exit { None, Waiting, Running };
 
     CKorvaneApp& m_app;
     CCANGlobal& m_global;
@@ -134,4 +145,5 @@ private:
     korvane::CCommandBar m_toolBar;
     QPointer<QObject> m_shortcuts;  // owns one action per key
     std::array<QPointer<QWidget>, kStatusPaneCount> m_panes;
+    Exit m_exit = Exit::None;
 };

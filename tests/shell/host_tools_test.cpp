@@ -1,7 +1,8 @@
 // korvane with the real host on the unpaced virtual bus: a recording of the receiving channel
 // replays frame for frame through the file sender's engine; the recorder's answers reach the
-// channel frame; the Ostrel window tells the frame when the user closes it; the recorder and the
-// Ostrel window opened on a channel that already sends get its transmitted frames.
+// channel frame; the Ostrel window tells the frame when the user closes it; a close or a command
+// that comes inside the recorder's box of a close adds nothing; the recorder and the Ostrel
+// window opened on a channel that already sends get its transmitted frames.
 #include "ShellFixture.h"
 
 #include "InputFile.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <filesystem>
 #include <thread>
@@ -52,6 +54,10 @@ CanFrame Numbered(uint32_t i)
     return frame;
 }
 
+// A window of a test with two channels: the broken channel's recording cannot take its name at its
+// end, so that its close shows the recorder's failure box.
+enum class Closer { MainWindow, BrokenChannel, OtherChannel };
+
 class HostToolsTest : public ShellTest {
 protected:
     void SetUp() override
@@ -68,6 +74,19 @@ protected:
         CChildFrame* frame = document->GetFrame();
         EXPECT_TRUE(testsupport::PumpUntil([frame] { return frame->GetActiveView()->IsRunning(); }));
         return frame;
+    }
+
+    HWND Handle(Closer closer, CChildFrame* broken, CChildFrame* other)
+    {
+        if (closer == Closer::MainWindow) return MainFrame().GetSafeHwnd();
+        return (closer == Closer::BrokenChannel ? broken : other)->GetSafeHwnd();
+    }
+
+    void Record(CChildFrame* frame, const std::string& path)
+    {
+        SaveAs(path);
+        frame->OnCommand(ID_TOOL_RECORD);
+        ASSERT_EQ(frame->m_bToolOpen[TOOL_RECORDER].load(), 1);
     }
 
     static QWidget* TopLevelTitled(const QString& title)
@@ -190,33 +209,139 @@ TEST_F(HostToolsTest, OstrelTellsTheFrameWhenTheUserClosesItOnly)
     EXPECT_EQ(TopLevelTitled("Ostrel 总线流量"), nullptr);
 }
 
-// The recorder's box at the exit runs an event loop, in which the second channel window closes by
-// its own close box: the exit goes on with the windows still open and never touches that one.
-TEST_F(HostToolsTest, ChannelClosedDuringAnotherChannelsCloseAtTheExitIsSkipped)
+// The window whose close runs while the recorder's failure box is open, and the one whose close
+// is asked while it is.
+struct CloseAskedAgainCase {
+    const char* label;
+    Closer first;
+    Closer again;
+};
+
+void PrintTo(const CloseAskedAgainCase& c, std::ostream* out)
 {
-    CChildFrame* first = OpenRunningChannel(0);
-    CChildFrame* second = OpenRunningChannel(1);
-    const std::string path = folder.file("taken.can");
-    SaveAs(path);
-    first->OnCommand(ID_TOOL_RECORD);
-    ASSERT_EQ(first->m_bToolOpen[TOOL_RECORDER].load(), 1);
-    std::filesystem::create_directory(path);  // the recording cannot take its name at its end
+    *out << c.label;
+}
+
+class CloseAskedAgain : public HostToolsTest, public testing::WithParamInterface<CloseAskedAgainCase> {};
+
+// A box's event loop handles a close asked again (a double click on a busy window, the close box
+// and a signal together): as written, the window closed twice and the first close returned into
+// a deleted frame. Each channel window closes once, through its own close; the program ends when
+// its main window's close was asked, with the other channel's recording finished.
+TEST_P(CloseAskedAgain, AddsNothingAndEveryChannelWindowClosesOnce)
+{
+    const CloseAskedAgainCase& c = GetParam();
+    CChildFrame* broken = OpenRunningChannel(0);
+    CChildFrame* other = OpenRunningChannel(1);
+    const std::string brokenPath = folder.file("broken.can");
+    const std::string keptPath = folder.file("kept.can");
+    Record(broken, brokenPath);
+    Record(other, keptPath);
+    std::filesystem::create_directory(brokenPath);
+    const HWND first = Handle(c.first, broken, other);
+    const HWND again = Handle(c.again, broken, other);
+    const std::vector<CKorvaneDoc*> both = global->m_documents;
+    const bool programEnds = c.first == Closer::MainWindow || c.again == Closer::MainWindow;
 
     std::string box;
-    bool secondClosed = false;
-    WhenModal([&](QWidget* modal) {
-        second->PostMessage(WM_CLOSE);
-        secondClosed = testsupport::PumpUntil([&] { return global->m_documents.size() == 1; });
-        if (auto* message = qobject_cast<QMessageBox*>(modal)) box = message->text().toStdString();
-        modal->close();
-    });
-    MainFrame().SendMessage(WM_CLOSE);
-    EXPECT_TRUE(secondClosed);
+    std::vector<CKorvaneDoc*> inTheBox;
+    WhenModal(
+        [&](QWidget* modal) {
+            ::PostMessage(again, WM_CLOSE);
+            testsupport::Pump();
+            inTheBox = global->m_documents;
+            box = qobject_cast<QMessageBox*>(modal)->text().toStdString();
+            modal->close();
+        },
+        [](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; });
+    ::SendMessage(first, WM_CLOSE);
     EXPECT_NE(box.find("失败"), std::string::npos) << box;
-    EXPECT_TRUE(global->m_documents.empty());
-    EXPECT_EQ(InUse(kDevType, 0), 0u);
-    EXPECT_EQ(MainFrame().GetSafeHwnd(), nullptr);
+    EXPECT_EQ(inTheBox, both);
+    if (programEnds) {
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return MainFrame().GetSafeHwnd() == nullptr; }));
+        EXPECT_TRUE(global->m_documents.empty());
+        EXPECT_EQ(InUse(kDevType, 0), 0u);
+    } else {
+        testsupport::PumpFor(50);
+        EXPECT_EQ(global->m_documents, std::vector<CKorvaneDoc*>{both[1]});
+        EXPECT_EQ(InUse(kDevType, 0), 0x2u);
+        MainFrame().SendMessage(WM_CLOSE);
+    }
+    ASSERT_TRUE(std::filesystem::is_regular_file(keptPath));
+    const std::uintmax_t size = std::filesystem::file_size(keptPath);
+    EXPECT_GE(size, kOrbicaHeaderSize);
+    EXPECT_EQ((size - kOrbicaHeaderSize) % kOrbicaRecordSize, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Closes, CloseAskedAgain,
+    testing::Values(CloseAskedAgainCase{"main_window_again_at_the_exit", Closer::MainWindow, Closer::MainWindow},
+                    CloseAskedAgainCase{"channel_again_in_its_own_close", Closer::BrokenChannel, Closer::BrokenChannel},
+                    CloseAskedAgainCase{"main_window_in_a_channels_own_close", Closer::BrokenChannel,
+                                        Closer::MainWindow},
+                    CloseAskedAgainCase{"other_channel_at_the_exit", Closer::MainWindow, Closer::OtherChannel}),
+    [](const auto& info) { return info.param.label; });
+
+struct CommandInABoxCase {
+    const char* label;
+    Closer closing;  // the window whose close shows the box
+    Closer target;   // a channel window gets the analyser's command, the main window a device's
+};
+
+void PrintTo(const CommandInABoxCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class CommandInABoxOfAClose : public HostToolsTest, public testing::WithParamInterface<CommandInABoxCase> {};
+
+// A command posted before the box of a close showed (a toolbar click on a busy window) reaches its
+// window inside the box: as written, the analyser asked for its file and then stayed open with no
+// channel, and a device's set-up opened during the exit. A closing window starts nothing.
+TEST_P(CommandInABoxOfAClose, StartsNothing)
+{
+    const CommandInABoxCase& c = GetParam();
+    CChildFrame* broken = OpenRunningChannel(0);
+    CChildFrame* other = OpenRunningChannel(1);
+    const std::string brokenPath = folder.file("broken.can");
+    Record(broken, brokenPath);
+    std::filesystem::create_directory(brokenPath);
+    const HWND target = Handle(c.target, broken, other);
+    const UINT command = c.target == Closer::MainWindow ? ID_DEVICE_FIRST : ID_TOOL_DBC;
+    const bool exit = c.closing == Closer::MainWindow;
+    CKorvaneDoc* otherDocument = &other->GetDocument();
+
+    std::vector<std::string> opened;  // the modal windows that showed inside the box
+    WhenModal(
+        [&](QWidget* box) {
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()); modal && modal != box) {
+                    opened.push_back(modal->metaObject()->className());
+                    modal->reject();
+                }
+            });
+            watch.start(5);
+            ::PostMessage(target, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), BN_CLICKED), 0);
+            testsupport::PumpFor(200);
+            box->close();
+        },
+        [](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; });
+    ::SendMessage(Handle(c.closing, broken, other), WM_CLOSE);
+    testsupport::Pump();
+    EXPECT_EQ(opened, std::vector<std::string>{});
+    EXPECT_EQ(TopLevelTitled("Sandrel-未加载协议文件"), nullptr);
+    EXPECT_EQ(global->m_documents, exit ? std::vector<CKorvaneDoc*>{} : std::vector<CKorvaneDoc*>{otherDocument});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Closes, CommandInABoxOfAClose,
+    testing::Values(
+        CommandInABoxCase{"analyser_on_the_channel_closing_at_the_exit", Closer::MainWindow, Closer::BrokenChannel},
+        CommandInABoxCase{"analyser_on_a_channel_still_open_at_the_exit", Closer::MainWindow, Closer::OtherChannel},
+        CommandInABoxCase{"analyser_on_the_channel_in_its_own_close", Closer::BrokenChannel, Closer::BrokenChannel},
+        CommandInABoxCase{"device_set_up_at_the_exit", Closer::MainWindow, Closer::MainWindow}),
+    [](const auto& info) { return info.param.label; });
 
 // A tool of the host's own, opened by its command on a channel that sends without end.
 struct ToolDuringASend {
