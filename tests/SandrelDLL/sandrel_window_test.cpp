@@ -2,6 +2,7 @@
 #include "SandrelDlg.h"
 
 #include "CCPODManger.h"
+#include "FolderWatch.h"
 #include "FrameHelpers.h"
 #include "KeysOnControls.h"
 #include "ModalAnswers.h"
@@ -504,7 +505,9 @@ void PrintTo(const FailedExportCase& c, std::ostream* os)
 class FailedExport : public SandrelWindow, public testing::WithParamInterface<FailedExportCase> {};
 
 // As written, a part that did not open ended the export without a word; then the message said that
-// the file of the part's name was kept also where there was none.
+// the file of the part's name was kept also where there was none. A part's name over the system's
+// limit took its rows under a shortened temporary name and failed only as it was put in place,
+// with the same message: every row checks that nothing was created in the folder during the export.
 TEST_P(FailedExport, NamesTheFileAndAsksNothingMore)
 {
     const FailedExportCase& c = GetParam();
@@ -512,8 +515,10 @@ TEST_P(FailedExport, NamesTheFileAndAsksNothingMore)
     window->m_classifiedFrames.Push(Record(MakeFrame(0x123, {1}, false)));
     if (c.folderUnderThePart) std::filesystem::create_directory(folder.file(c.part));
     ModalAnswers answers({{folder.file(c.chosen)}, {"", QMessageBox::Yes}});
+    testsupport::FolderWatch watch(folder.path());
     Command(IDC_EXPORT);
     testsupport::Pump();
+    EXPECT_EQ(watch.created(), std::vector<std::string>{});
     const std::vector<ModalSeen>& seen = answers.seen();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].text, "导出报表失败，无法写入文件：\n" + folder.file(c.part) + c.ending);

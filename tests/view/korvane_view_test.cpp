@@ -4,6 +4,7 @@
 #include "DlgSetBuffer.h"
 
 #include "FileSizeLimit.h"
+#include "FolderWatch.h"
 #include "ModalAnswers.h"
 #include "NestedXml.h"
 #include "QtTranslations.h"
@@ -304,8 +305,10 @@ void PrintTo(const SaveFailureCase& c, std::ostream* os)
 class FrameSaveFailure : public testsupport::ViewFixture, public testing::WithParamInterface<SaveFailureCase> {};
 
 // As written, a name over the system's limit took every row under its shortened temporary name
-// and failed only as it was put in place; and every failure said that the file of the name was
-// kept, also where there was none.
+// and failed only as it was put in place, with the same box and the same empty folder afterwards:
+// the rows of such names check that nothing was created in the folder during the save (the full
+// disk's save writes a temporary file of its own). And every failure said that the file of the
+// name was kept, even where there was none.
 TEST_P(FrameSaveFailure, SaysThatTheFileOfTheNameIsKeptOnlyWhereThereWasOne)
 {
     const SaveFailureCase& c = GetParam();
@@ -314,11 +317,13 @@ TEST_P(FrameSaveFailure, SaysThatTheFileOfTheNameIsKeptOnlyWhereThereWasOne)
     stored.frame.sendType = 0xFF;
     view.m_allFrames.Append(&stored, 1);
     if (c.earlier) dir.write(c.name, "earlier");
+    testsupport::FolderWatch watch(dir.path());
     {
         std::optional<testsupport::FileSizeLimit> fullDisk;
         if (c.earlier) fullDisk.emplace(4);
         view.SaveFramesTo(dir.file(c.name));
     }
+    if (!c.earlier) EXPECT_EQ(watch.created(), std::vector<std::string>{});
     EXPECT_EQ(Boxes(), std::vector<std::string>{c.box});
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
