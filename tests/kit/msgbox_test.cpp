@@ -3,18 +3,23 @@
 
 #include "DialogTemplates.h"
 #include "ModalAnswers.h"
+#include "NestedXml.h"
+#include "PaintedTexts.h"
 #include "QtApp.h"
 #include "TempDir.h"
 #include "WindowClicks.h"
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
@@ -100,6 +105,93 @@ TEST(MessageBoxWidth, AShortTextLeavesTheTitleBarRoomForTheCaption)
     kit::MessageBox(nullptr, "发送失败。", "Error", MB_OK | MB_ICONHAND);
     EXPECT_GE(width, needed);
 }
+
+// A path of 256 bytes whose file name leaves no place to break a line.
+const std::string kLongPath = "/tmp/" + std::string(247, 'f') + ".can";
+
+struct TextCase {
+    const char* name;
+    std::string text;
+    bool oneLine;  // a text that needs no more than one line of a box narrower than half the screen
+};
+
+void PrintTo(const TextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// What a shown box lays out: its size and its screen's, where its label is, and the texts the
+// label and what it holds paint (unclipped).
+struct ShownText {
+    QSize box;
+    QSize screen;
+    QRect label;
+    std::vector<testsupport::PaintedText> painted;
+};
+
+ShownText Measure(QMessageBox& box)
+{
+    QLabel* label = nullptr;
+    for (QLabel* candidate : box.findChildren<QLabel*>())
+        if (candidate->text() == box.text()) label = candidate;
+    if (!label) return {box.size(), box.screen()->availableSize(), {}, {}};
+    return {box.size(), box.screen()->availableSize(), label->geometry(),
+            testsupport::PaintedTexts(*label, QWidget::DrawWindowBackground | QWidget::DrawChildren)};
+}
+
+QString WithoutSpaces(QString text)
+{
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+class MessageBoxTextTest : public testing::TestWithParam<TextCase> {};
+
+// Every character of a box's text is laid out inside its label, and the label inside the box, which
+// fits the screen: a word wider than the box can be, as the file name of a long path is, breaks
+// where it must. As written, such a name ran on along one line past the box's edge, and its end
+// (the extension) was cut off. A text that fits keeps its one line in a narrow box.
+TEST_P(MessageBoxTextTest, ShowsEveryCharacterInsideTheBox)
+{
+    testsupport::App();
+    const TextCase& c = GetParam();
+    ShownText shown;
+    testsupport::WhenModal([&shown](QWidget* modal) {
+        shown = Measure(*qobject_cast<QMessageBox*>(modal));
+        modal->close();
+    });
+    kit::MessageBox(nullptr, c.text, "Recorder", MB_OK | MB_ICONHAND);
+    ASSERT_FALSE(shown.painted.empty());
+    EXPECT_LE(shown.box.width(), shown.screen.width());
+    EXPECT_LE(shown.box.height(), shown.screen.height());
+    EXPECT_TRUE(QRect(QPoint(), shown.box).contains(shown.label)) << shown.label.width() << "x" << shown.label.height();
+    QString painted;
+    for (const testsupport::PaintedText& text : shown.painted) {
+        painted += QString::fromStdString(text.text);
+        EXPECT_TRUE(QRectF(QPointF(), shown.label.size()).contains(text.rect))
+            << text.text << " at " << text.rect.x() << "," << text.rect.y() << " " << text.rect.width() << "x"
+            << text.rect.height() << " in a label of " << shown.label.width() << "x" << shown.label.height();
+    }
+    EXPECT_EQ(WithoutSpaces(painted).toStdString(), WithoutSpaces(QString::fromStdString(c.text)).toStdString());
+    if (c.oneLine) {
+        for (const testsupport::PaintedText& text : shown.painted)
+            EXPECT_EQ(text.rect.top(), shown.painted[0].rect.top());
+        EXPECT_LT(shown.box.width(), shown.screen.width() / 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MessageBoxTextTest,
+    testing::Values(
+        TextCase{"long_name_in_a_chinese_text", "无法创建文件 " + kLongPath + "，实时保存未开始。\nFile name too long",
+                 false},
+        TextCase{"long_name_in_an_english_text",
+                 "The file " + kLongPath + " cannot be created; the recording has not started.\nFile name too long",
+                 false},
+        TextCase{"long_chinese_name",
+                 "无法创建文件 /tmp/" + testsupport::Repeat("错", 84) + ".can，实时保存未开始。\nFile name too long",
+                 false},
+        TextCase{"short_text", "发送失败。", true}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(MessageBoxCaption, ABoxWithoutACaptionOfItsOwnShowsTheApplicationsTitle)
 {

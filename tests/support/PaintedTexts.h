@@ -81,11 +81,12 @@ private:
 
 }  // namespace paintedtexts
 
-// The texts widget paints, children left out, in the order painted.
-inline std::vector<PaintedText> PaintedTexts(QWidget& widget)
+// The texts widget paints, in the order painted: its own unless flags draw its children too.
+inline std::vector<PaintedText> PaintedTexts(QWidget& widget,
+                                             QWidget::RenderFlags flags = QWidget::DrawWindowBackground)
 {
     paintedtexts::Device device(widget);
-    widget.render(&device, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    widget.render(&device, QPoint(), QRegion(), flags);
     return device.engine.texts;
 }
 

@@ -2,8 +2,9 @@
 // program folder's device registry, opens two channels of the first device, puts traffic on the
 // virtual bus and renders the main window, the channel set-up, the About box and the
 // acceptance-filter dialog (two filters with data bits, and one submitted identifier) to PNGs; then
-// records the second channel and opens its Ostrel window through the program folder's host,
-// fills the bus for a few seconds and renders the host's two windows.
+// has the program folder's host refuse to record the second channel into a file of a long name
+// that cannot be created and renders its box; then records the channel and opens its Ostrel
+// window, fills the bus for a few seconds and renders the host's two windows.
 //
 //   render-window --app BUILD/app --out DIR
 //
@@ -24,6 +25,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -96,6 +98,17 @@ void SaveRecordingAs(const QString& path)
         if (!files) return SaveRecordingAs(path);
         files->findChild<QLineEdit*>("fileNameEdit")->setText(path);
         QMetaObject::invokeMethod(files, "accept");
+    });
+}
+
+// Saves the next message box to path once it shows, and answers it.
+void SaveBoxAndAnswer(const QString& path)
+{
+    QTimer::singleShot(50, [path] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return SaveBoxAndAnswer(path);
+        Save(box, path);
+        box->accept();
     });
 }
 
@@ -193,6 +206,13 @@ int main(int argc, char** argv)
     // The host's tools on the second channel, with the bus full.
     global.m_host.Bind(QString::fromLocal8Bit(argv[2]).toStdString() + "/Morkett.so");
     CChildFrame* receiver = global.m_documents.back()->GetFrame();
+    // The recorder refuses a file it cannot create: a long name that links into a folder that is
+    // not there.
+    const QString unreachable = folder.filePath(QString(240, 'f') + ".can");
+    QFile::link(folder.filePath("missing/traffic.can"), unreachable);
+    SaveRecordingAs(unreachable);
+    SaveBoxAndAnswer(out + "/recorder-refusal-long-name.png");
+    receiver->OnCommand(ID_TOOL_RECORD);
     SaveRecordingAs(folder.filePath("traffic.can"));
     receiver->OnCommand(ID_TOOL_RECORD);
     receiver->OnCommand(ID_TOOL_OSTREL);

@@ -9,14 +9,21 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStringList>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QtMath>
 
 #include <dlfcn.h>
+
+#include <algorithm>
 
 namespace kit {
 namespace {
@@ -138,10 +145,111 @@ void WidenForCaption(QMessageBox& box)
                       grid->columnCount());
 }
 
+// Whether a word of the label's text is wider than the label: wrapped at word boundaries, as the
+// label wraps it, a line runs on past the label's edge.
+bool HasWordWiderThanLabel(const QLabel& label)
+{
+    QTextDocument document;
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    document.setDefaultTextOption(option);
+    document.setDocumentMargin(0);
+    document.setDefaultFont(label.font());
+    document.setPlainText(label.text());
+    document.setTextWidth(label.contentsRect().width());
+    return document.idealWidth() > label.contentsRect().width();
+}
+
+// A hidden read-only view of the label's text over the label, that looks and takes selections as
+// the label does but breaks a word wider than itself where it must.
+QTextEdit* WrappingView(QLabel& label)
+{
+    auto* view = new QTextEdit(&label);
+    view->hide();
+    view->setReadOnly(true);
+    view->setTextInteractionFlags(label.textInteractionFlags());
+    view->setFocusPolicy(label.focusPolicy());
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->viewport()->setAutoFillBackground(false);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Text, label.palette().color(label.foregroundRole()));
+    view->setPalette(palette);
+    view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    view->document()->setDocumentMargin(0);
+    view->setPlainText(label.text());
+    return view;
+}
+
+// A message box that shows the whole of its text. Its label wraps the text at word boundaries
+// only, so a word wider than the widest box (the file name of a long path) would run on past the
+// box's edge, cut off: QMessageBox asks the label to wrap such a text anywhere, but the label
+// sets its wrap mode back each time it lays the text out. Such a text shows instead in a text view
+// over the label that breaks a word only where it must, selectable as the label's text is, and the
+// label gets the height the view needs; any other text is the label's as before. The label keeps
+// the caller's text.
+class WholeTextBox : public QMessageBox {
+public:
+    WholeTextBox(Icon icon, const QString& title, const QString& text, QWidget* owner)
+        : QMessageBox(icon, title, text, NoButton, owner),
+          m_label(findChild<QLabel*>("qt_msgbox_label"))  // Qt's name for the label of the text
+    {
+        if (!m_label) return;
+        m_view = WrappingView(*m_label);
+        m_label->installEventFilter(this);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);  // sizes the box
+        FitText();
+    }
+
+    bool event(QEvent* event) override
+    {
+        const bool handled = QMessageBox::event(event);  // a layout request sizes the box again
+        if (event->type() == QEvent::LayoutRequest) FitText();
+        return handled;
+    }
+
+    // The label's own text stays unpainted under the view.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_label && event->type() == QEvent::Paint && !m_view->isHidden()) return true;
+        return QMessageBox::eventFilter(watched, event);
+    }
+
+private:
+    // Shows the view when the label's text needs it, in the width the box has given the label,
+    // gives the label the view's height and places the view in it, vertically centred as the
+    // label's alignment places its text. The box has laid out the label by then.
+    void FitText()
+    {
+        if (!m_label || !isVisible()) return;
+        const bool wholeInView = HasWordWiderThanLabel(*m_label);
+        m_view->setVisible(wholeInView);
+        m_view->document()->setTextWidth(m_label->contentsRect().width());
+        const int height = wholeInView ? qCeil(m_view->document()->size().height()) : 0;
+        if (m_label->minimumHeight() != height) {
+            m_label->setMinimumHeight(height);
+            // The box sizes itself again on this request, at once, and drops the one posted meanwhile.
+            QEvent request(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(this, &request);
+        }
+        const QRect room = m_label->contentsRect();
+        m_view->setGeometry(room.x(), room.y() + std::max(0, (room.height() - height) / 2), room.width(), height);
+    }
+
+    QLabel* m_label;
+    QTextEdit* m_view = nullptr;
+};
+
 int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption, UINT type, Module& caller)
 {
-    auto* box = new QMessageBox(IconOf(type), QString::fromStdString(caption.empty() ? GetAppTitle() : caption),
-                                QString::fromStdString(text), QMessageBox::NoButton, owner);
+    auto* box = new WholeTextBox(IconOf(type), QString::fromStdString(caption.empty() ? GetAppTitle() : caption),
+                                 QString::fromStdString(text), owner);
     const QPointer<QMessageBox> alive(box);
     const auto dispose = qScopeGuard([&alive] { delete alive.data(); });
     SetDialogFrame(*box, {});
