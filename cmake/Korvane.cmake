@@ -138,14 +138,21 @@ function(korvane_precompile_library_headers dir)
   endforeach()
 endfunction()
 
-# korvane_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...] [RESOURCE_LOCK name])
+# korvane_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...] [RESOURCE_LOCK name]
+#                   [LAUNCHER script])
 # A GoogleTest program whose cases each become a ctest test. Widget tests run on the
 # offscreen platform. Label threaded tests "threaded" so CI runs them under ThreadSanitizer:
 # the target "threaded_tests" builds their programs alone. Cases that share a resource (files
 # in the program's own folder) name it in RESOURCE_LOCK, and ctest runs them one at a time.
+# A LAUNCHER script runs every process of the program that ctest starts (each test, the whole
+# program, and the listing of its tests), with the program and its arguments as its own.
 function(korvane_add_test name)
-  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK;LAUNCHER" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if(ARG_LAUNCHER)
+    # gtest_discover_tests and add_test put a target's emulator in front of it.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${ARG_LAUNCHER})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   cmake_path(SET testdata NORMALIZE "${CMAKE_SOURCE_DIR}/../shared/testdata")
   target_compile_definitions(${name} PRIVATE

@@ -9,7 +9,7 @@ packages=(
   libboost-dev libtinyxml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev clang-format
-  xvfb xauth openbox xdotool libxcb1-dev fonts-wqy-microhei
+  xvfb xauth openbox xdotool libxcb1-dev fonts-wqy-microhei procps
   qt6-translations-l10n
 )
 

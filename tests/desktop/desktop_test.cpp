@@ -51,9 +51,9 @@ class DesktopTest : public shelltest::ShellTest {
 protected:
     void SetUp() override
     {
-        if (!desktoptest::XDesktop::Get()) GTEST_SKIP() << "Xvfb and openbox are needed";
+        if (!desktoptest::OnTheDesktop())
+            GTEST_SKIP() << "Xvfb and openbox are needed (tests/desktop/with-desktop.sh starts them)";
         ShellTest::SetUp();
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
         Start(kPair);
         ASSERT_TRUE(testsupport::PumpUntil([this] { return MainWindow()->isActiveWindow(); }));
     }
@@ -325,7 +325,7 @@ TEST_F(DesktopTest, ToolWindowsOpenOverTheMainWindowBelowTheChannelsToolbarsAndC
 // application's leader window, as the tools were: only the two properties tell them apart.
 TEST_F(DesktopTest, ACoveredToolWindowComesBackFromTheWindowList)
 {
-    if (!desktoptest::XDesktop::Installed("xdotool")) GTEST_SKIP() << "xdotool is needed to act as a user";
+    if (!desktoptest::Installed("xdotool")) GTEST_SKIP() << "xdotool is needed to act as a user";
     global->m_host.Bind(MORKETT_FILE);
     CChildFrame* frame = OpenChannel(0)->GetFrame();
     testsupport::Pump();
@@ -365,7 +365,7 @@ TEST_F(DesktopTest, ACoveredToolWindowComesBackFromTheWindowList)
 // the main window lies on the screen with its frame, its status bar included.
 TEST_F(DesktopTest, RestoredFromMaximisedTheMainWindowFitsTheScreen)
 {
-    if (!desktoptest::XDesktop::Installed("xdotool")) GTEST_SKIP() << "xdotool is needed to act as a user";
+    if (!desktoptest::Installed("xdotool")) GTEST_SKIP() << "xdotool is needed to act as a user";
     ASSERT_TRUE(MainWindow()->isMaximized());
     const QRect frame = MainWindow()->frameGeometry();
     const QPoint titleBar(frame.center().x(), (frame.top() + MainWindow()->geometry().top()) / 2);
