@@ -2,15 +2,15 @@
 //
 // A save writes the new content beside the file under a temporary name and puts it in the file's
 // place (a rename) only once it is complete and on the disk; a save that fails leaves the file as
-// it was, and no file under the name when there was none. A name that cannot be saved (too long for
-// the system, a folder on the way that is missing or may not be searched) fails at the start,
-// before anything is written. The temporary name is the file's name hidden and marked: "." + name +
-// "." + six letters or digits + ".saving", a name nobody gives a file of their own. Where that
-// would pass the system's limit on a name, the name in it is a prefix cut between UTF-8 characters,
-// "~" and sixteen hex digits of a hash of the whole name, which still stands for that one file. A
-// save holds a lock on its temporary file; a temporary file of that form that nobody holds was left
-// by a save that was killed, and the next save of the same file that succeeds removes it. No other
-// file beside the saved one is ever touched.
+// it was, and no file under the name when there was none. A name that cannot be saved (empty, too
+// long for the system, a folder on the way that is missing or may not be searched, a pipe that
+// nobody reads) fails at the start, before anything is written. The temporary name is the file's
+// name hidden and marked: "." + name + "." + six letters or digits + ".saving", a name nobody gives
+// a file of their own. Where that would pass the system's limit on a name, the name in it is a
+// prefix cut between UTF-8 characters, "~" and sixteen hex digits of a hash of the whole name,
+// which still stands for that one file. A save holds a lock on its temporary file; a temporary file
+// of that form that nobody holds was left by a save that was killed, and the next save of the same
+// file that succeeds removes it. No other file beside the saved one is ever touched.
 #pragma once
 
 #include <sys/types.h>
@@ -45,9 +45,10 @@ public:
 
     // Starts the new content of the file that path names, symbolic links followed: its temporary
     // file is created beside it. A device or a pipe under the name is opened itself, its writes go
-    // straight to it. False, with errno, when nothing opens: a name too long for the system
-    // (ENAMETOOLONG), a folder on the way that is missing, may not be searched or is a file,
-    // links that loop, a folder under the name (EISDIR), a file this process may not write
+    // straight to it and wait for a slow reader. False, with errno, when nothing opens: an empty
+    // name (ENOENT), a name too long for the system (ENAMETOOLONG), a folder on the way that is
+    // missing, may not be searched or is a file, links that loop, a folder under the name
+    // (EISDIR), a pipe that nobody reads (ENXIO, at once), a file this process may not write
     // (EACCES), a folder where no file can be created. Nothing is created then.
     bool Open(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
@@ -64,6 +65,9 @@ public:
     void Discard();
 
 private:
+    // Opens the device or pipe under the name for writing.
+    bool OpenInPlace();
+
     std::string target_;
     std::string temporary_;  // empty when writing straight to a device or a pipe
     int fd_ = -1;
