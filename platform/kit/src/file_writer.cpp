@@ -240,7 +240,7 @@ SaveResult ReplaceFileAtomically(const std::string& path, std::string_view conte
     const int error = errno;
     file.Discard();
     errno = error;
-    return file.ReplacesExisting() ? SaveResult::FailedFileKept : SaveResult::Failed;
+    return file.FailedSaveResult();
 }
 
 FileWriter::FileWriter()

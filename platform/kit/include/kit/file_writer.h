@@ -57,6 +57,9 @@ public:
     // Whether a file was under the name at Open, also at one that failed: Commit replaces it, a
     // save that fails leaves it as it was.
     bool ReplacesExisting() const { return existed_; }
+    // What a save of this content that fails comes to, for its message: FailedFileKept where a
+    // file was under the name at Open.
+    SaveResult FailedSaveResult() const { return existed_ ? SaveResult::FailedFileKept : SaveResult::Failed; }
     // Puts the content on the disk and in the file's place, with the permissions of the file it
     // replaces; then removes what killed saves of the file left. False, with errno, when that
     // fails: the file stays as it was and the content is dropped.
@@ -75,7 +78,8 @@ private:
     mode_t mode_ = 0;
 };
 
-// Replaces the file at path with content, as a FileReplacement does; errno says why it failed.
+// Replaces the file at path with content, as a FileReplacement does; a failure ends as its
+// FailedSaveResult says, errno says why.
 SaveResult ReplaceFileAtomically(const std::string& path, std::string_view content);
 
 // Writes one file through a buffer of about a megabyte, as a FileReplacement: a write that fails
@@ -95,6 +99,8 @@ public:
     bool IsOpen() const { return file_.IsOpen(); }
     // Whether a file was under the name at Create, as FileReplacement::ReplacesExisting says.
     bool ReplacesExisting() const { return file_.ReplacesExisting(); }
+    // How a save of this file ends when it fails, as FileReplacement::FailedSaveResult says.
+    SaveResult FailedSaveResult() const { return file_.FailedSaveResult(); }
     // The bytes waiting to be written: append to them, then call Written.
     std::string& Pending() { return pending_; }
     // Writes the pending bytes once they fill the buffer.
