@@ -12,13 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <set>
@@ -310,19 +313,68 @@ TEST(FileReplacement, WhatCannotBeOpenedSaysWhyAndLeavesNothing)
     fs::current_path(workingFolder);
 }
 
-// Root searches any folder whatever its permissions say: only other users see this refusal.
+constexpr uid_t kNobody = 65534;
+
+// Makes a process of root's run as the user nobody; what failed, empty when nothing did.
+std::string DropPrivileges()
+{
+    if (::geteuid() != 0) return std::string();
+    if (::setgroups(0, nullptr) != 0) return std::string("setgroups: ") + std::strerror(errno);
+    if (::setgid(kNobody) != 0) return std::string("setgid: ") + std::strerror(errno);
+    if (::setuid(kNobody) != 0) return std::string("setuid: ") + std::strerror(errno);
+    return std::string();
+}
+
+// What check says, run in a child process; where this process is root, the child runs as nobody,
+// whom the permissions of files hold to them.
+std::string AsAnUnprivilegedUser(const std::function<std::string()>& check)
+{
+    int report[2];
+    if (::pipe(report) != 0) return std::string("pipe: ") + std::strerror(errno);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int error = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return std::string("fork: ") + std::strerror(error);
+    }
+    if (child == 0) {
+        ::close(report[0]);
+        const std::string dropped = DropPrivileges();
+        kit::WriteAll(report[1], dropped.empty() ? check() : dropped);
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string said;
+    char chunk[256];
+    for (ssize_t n; (n = ::read(report[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<std::size_t>(n));
+    ::close(report[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        said += " (the child did not exit)";
+    return said;
+}
+
+// Root searches any folder whatever its permissions say: where the tests run as root, the save is
+// tried as nobody.
 TEST(FileReplacement, AFolderOnTheWayThatMayNotBeSearchedSaysSoAndLeavesNothing)
 {
     TempDir dir;
+    // A user other than root reaches the locked folder: its refusal is the one seen.
+    fs::permissions(dir.path(), fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
     const fs::path locked = dir.path() / "locked";
     fs::create_directory(locked);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_write);
-    if (::access(locked.c_str(), X_OK) == 0) GTEST_SKIP() << "this process searches any folder (root)";
-    kit::FileReplacement file;
-    errno = 0;
-    EXPECT_FALSE(file.Open((locked / "a.csv").string()));
-    EXPECT_EQ(errno, EACCES) << std::strerror(errno);
-    EXPECT_FALSE(file.ReplacesExisting());
+    const std::string said = AsAnUnprivilegedUser([&dir, &locked] {
+        if (::access(dir.path().c_str(), X_OK) != 0) return std::string("the test folder may not be searched");
+        if (::access(locked.c_str(), X_OK) == 0) return std::string("the locked folder may be searched");
+        kit::FileReplacement file;
+        errno = 0;
+        if (file.Open((locked / "a.csv").string())) return std::string("opened");
+        return std::string("refused: ") + std::strerror(errno) +
+               (file.ReplacesExisting() ? ", a file under the name" : "");
+    });
+    EXPECT_EQ(said, "refused: Permission denied");
     fs::permissions(locked, fs::perms::owner_all);
     EXPECT_TRUE(fs::is_empty(locked));
 }
