@@ -106,7 +106,7 @@ kit::SaveResult WriteFrameFile(const std::string& path, CCycleBuffer<_TM_OBJ>& b
         for (int row = 0; buffer.Get(item, row); ++row) writer.WriteRow(row, item);
         if (writer.Finish()) return kit::SaveResult::Saved;
     }
-    return writer.ReplacesExisting() ? kit::SaveResult::FailedFileKept : kit::SaveResult::Failed;
+    return writer.FailedSaveResult();
 }
 
 }  // namespace korvane

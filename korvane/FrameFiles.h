@@ -31,8 +31,8 @@ public:
 
     // Starts the new file; false when it cannot be created.
     bool Create(const std::string& path);
-    // Whether a file was under the name at Create, which a save that fails leaves as it was.
-    bool ReplacesExisting() const { return file_.ReplacesExisting(); }
+    // How the save ends when it fails: a file that was under the name at Create is left as it was.
+    kit::SaveResult FailedSaveResult() const { return file_.FailedSaveResult(); }
     // Appends bytes as they are (the title line).
     void WriteRaw(const std::string& bytes);
     void WriteRow(int row, const _TM_OBJ& item);

@@ -5,21 +5,27 @@
 #include "kit/codec.h"
 
 #include "FileSizeLimit.h"
+#include "LateReader.h"
 #include "NestedXml.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -229,44 +235,146 @@ TEST(FileReplacement, ADeviceUnderTheNameIsWrittenItself)
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
+// Where someone reads a pipe under the name, the writes wait for the reader: the whole content
+// goes through, more than the pipe holds at once.
+TEST(FileWriter, APipeThatIsReadTakesTheWholeContent)
+{
+    TempDir dir;
+    const std::string pipe = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Opened before the writer, which would find nobody reading otherwise.
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0) << std::strerror(errno);
+    std::string content;
+    for (int i = 0; content.size() <= std::size_t{1} << 20; ++i) content += std::to_string(i) + "\n";
+    std::string received;
+    kit::FileWriter writer;
+    const bool created = writer.Create(pipe);
+    EXPECT_TRUE(created) << std::strerror(errno);
+    if (created) {
+        // Reads that wait: with a writer there, only its close ends them.
+        ASSERT_EQ(::fcntl(reader, F_SETFL, 0), 0);
+        std::thread reading([reader, &received] {
+            char chunk[65536];
+            for (ssize_t n; (n = ::read(reader, chunk, sizeof chunk)) != 0;) {
+                if (n > 0) received.append(chunk, static_cast<std::size_t>(n));
+                else if (errno != EINTR) break;
+            }
+        });
+        writer.Pending() = content;
+        writer.Written();
+        EXPECT_TRUE(writer.Close()) << std::strerror(errno);
+        reading.join();
+    }
+    ::close(reader);
+    EXPECT_EQ(received.size(), content.size());
+    EXPECT_TRUE(received == content);
+}
+
 TEST(FileReplacement, WhatCannotBeOpenedSaysWhyAndLeavesNothing)
 {
     TempDir dir;
     fs::create_directory(dir.path() / "folder");
     fs::create_symlink("loop", dir.path() / "loop");
     dir.write("file.txt", "a file");
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
     const struct {
         std::string path;
         int error;
-        bool existing;  // what ReplacesExisting says then: whether the name led to a file or a folder
+        bool existing;  // what ReplacesExisting says then: whether something was under the name
     } cases[] = {{dir.file("folder"), EISDIR, true},
                  {dir.file("missing/a.csv"), ENOENT, false},
                  {dir.file("loop"), ELOOP, false},
                  {dir.file("loop/a.csv"), ELOOP, false},
-                 {dir.file("file.txt/a.csv"), ENOTDIR, false}};
+                 {dir.file("file.txt/a.csv"), ENOTDIR, false},
+                 // As written, the open waited for a reader without end.
+                 {dir.file("pipe"), ENXIO, true},
+                 // As written, the temporary file was made in the working folder and took the whole
+                 // content before the save failed.
+                 {"", ENOENT, false}};
+    const std::set<std::string> present = Names(dir);
+    // So that what an empty name leaves is seen.
+    const fs::path workingFolder = fs::current_path();
+    fs::current_path(dir.path());
     for (const auto& c : cases) {
+        SCOPED_TRACE('"' + c.path + '"');
         kit::FileReplacement file;
+        // An open that waits for a reader returns, and the row fails instead of hanging.
+        testsupport::LateReader lateReader(c.path);
         errno = 0;
-        EXPECT_FALSE(file.Open(c.path)) << c.path;
-        EXPECT_EQ(errno, c.error) << c.path;
-        EXPECT_EQ(file.ReplacesExisting(), c.existing) << c.path;
+        const bool opened = file.Open(c.path);
+        const int error = errno;
+        lateReader.Cancel();
+        EXPECT_FALSE(opened) << (lateReader.Came() ? "the open waited for a reader" : "");
+        EXPECT_EQ(error, c.error) << std::strerror(error);
+        EXPECT_EQ(file.ReplacesExisting(), c.existing);
+        EXPECT_EQ(Names(dir), present);
     }
-    EXPECT_EQ(Names(dir), (std::set<std::string>{"file.txt", "folder", "loop"}));
+    fs::current_path(workingFolder);
 }
 
-// Root searches any folder whatever its permissions say: only other users see this refusal.
+constexpr uid_t kNobody = 65534;
+
+// Makes a process of root's run as the user nobody; what failed, empty when nothing did.
+std::string DropPrivileges()
+{
+    if (::geteuid() != 0) return std::string();
+    if (::setgroups(0, nullptr) != 0) return std::string("setgroups: ") + std::strerror(errno);
+    if (::setgid(kNobody) != 0) return std::string("setgid: ") + std::strerror(errno);
+    if (::setuid(kNobody) != 0) return std::string("setuid: ") + std::strerror(errno);
+    return std::string();
+}
+
+// What check says, run in a child process; where this process is root, the child runs as nobody,
+// whom the permissions of files hold to them.
+std::string AsAnUnprivilegedUser(const std::function<std::string()>& check)
+{
+    int report[2];
+    if (::pipe(report) != 0) return std::string("pipe: ") + std::strerror(errno);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int error = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return std::string("fork: ") + std::strerror(error);
+    }
+    if (child == 0) {
+        ::close(report[0]);
+        const std::string dropped = DropPrivileges();
+        kit::WriteAll(report[1], dropped.empty() ? check() : dropped);
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string said;
+    char chunk[256];
+    for (ssize_t n; (n = ::read(report[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<std::size_t>(n));
+    ::close(report[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        said += " (the child did not exit)";
+    return said;
+}
+
+// Root searches any folder whatever its permissions say: where the tests run as root, the save is
+// tried as nobody.
 TEST(FileReplacement, AFolderOnTheWayThatMayNotBeSearchedSaysSoAndLeavesNothing)
 {
     TempDir dir;
+    // A user other than root reaches the locked folder: its refusal is the one seen.
+    fs::permissions(dir.path(), fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
     const fs::path locked = dir.path() / "locked";
     fs::create_directory(locked);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_write);
-    if (::access(locked.c_str(), X_OK) == 0) GTEST_SKIP() << "this process searches any folder (root)";
-    kit::FileReplacement file;
-    errno = 0;
-    EXPECT_FALSE(file.Open((locked / "a.csv").string()));
-    EXPECT_EQ(errno, EACCES) << std::strerror(errno);
-    EXPECT_FALSE(file.ReplacesExisting());
+    const std::string said = AsAnUnprivilegedUser([&dir, &locked] {
+        if (::access(dir.path().c_str(), X_OK) != 0) return std::string("the test folder may not be searched");
+        if (::access(locked.c_str(), X_OK) == 0) return std::string("the locked folder may be searched");
+        kit::FileReplacement file;
+        errno = 0;
+        if (file.Open((locked / "a.csv").string())) return std::string("opened");
+        return std::string("refused: ") + std::strerror(errno) +
+               (file.ReplacesExisting() ? ", a file under the name" : "");
+    });
+    EXPECT_EQ(said, "refused: Permission denied");
     fs::permissions(locked, fs::perms::owner_all);
     EXPECT_TRUE(fs::is_empty(locked));
 }

@@ -1,5 +1,6 @@
 // The program's start-up and exit, run as a program from a temporary program folder.
 #include "Deadline.h"
+#include "LateReader.h"
 #include "NestedXml.h"
 #include "TempDir.h"
 
@@ -10,11 +11,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -301,6 +304,31 @@ TEST(StartUpAndExit, EverySettingsFileThatCannotBeSavedAtExitIsNamedOnStandardEr
         << errors;
     EXPECT_FALSE(fs::exists(program.Path("korvane.ini")));
     EXPECT_EQ(ReadFile(program.Path("language/config.ini")), languages);
+}
+
+// As written, the save of the settings waited without end for a reader of the pipe, and neither
+// SIGTERM nor SIGINT ended korvane.
+TEST(StartUpAndExit, ASettingsFileThatIsAPipeNobodyReadsIsNamedOnStandardErrorAtExit)
+{
+    ProgramFolder program;
+    const fs::path settings = program.Path("korvane.ini");
+    ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
+    std::future<int> run = std::async(std::launch::async, [&program] { return program.Run(); });
+    // The settings are saved right after the command-bar profile: a save that still waits for a
+    // reader a while after that one is let through, so that the test fails instead of hanging.
+    testsupport::WaitFor([&] {
+        return fs::exists(program.Profile()) || run.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    testsupport::LateReader lateReader(settings.string());
+    const int status = run.get();
+    lateReader.Cancel();
+    ASSERT_EQ(status, 0);
+    const std::string errors = ReadFile(program.Path("home/stderr.txt"));
+    EXPECT_NE(errors.find("korvane: " + settings.string() + " not saved: No such device or address\n"),
+              std::string::npos)
+        << errors << (lateReader.Came() ? "\nthe save waited for a reader" : "");
+    EXPECT_TRUE(fs::is_fifo(settings));
+    EXPECT_NE(ReadFile(program.Path("language/config.ini")).find("Sel=0"), std::string::npos);
 }
 
 // As written, the command-bar profile's failed save at exit went unreported.

@@ -140,7 +140,7 @@ TEST_F(FrameFileWriterTest, ANameTooLongForTheSystemFailsBeforeAnyRow)
     for (const std::string& name : {std::string(252, 'f') + ".txt", testsupport::Repeat("错", 99) + ".txt"}) {
         FrameFileWriter writer(FrameFileKind::Text, formatter);
         EXPECT_FALSE(writer.Create(dir.file(name))) << name;
-        EXPECT_FALSE(writer.ReplacesExisting()) << name;
+        EXPECT_EQ(writer.FailedSaveResult(), kit::SaveResult::Failed) << name;
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

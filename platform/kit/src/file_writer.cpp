@@ -164,6 +164,11 @@ bool FileReplacement::Open(const std::string& path)
     Discard();
     temporary_.clear();
     existed_ = false;
+    // stat answers ENOENT for an empty name, which would pass for a file not saved yet.
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
     const std::optional<std::string> target = FollowLinks(path);
     if (!target) return false;
     target_ = *target;
@@ -176,14 +181,20 @@ bool FileReplacement::Open(const std::string& path)
         errno = EISDIR;
         return false;
     }
-    if (existed_ && !S_ISREG(info.st_mode)) {
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        return fd_ >= 0;
-    }
+    if (existed_ && !S_ISREG(info.st_mode)) return OpenInPlace();
     // A file that could not be written in place is not replaced either.
     if (existed_ && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return false;
     mode_ = info.st_mode & 07777;
     fd_ = CreateTemporary(target_, temporary_);
+    return fd_ >= 0;
+}
+
+// A blocking open of a pipe that nobody reads waits for a reader, and a signal only restarts it;
+// a non-blocking one fails with ENXIO. The writes block again, so that they wait for a slow reader.
+bool FileReplacement::OpenInPlace()
+{
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ >= 0 && ::fcntl(fd_, F_SETFL, 0) != 0) Discard();
     return fd_ >= 0;
 }
 
@@ -229,7 +240,7 @@ SaveResult ReplaceFileAtomically(const std::string& path, std::string_view conte
     const int error = errno;
     file.Discard();
     errno = error;
-    return file.ReplacesExisting() ? SaveResult::FailedFileKept : SaveResult::Failed;
+    return file.FailedSaveResult();
 }
 
 FileWriter::FileWriter()

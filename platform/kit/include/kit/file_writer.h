@@ -2,15 +2,15 @@
 //
 // A save writes the new content beside the file under a temporary name and puts it in the file's
 // place (a rename) only once it is complete and on the disk; a save that fails leaves the file as
-// it was, and no file under the name when there was none. A name that cannot be saved (too long for
-// the system, a folder on the way that is missing or may not be searched) fails at the start,
-// before anything is written. The temporary name is the file's name hidden and marked: "." + name +
-// "." + six letters or digits + ".saving", a name nobody gives a file of their own. Where that
-// would pass the system's limit on a name, the name in it is a prefix cut between UTF-8 characters,
-// "~" and sixteen hex digits of a hash of the whole name, which still stands for that one file. A
-// save holds a lock on its temporary file; a temporary file of that form that nobody holds was left
-// by a save that was killed, and the next save of the same file that succeeds removes it. No other
-// file beside the saved one is ever touched.
+// it was, and no file under the name when there was none. A name that cannot be saved (empty, too
+// long for the system, a folder on the way that is missing or may not be searched, a pipe that
+// nobody reads) fails at the start, before anything is written. The temporary name is the file's
+// name hidden and marked: "." + name + "." + six letters or digits + ".saving", a name nobody gives
+// a file of their own. Where that would pass the system's limit on a name, the name in it is a
+// prefix cut between UTF-8 characters, "~" and sixteen hex digits of a hash of the whole name,
+// which still stands for that one file. A save holds a lock on its temporary file; a temporary file
+// of that form that nobody holds was left by a save that was killed, and the next save of the same
+// file that succeeds removes it. No other file beside the saved one is ever touched.
 #pragma once
 
 #include <sys/types.h>
@@ -45,9 +45,10 @@ public:
 
     // Starts the new content of the file that path names, symbolic links followed: its temporary
     // file is created beside it. A device or a pipe under the name is opened itself, its writes go
-    // straight to it. False, with errno, when nothing opens: a name too long for the system
-    // (ENAMETOOLONG), a folder on the way that is missing, may not be searched or is a file,
-    // links that loop, a folder under the name (EISDIR), a file this process may not write
+    // straight to it and wait for a slow reader. False, with errno, when nothing opens: an empty
+    // name (ENOENT), a name too long for the system (ENAMETOOLONG), a folder on the way that is
+    // missing, may not be searched or is a file, links that loop, a folder under the name
+    // (EISDIR), a pipe that nobody reads (ENXIO, at once), a file this process may not write
     // (EACCES), a folder where no file can be created. Nothing is created then.
     bool Open(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
@@ -56,6 +57,9 @@ public:
     // Whether a file was under the name at Open, also at one that failed: Commit replaces it, a
     // save that fails leaves it as it was.
     bool ReplacesExisting() const { return existed_; }
+    // What a save of this content that fails comes to, for its message: FailedFileKept where a
+    // file was under the name at Open.
+    SaveResult FailedSaveResult() const { return existed_ ? SaveResult::FailedFileKept : SaveResult::Failed; }
     // Puts the content on the disk and in the file's place, with the permissions of the file it
     // replaces; then removes what killed saves of the file left. False, with errno, when that
     // fails: the file stays as it was and the content is dropped.
@@ -64,6 +68,9 @@ public:
     void Discard();
 
 private:
+    // Opens the device or pipe under the name for writing.
+    bool OpenInPlace();
+
     std::string target_;
     std::string temporary_;  // empty when writing straight to a device or a pipe
     int fd_ = -1;
@@ -71,7 +78,8 @@ private:
     mode_t mode_ = 0;
 };
 
-// Replaces the file at path with content, as a FileReplacement does; errno says why it failed.
+// Replaces the file at path with content, as a FileReplacement does; a failure ends as its
+// FailedSaveResult says, errno says why.
 SaveResult ReplaceFileAtomically(const std::string& path, std::string_view content);
 
 // Writes one file through a buffer of about a megabyte, as a FileReplacement: a write that fails
@@ -91,6 +99,8 @@ public:
     bool IsOpen() const { return file_.IsOpen(); }
     // Whether a file was under the name at Create, as FileReplacement::ReplacesExisting says.
     bool ReplacesExisting() const { return file_.ReplacesExisting(); }
+    // How a save of this file ends when it fails, as FileReplacement::FailedSaveResult says.
+    SaveResult FailedSaveResult() const { return file_.FailedSaveResult(); }
     // The bytes waiting to be written: append to them, then call Written.
     std::string& Pending() { return pending_; }
     // Writes the pending bytes once they fill the buffer.
