@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -54,10 +55,6 @@ CanFrame Numbered(uint32_t i)
     return frame;
 }
 
-// A window of a test with two channels: the broken channel's recording cannot take its name at its
-// end, so that its close shows the recorder's failure box.
-enum class Closer { MainWindow, BrokenChannel, OtherChannel };
-
 class HostToolsTest : public ShellTest {
 protected:
     void SetUp() override
@@ -74,12 +71,6 @@ protected:
         CChildFrame* frame = document->GetFrame();
         EXPECT_TRUE(testsupport::PumpUntil([frame] { return frame->GetActiveView()->IsRunning(); }));
         return frame;
-    }
-
-    HWND Handle(Closer closer, CChildFrame* broken, CChildFrame* other)
-    {
-        if (closer == Closer::MainWindow) return MainFrame().GetSafeHwnd();
-        return (closer == Closer::BrokenChannel ? broken : other)->GetSafeHwnd();
     }
 
     void Record(CChildFrame* frame, const std::string& path)
@@ -209,6 +200,44 @@ TEST_F(HostToolsTest, OstrelTellsTheFrameWhenTheUserClosesItOnly)
     EXPECT_EQ(TopLevelTitled("Ostrel 总线流量"), nullptr);
 }
 
+enum class Closer { MainWindow, BrokenChannel, OtherChannel };
+
+// Two running channels; the broken one records under a name that a folder takes before the end,
+// so that its close shows the recorder's failure box.
+class BoxOfAClose : public HostToolsTest {
+protected:
+    void SetUp() override
+    {
+        HostToolsTest::SetUp();
+        broken = OpenRunningChannel(0);
+        other = OpenRunningChannel(1);
+        const std::string path = folder.file("broken.can");
+        Record(broken, path);
+        std::filesystem::create_directory(path);
+    }
+
+    HWND Handle(Closer closer)
+    {
+        if (closer == Closer::MainWindow) return MainFrame().GetSafeHwnd();
+        return (closer == Closer::BrokenChannel ? broken : other)->GetSafeHwnd();
+    }
+
+    // Runs action inside the recorder's failure box once it shows, then closes the box.
+    static void InTheBox(std::function<void(QMessageBox*)> action)
+    {
+        WhenModal(
+            [action](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                action(box);
+                box->close();
+            },
+            [](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; });
+    }
+
+    CChildFrame* broken = nullptr;
+    CChildFrame* other = nullptr;
+};
+
 // The window whose close runs while the recorder's failure box is open, and the one whose close
 // is asked while it is.
 struct CloseAskedAgainCase {
@@ -222,7 +251,7 @@ void PrintTo(const CloseAskedAgainCase& c, std::ostream* out)
     *out << c.label;
 }
 
-class CloseAskedAgain : public HostToolsTest, public testing::WithParamInterface<CloseAskedAgainCase> {};
+class CloseAskedAgain : public BoxOfAClose, public testing::WithParamInterface<CloseAskedAgainCase> {};
 
 // A box's event loop handles a close asked again (a double click on a busy window, the close box
 // and a signal together): as written, the window closed twice and the first close returned into
@@ -231,30 +260,21 @@ class CloseAskedAgain : public HostToolsTest, public testing::WithParamInterface
 TEST_P(CloseAskedAgain, AddsNothingAndEveryChannelWindowClosesOnce)
 {
     const CloseAskedAgainCase& c = GetParam();
-    CChildFrame* broken = OpenRunningChannel(0);
-    CChildFrame* other = OpenRunningChannel(1);
-    const std::string brokenPath = folder.file("broken.can");
     const std::string keptPath = folder.file("kept.can");
-    Record(broken, brokenPath);
     Record(other, keptPath);
-    std::filesystem::create_directory(brokenPath);
-    const HWND first = Handle(c.first, broken, other);
-    const HWND again = Handle(c.again, broken, other);
+    const HWND again = Handle(c.again);
     const std::vector<CKorvaneDoc*> both = global->m_documents;
     const bool programEnds = c.first == Closer::MainWindow || c.again == Closer::MainWindow;
 
     std::string box;
     std::vector<CKorvaneDoc*> inTheBox;
-    WhenModal(
-        [&](QWidget* modal) {
-            ::PostMessage(again, WM_CLOSE);
-            testsupport::Pump();
-            inTheBox = global->m_documents;
-            box = qobject_cast<QMessageBox*>(modal)->text().toStdString();
-            modal->close();
-        },
-        [](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; });
-    ::SendMessage(first, WM_CLOSE);
+    InTheBox([&](QMessageBox* shown) {
+        ::PostMessage(again, WM_CLOSE);
+        testsupport::Pump();
+        inTheBox = global->m_documents;
+        box = shown->text().toStdString();
+    });
+    ::SendMessage(Handle(c.first), WM_CLOSE);
     EXPECT_NE(box.find("失败"), std::string::npos) << box;
     EXPECT_EQ(inTheBox, both);
     if (programEnds) {
@@ -293,7 +313,7 @@ void PrintTo(const CommandInABoxCase& c, std::ostream* out)
     *out << c.label;
 }
 
-class CommandInABoxOfAClose : public HostToolsTest, public testing::WithParamInterface<CommandInABoxCase> {};
+class CommandInABoxOfAClose : public BoxOfAClose, public testing::WithParamInterface<CommandInABoxCase> {};
 
 // A command posted before the box of a close showed (a toolbar click on a busy window) reaches its
 // window inside the box: as written, the analyser asked for its file and then stayed open with no
@@ -301,36 +321,28 @@ class CommandInABoxOfAClose : public HostToolsTest, public testing::WithParamInt
 TEST_P(CommandInABoxOfAClose, StartsNothing)
 {
     const CommandInABoxCase& c = GetParam();
-    CChildFrame* broken = OpenRunningChannel(0);
-    CChildFrame* other = OpenRunningChannel(1);
-    const std::string brokenPath = folder.file("broken.can");
-    Record(broken, brokenPath);
-    std::filesystem::create_directory(brokenPath);
-    const HWND target = Handle(c.target, broken, other);
+    const HWND target = Handle(c.target);
     const UINT command = c.target == Closer::MainWindow ? ID_DEVICE_FIRST : ID_TOOL_DBC;
-    const bool exit = c.closing == Closer::MainWindow;
     CKorvaneDoc* otherDocument = &other->GetDocument();
 
     std::vector<std::string> opened;  // the modal windows that showed inside the box
-    WhenModal(
-        [&](QWidget* box) {
-            QTimer watch;
-            QObject::connect(&watch, &QTimer::timeout, [&] {
-                if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()); modal && modal != box) {
-                    opened.push_back(modal->metaObject()->className());
-                    modal->reject();
-                }
-            });
-            watch.start(5);
-            ::PostMessage(target, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), BN_CLICKED), 0);
-            testsupport::PumpFor(200);
-            box->close();
-        },
-        [](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; });
-    ::SendMessage(Handle(c.closing, broken, other), WM_CLOSE);
+    InTheBox([&](QMessageBox* box) {
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()); modal && modal != box) {
+                opened.push_back(modal->metaObject()->className());
+                modal->reject();
+            }
+        });
+        watch.start(5);
+        ::PostMessage(target, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), BN_CLICKED), 0);
+        testsupport::PumpFor(200);
+    });
+    ::SendMessage(Handle(c.closing), WM_CLOSE);
     testsupport::Pump();
     EXPECT_EQ(opened, std::vector<std::string>{});
     EXPECT_EQ(TopLevelTitled("Sandrel-未加载协议文件"), nullptr);
+    const bool exit = c.closing == Closer::MainWindow;
     EXPECT_EQ(global->m_documents, exit ? std::vector<CKorvaneDoc*>{} : std::vector<CKorvaneDoc*>{otherDocument});
 }
 
