@@ -249,6 +249,18 @@ TEST_F(DbcReaderInCommaLocale, ReadsDecimalPoints)
     ExpectNumbers(model.StandardMessages.at(1).Signals.at(0), {0.5, -1500, -2.25, 1e9});
 }
 
+// A reader of the shared DBC files whose log lies in a temporary folder; skips where they are
+// missing.
+class SharedDbcFile : public testing::Test {
+protected:
+    void SetUp() override { SKIP_WITHOUT_SHARED_TESTDATA(); }
+    bool Load(const std::string& file) { return reader.Load((testsupport::SharedTestData() / "dbc" / file).string()); }
+
+    testsupport::TempDir folder;
+    CQuorvelLog log{folder.path().string()};
+    CDBCODManager reader{log};
+};
+
 // Signal lines with exponents as the shared DBC files write them.
 struct RealLineCase {
     const char* file;
@@ -259,16 +271,12 @@ struct RealLineCase {
 
 void PrintTo(const RealLineCase& c, std::ostream* os) { *os << c.file << " " << c.signal; }
 
-class SharedDbcExponents : public testing::TestWithParam<RealLineCase> {};
+class SharedDbcExponents : public SharedDbcFile, public testing::WithParamInterface<RealLineCase> {};
 
 TEST_P(SharedDbcExponents, LoadTheSignal)
 {
-    SKIP_WITHOUT_SHARED_TESTDATA();
     const auto& c = GetParam();
-    testsupport::TempDir folder;
-    CQuorvelLog log(folder.path().string());
-    CDBCODManager reader(log);
-    ASSERT_TRUE(reader.Load((testsupport::SharedTestData() / "dbc" / c.file).string()));
+    ASSERT_TRUE(Load(c.file));
     const bool extended = c.messageId > 2047;
     uint32_t key = c.messageId;
     reader.AdjustId(key, extended);
@@ -481,13 +489,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A real file with every kind of line that names a message or signal without defining one:
 // its model as the reader always gave it, and nothing logged.
-TEST(SharedDbcFile, FoobarLoadsItsModelWithoutAParseFailure)
+TEST_F(SharedDbcFile, FoobarLoadsItsModelWithoutAParseFailure)
 {
-    SKIP_WITHOUT_SHARED_TESTDATA();
-    testsupport::TempDir folder;
-    CQuorvelLog log(folder.path().string());
-    CDBCODManager reader(log);
-    ASSERT_TRUE(reader.Load((testsupport::SharedTestData() / "dbc" / "foobar.dbc").string()));
+    ASSERT_TRUE(Load("foobar.dbc"));
     // Its extended messages share one key; the last one read stays.
     EXPECT_EQ(protocol_dump::DumpModel(reader),
               "message std key=0x0000030C name=FOOBAR dlc=8 tx=FIE signals=1\n"
@@ -597,18 +601,14 @@ struct FileCase {
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.file; }
 
-class SharedDbcFiles : public testing::TestWithParam<FileCase> {};
+class SharedDbcFiles : public SharedDbcFile, public testing::WithParamInterface<FileCase> {};
 
 // Counts as the files hold them: messages after keying (extended ones differing only in
 // their source address share one key, the pseudo-message is left out), signal lines that
-// the signal pattern accepts, value entries of those signals.
+// the signal pattern accepts, value entries of those signals. None of their lines is logged.
 TEST_P(SharedDbcFiles, LoadWithTheirMessagesAndSignals)
 {
-    SKIP_WITHOUT_SHARED_TESTDATA();
-    testsupport::TempDir folder;
-    CQuorvelLog log(folder.path().string());
-    CDBCODManager reader(log);
-    ASSERT_TRUE(reader.Load((testsupport::SharedTestData() / "dbc" / GetParam().file).string()));
+    ASSERT_TRUE(Load(GetParam().file));
     size_t signals = 0;
     size_t values = 0;
     for (const auto* map : {&reader.StandardMessages, &reader.ExtendedMessages}) {
@@ -620,7 +620,7 @@ TEST_P(SharedDbcFiles, LoadWithTheirMessagesAndSignals)
     EXPECT_EQ(reader.StandardMessages.size() + reader.ExtendedMessages.size(), GetParam().messages);
     EXPECT_EQ(signals, GetParam().signals);
     EXPECT_EQ(values, GetParam().values);
-    EXPECT_EQ(std::filesystem::file_size(folder.file("dbcLog.log")), 0u) << "a line was logged";
+    EXPECT_EQ(std::filesystem::file_size(folder.file("dbcLog.log")), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -635,13 +635,9 @@ INSTANTIATE_TEST_SUITE_P(
         return name.substr(0, name.find('.'));
     });
 
-TEST(SharedDbcFile, MotohawkDecodesItsExampleFrame)
+TEST_F(SharedDbcFile, MotohawkDecodesItsExampleFrame)
 {
-    SKIP_WITHOUT_SHARED_TESTDATA();
-    testsupport::TempDir folder;
-    CQuorvelLog log(folder.path().string());
-    CDBCODManager reader(log);
-    ASSERT_TRUE(reader.Load((testsupport::SharedTestData() / "dbc" / "motohawk.dbc").string()));
+    ASSERT_TRUE(Load("motohawk.dbc"));
     std::string out;
     ASSERT_TRUE(protocol_dump::DecodeLine(reader, "1F0#A5B6C7D8E9F00000", out));
     EXPECT_EQ(out, "frame 1F0#A5B6C7D8E9F00000 name=ExampleMessage\n"
