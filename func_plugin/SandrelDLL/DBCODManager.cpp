@@ -65,6 +65,18 @@ bool OpensQuote(std::string_view token)
 
 bool Contains(const std::string& line, const char* keyword) { return line.find(keyword) != std::string::npos; }
 
+// The first word of a line that has a second one. A keyword alone on its line, as the list
+// under NS_ writes them, defines nothing.
+std::string_view DefiningWord(std::string_view line)
+{
+    constexpr char kBlanks[] = " \t\v\f\r";
+    const size_t start = line.find_first_not_of(kBlanks);
+    if (start == std::string_view::npos) return {};
+    const size_t end = line.find_first_of(kBlanks, start);
+    if (end == std::string_view::npos || line.find_first_not_of(kBlanks, end) == std::string_view::npos) return {};
+    return line.substr(start, end - start);
+}
+
 }  // namespace
 
 CDBCODManager::CDBCODManager() : CDBCODManager(CQuorvelLog::GetInstance()) {}
@@ -105,7 +117,17 @@ void CDBCODManager::HandleLine(const std::string& line)
         ParseSignal(line);
     } else if (Contains(line, "VAL_ ") && xp::regex_match(line, patterns_->ValuePattern)) {
         ParseValueDescription(line);
+    } else {
+        RefuseDefinition(line);
     }
+}
+
+void CDBCODManager::RefuseDefinition(const std::string& line)
+{
+    const std::string_view keyword = DefiningWord(line);
+    if (keyword != "BO_" && keyword != "SG_") return;
+    if (keyword == "BO_") CurrentId = kNoMessage;
+    LogFailure("", line);
 }
 
 bool CDBCODManager::IsFormatSupported(bool) const { return true; }

@@ -50,6 +50,10 @@ private:
     struct Patterns;
 
     void HandleLine(const std::string& line);
+    // A line that no pattern took: one whose first word is BO_ or SG_ is logged, and a message
+    // line ends the current message, so that the signal lines after it reach no message. Lines
+    // that only name a message or signal (comments, attributes, BO_TX_BU_) are passed over.
+    void RefuseDefinition(const std::string& line);
     // Reads the two numbers of "(a,b)" or "[a|b]"; keeps the defaults and logs on failure.
     void ReadNumberPair(const char* what, const std::string& token, char separator, double& first, double& second);
     // Logs prefix, then quoted (cut to kMaxQuotedLength), then the failure mark, within the

@@ -94,8 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "message std key=0x00000001 name=M dlc=8 tx=E signals=2\n"
                  "  signal name=A start=8 len=16 order=motorola factor=1 offset=-5 min=-1.5 max=2 unit=\"\"\n"
                  "  signal name=B start=2 len=4 order=motorola factor=2 offset=0 min=0 max=0 unit=\"\"\n"},
-        LineCase{"identifier_2047_standard_2048_extended",
-                 "BO_ 2047 S: 8 E\nBO_ 2566844695 X: 8 E\n",
+        LineCase{"identifier_2047_standard_2048_extended", "BO_ 2047 S: 8 E\nBO_ 2566844695 X: 8 E\n",
                  "message std key=0x000007FF name=S dlc=8 tx=E signals=0\n"
                  "message ext key=0x00FEF100 name=X dlc=8 tx=E signals=0\n"},
         LineCase{"pdu1_extended_drops_destination", "BO_ 2565484561 P: 8 E\n",
@@ -122,9 +121,6 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"other_lines_passed_over",
                  "VERSION \"\"\nBU_: A B\nCM_ BO_ 1 \"BO_ 1 X: 8 Y\";\nBA_ \"x\" BO_ 1 5;\nBO_TX_BU_ 1 : A,B;\n"
                  "BO_ 1 M: 8 E\nVAL_TABLE_ T 1 \"a\" ;\n",
-                 "message std key=0x00000001 name=M dlc=8 tx=E signals=0\n"},
-        LineCase{"exponent_without_digits_passed_over",
-                 "BO_ 1 M: 8 E\n SG_ A : 0|8@1+ (1E,0) [0|0] \"\" X\n SG_ B : 0|8@1+ (1,0) [0|1e+] \"\" X\n",
                  "message std key=0x00000001 name=M dlc=8 tx=E signals=0\n"},
         LineCase{"value_table_joins_and_keeps_first",
                  "BO_ 1 M: 8 E\n SG_ G : 0|8@1+ (1,0) [0|0] \"\" X\nVAL_ 1 G 0 \"N\" 1 \"first gear\" 1 \"again\" ;\n",
@@ -253,6 +249,18 @@ TEST_F(DbcReaderInCommaLocale, ReadsDecimalPoints)
     ExpectNumbers(model.StandardMessages.at(1).Signals.at(0), {0.5, -1500, -2.25, 1e9});
 }
 
+// A reader of the shared DBC files whose log lies in a temporary folder; skips where they are
+// missing.
+class SharedDbcFile : public testing::Test {
+protected:
+    void SetUp() override { SKIP_WITHOUT_SHARED_TESTDATA(); }
+    bool Load(const std::string& file) { return reader.Load((testsupport::SharedTestData() / "dbc" / file).string()); }
+
+    testsupport::TempDir folder;
+    CQuorvelLog log{folder.path().string()};
+    CDBCODManager reader{log};
+};
+
 // Signal lines with exponents as the shared DBC files write them.
 struct RealLineCase {
     const char* file;
@@ -263,16 +271,12 @@ struct RealLineCase {
 
 void PrintTo(const RealLineCase& c, std::ostream* os) { *os << c.file << " " << c.signal; }
 
-class SharedDbcExponents : public testing::TestWithParam<RealLineCase> {};
+class SharedDbcExponents : public SharedDbcFile, public testing::WithParamInterface<RealLineCase> {};
 
 TEST_P(SharedDbcExponents, LoadTheSignal)
 {
-    SKIP_WITHOUT_SHARED_TESTDATA();
     const auto& c = GetParam();
-    testsupport::TempDir folder;
-    CQuorvelLog log(folder.path().string());
-    CDBCODManager reader(log);
-    ASSERT_TRUE(reader.Load((testsupport::SharedTestData() / "dbc" / c.file).string()));
+    ASSERT_TRUE(Load(c.file));
     const bool extended = c.messageId > 2047;
     uint32_t key = c.messageId;
     reader.AdjustId(key, extended);
@@ -327,6 +331,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"data_length_overflows", "BO_ 7 N: 2147483648 E", "BO_ 7 N: 2147483648 E" + kFailed, kHeaderDump},
         FailureCase{"start_bit_overflows", " SG_ S : 99999999999|8@1+ (1,0) [0|0] \"\" X",
                     " SG_ S : 99999999999|8@1+ (1,0) [0|0] \"\" X" + kFailed, kHeaderDump},
+        FailureCase{"factor_exponent_without_digits", " SG_ A : 0|8@1+ (1E,0) [0|0] \"\" X",
+                    " SG_ A : 0|8@1+ (1E,0) [0|0] \"\" X" + kFailed, kHeaderDump},
+        FailureCase{"maximum_exponent_without_digits", " SG_ B : 0|8@1+ (1,0) [0|1e+] \"\" X",
+                    " SG_ B : 0|8@1+ (1,0) [0|1e+] \"\" X" + kFailed, kHeaderDump},
         FailureCase{"multiplexer_mark_against_the_colon", " SG_ S m1: 0|8@1+ (1,0) [0|0] \"\" X",
                     " SG_ S m1: 0|8@1+ (1,0) [0|0] \"\" X" + kFailed, kHeaderDump},
         FailureCase{"factor_overflows_keeps_defaults", " SG_ S : 8|8@1+ (1" + kHuge + ",3) [0|1] \"\" X",
@@ -388,6 +396,110 @@ TEST_F(DbcReader, FailedMessageLineStillTakesTheFollowingSignals)
     ASSERT_TRUE(LoadText(kHeader + "BO_ 7 N: 8  \n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\n"));
     EXPECT_EQ(protocol_dump::DumpModel(model), kHeaderDump);
     EXPECT_EQ(LogLines().size(), 1u);
+}
+
+// A message or signal line that its pattern does not take, between two good messages: logged.
+// The signal line after a message line belongs to no message; after a signal line it is read.
+struct UnreadLineCase {
+    const char* name;
+    std::string line;
+    std::string dump;
+};
+
+void PrintTo(const UnreadLineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DbcUnreadLines : public DbcReader, public testing::WithParamInterface<UnreadLineCase> {};
+
+TEST_P(DbcUnreadLines, AreLoggedAndKeepTheirNeighboursApart)
+{
+    const auto& c = GetParam();
+    ASSERT_TRUE(LoadText(kHeader + c.line +
+                         "\n SG_ S : 8|8@1+ (1,0) [0|0] \"\" X\nBO_ 2 N: 8 E\n"
+                         " SG_ T : 0|8@1+ (1,0) [0|0] \"\" X\n"));
+    EXPECT_EQ(LoggedTexts(), std::vector<std::string>{c.line + kFailed});
+    EXPECT_EQ(protocol_dump::DumpModel(model), c.dump);
+}
+
+const std::string kNeighbourDump =
+    "message std key=0x00000002 name=N dlc=8 tx=E signals=1\n"
+    "  signal name=T start=0 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"\"\n";
+const std::string kSignalReadOnDump =
+    "message std key=0x00000001 name=M dlc=8 tx=E signals=2\n"
+    "  signal name=G start=0 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"\"\n"
+    "  signal name=S start=8 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"\"\n" +
+    kNeighbourDump;
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DbcUnreadLines,
+    testing::Values(UnreadLineCase{"message_without_transmitter", "BO_ 512 Msg2: 8", kHeaderDump + kNeighbourDump},
+                    UnreadLineCase{"message_name_apart_from_its_colon", "BO_ 512 Msg2 : 8 E",
+                                   kHeaderDump + kNeighbourDump},
+                    UnreadLineCase{"indented_message_with_a_tab_after_its_keyword", "\tBO_\t512 Msg2: 8 E",
+                                   kHeaderDump + kNeighbourDump},
+                    UnreadLineCase{"multiplexed_signal_with_two_blanks_before_its_colon",
+                                   " SG_ Mode m1  : 16|8@1+ (1,0) [0|0] \"\" X", kSignalReadOnDump},
+                    UnreadLineCase{"signal_without_receivers", " SG_ R : 16|8@1+ (1,0) [0|0] \"\"", kSignalReadOnDump},
+                    UnreadLineCase{"signal_factor_without_leading_digit", " SG_ R : 16|8@1+ (.5,0) [0|0] \"\" X",
+                                   kSignalReadOnDump}),
+    [](const auto& info) { return info.param.name; });
+
+// Lines that carry the words BO_ or SG_ without defining a message or signal: nothing logged,
+// and the signal line after them still belongs to the message before.
+struct NotDefinitionCase {
+    const char* name;
+    std::string line;
+};
+
+void PrintTo(const NotDefinitionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DbcNotDefinitions : public DbcReader, public testing::WithParamInterface<NotDefinitionCase> {};
+
+TEST_P(DbcNotDefinitions, AreNeitherLoggedNorEndTheMessage)
+{
+    ASSERT_TRUE(LoadText(kHeader + GetParam().line +
+                         "\n SG_ S : 8|8@1+ (1,0) [0|0] \"\" X\nBO_ 2 N: 8 E\n"
+                         " SG_ T : 0|8@1+ (1,0) [0|0] \"\" X\n"));
+    EXPECT_TRUE(LogLines().empty());
+    EXPECT_EQ(protocol_dump::DumpModel(model), kSignalReadOnDump);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DbcNotDefinitions,
+    testing::Values(NotDefinitionCase{"message_keyword_listed_under_ns", "\tBO_"},
+                    NotDefinitionCase{"signal_keyword_listed_under_ns", "\tSG_"},
+                    NotDefinitionCase{"message_keyword_and_blanks", "BO_ \t"},
+                    NotDefinitionCase{"signal_keyword_and_blanks", " SG_ "},
+                    NotDefinitionCase{"transmitters_keyword_listed_under_ns", "\tBO_TX_BU_"},
+                    NotDefinitionCase{"multiplexer_values_keyword_listed_under_ns", "\tSG_MUL_VAL_"},
+                    NotDefinitionCase{"message_comment_quoting_a_message_line", "CM_ BO_ 1 \"BO_ 3 X: 8\";"},
+                    NotDefinitionCase{"signal_comment", "CM_ SG_ 1 G \"Gear.\";"},
+                    NotDefinitionCase{"message_attribute", "BA_ \"GenMsgCycleTime\" BO_ 1 100;"},
+                    NotDefinitionCase{"signal_attribute", "BA_ \"Timeout\" SG_ 1 G 5;"},
+                    NotDefinitionCase{"message_attribute_definition", "BA_DEF_ BO_  \"GenMsgCycleTime\" INT 0 1000;"},
+                    NotDefinitionCase{"relation_attribute", "BA_REL_ \"Timeout\" BU_SG_REL_ X SG_ 1 G 200;"},
+                    NotDefinitionCase{"message_transmitters", "BO_TX_BU_ 1 : A,B;"},
+                    NotDefinitionCase{"multiplexer_values", "SG_MUL_VAL_ 1 S G 1-1;"}),
+    [](const auto& info) { return info.param.name; });
+
+// A real file with every kind of line that names a message or signal without defining one:
+// its model as the reader always gave it, and nothing logged.
+TEST_F(SharedDbcFile, FoobarLoadsItsModelWithoutAParseFailure)
+{
+    ASSERT_TRUE(Load("foobar.dbc"));
+    // Its extended messages share one key; the last one read stays.
+    EXPECT_EQ(protocol_dump::DumpModel(reader),
+              "message std key=0x0000030C name=FOOBAR dlc=8 tx=FIE signals=1\n"
+              "  signal name=ACC_02_CRC start=0 len=12 order=intel factor=1 offset=0 min=0 max=1 unit=\"\"\n"
+              "message ext key=0x00010000 name=CanFd dlc=64 tx=FOO signals=2\n"
+              "  signal name=Fie start=0 len=64 order=intel factor=1 offset=0 min=0 max=0 unit=\"\"\n"
+              "  signal name=Fas start=64 len=64 order=intel factor=1 offset=0 min=0 max=0 unit=\"\"\n");
+    EXPECT_EQ(std::filesystem::file_size(folder.file("dbcLog.log")), 0u);
 }
 
 TEST_F(DbcReader, LogLinesCarryTheTimeAndEndWithCrLf)
@@ -489,18 +601,14 @@ struct FileCase {
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.file; }
 
-class SharedDbcFiles : public testing::TestWithParam<FileCase> {};
+class SharedDbcFiles : public SharedDbcFile, public testing::WithParamInterface<FileCase> {};
 
 // Counts as the files hold them: messages after keying (extended ones differing only in
 // their source address share one key, the pseudo-message is left out), signal lines that
-// the signal pattern accepts, value entries of those signals.
+// the signal pattern accepts, value entries of those signals. None of their lines is logged.
 TEST_P(SharedDbcFiles, LoadWithTheirMessagesAndSignals)
 {
-    SKIP_WITHOUT_SHARED_TESTDATA();
-    testsupport::TempDir folder;
-    CQuorvelLog log(folder.path().string());
-    CDBCODManager reader(log);
-    ASSERT_TRUE(reader.Load((testsupport::SharedTestData() / "dbc" / GetParam().file).string()));
+    ASSERT_TRUE(Load(GetParam().file));
     size_t signals = 0;
     size_t values = 0;
     for (const auto* map : {&reader.StandardMessages, &reader.ExtendedMessages}) {
@@ -512,6 +620,7 @@ TEST_P(SharedDbcFiles, LoadWithTheirMessagesAndSignals)
     EXPECT_EQ(reader.StandardMessages.size() + reader.ExtendedMessages.size(), GetParam().messages);
     EXPECT_EQ(signals, GetParam().signals);
     EXPECT_EQ(values, GetParam().values);
+    EXPECT_EQ(std::filesystem::file_size(folder.file("dbcLog.log")), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -526,13 +635,9 @@ INSTANTIATE_TEST_SUITE_P(
         return name.substr(0, name.find('.'));
     });
 
-TEST(SharedDbcFile, MotohawkDecodesItsExampleFrame)
+TEST_F(SharedDbcFile, MotohawkDecodesItsExampleFrame)
 {
-    SKIP_WITHOUT_SHARED_TESTDATA();
-    testsupport::TempDir folder;
-    CQuorvelLog log(folder.path().string());
-    CDBCODManager reader(log);
-    ASSERT_TRUE(reader.Load((testsupport::SharedTestData() / "dbc" / "motohawk.dbc").string()));
+    ASSERT_TRUE(Load("motohawk.dbc"));
     std::string out;
     ASSERT_TRUE(protocol_dump::DecodeLine(reader, "1F0#A5B6C7D8E9F00000", out));
     EXPECT_EQ(out, "frame 1F0#A5B6C7D8E9F00000 name=ExampleMessage\n"
