@@ -130,11 +130,31 @@ struct ShownText {
     std::vector<testsupport::PaintedText> painted;
 };
 
+// The label that holds the box's text; null when none does.
+QLabel* TextLabel(const QMessageBox& box)
+{
+    for (QLabel* candidate : box.findChildren<QLabel*>())
+        if (candidate->text() == box.text()) return candidate;
+    return nullptr;
+}
+
+// Shows text in a box as the recorder's refusal shows, and closes it once look has looked at it;
+// what look saw.
+template <typename Seen>
+Seen ShowAndLook(const std::string& text, Seen (*look)(QMessageBox&))
+{
+    Seen seen;
+    testsupport::WhenModal([&seen, look](QWidget* modal) {
+        seen = look(*qobject_cast<QMessageBox*>(modal));
+        modal->close();
+    });
+    kit::MessageBox(nullptr, text, "Recorder", MB_OK | MB_ICONHAND);
+    return seen;
+}
+
 ShownText Measure(QMessageBox& box)
 {
-    QLabel* label = nullptr;
-    for (QLabel* candidate : box.findChildren<QLabel*>())
-        if (candidate->text() == box.text()) label = candidate;
+    QLabel* label = TextLabel(box);
     if (!label) return {box.size(), box.screen()->availableSize(), {}, {}};
     return {box.size(), box.screen()->availableSize(), label->geometry(),
             testsupport::PaintedTexts(*label, QWidget::DrawWindowBackground | QWidget::DrawChildren)};
@@ -155,12 +175,7 @@ TEST_P(MessageBoxTextTest, ShowsEveryCharacterInsideTheBox)
 {
     testsupport::App();
     const TextCase& c = GetParam();
-    ShownText shown;
-    testsupport::WhenModal([&shown](QWidget* modal) {
-        shown = Measure(*qobject_cast<QMessageBox*>(modal));
-        modal->close();
-    });
-    kit::MessageBox(nullptr, c.text, "Recorder", MB_OK | MB_ICONHAND);
+    const ShownText shown = ShowAndLook(c.text, Measure);
     ASSERT_FALSE(shown.painted.empty());
     EXPECT_LE(shown.box.width(), shown.screen.width());
     EXPECT_LE(shown.box.height(), shown.screen.height());
@@ -260,9 +275,7 @@ ShownOnScreen LookAt(QMessageBox& box)
     shown.box = box.geometry();
     shown.frameHeight = box.frameGeometry().height();
     shown.ok = QRect(ok->mapToGlobal(QPoint()), ok->size());
-    QLabel* label = nullptr;
-    for (QLabel* candidate : box.findChildren<QLabel*>())
-        if (candidate->text() == box.text()) label = candidate;
+    QLabel* label = TextLabel(box);
     if (!label) return shown;
     shown.text = label->text().toStdString();
     QScrollBar* scroll = nullptr;
@@ -282,20 +295,15 @@ class MessageBoxPlainTextTest : public testing::TestWithParam<PlainCase> {};
 
 // A box shows the caller's text as typed, markup and all, in the label or in the view that breaks
 // a long word, and lies on the screen with its OK button, a text too long for the screen scrolling
-// inside it, each line whole beside the scroll bar. As written, the label took a text with a tag as rich text ("<b>" made the name bold and
-// went), and a box grew with its text, its OK button thousands of pixels below the screen's bottom.
-// A box as wide as a small screen is as Qt's width limit has it, its window frame's side borders
-// just off the screen; its height is the box's own.
+// inside it, each line whole beside the scroll bar. As written, the label took a text with a tag
+// as rich text ("<b>" made the name bold and went), and a box grew with its text, its OK button
+// thousands of pixels below the screen's bottom. A box as wide as a small screen is as Qt's width
+// limit has it, its window frame's side borders just off the screen; its height is the box's own.
 TEST_P(MessageBoxPlainTextTest, ShowsTheCallersTextAsTypedWithItsOkButtonOnTheScreen)
 {
     testsupport::App();
     const PlainCase& c = GetParam();
-    ShownOnScreen shown;
-    testsupport::WhenModal([&shown](QWidget* modal) {
-        shown = LookAt(*qobject_cast<QMessageBox*>(modal));
-        modal->close();
-    });
-    kit::MessageBox(nullptr, c.text, "Recorder", MB_OK | MB_ICONHAND);
+    const ShownOnScreen shown = ShowAndLook(c.text, LookAt);
     const auto rect = [](const QRect& r) {
         return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
                std::to_string(r.height());
