@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
@@ -129,11 +130,31 @@ struct ShownText {
     std::vector<testsupport::PaintedText> painted;
 };
 
+// The label that holds the box's text; null when none does.
+QLabel* TextLabel(const QMessageBox& box)
+{
+    for (QLabel* candidate : box.findChildren<QLabel*>())
+        if (candidate->text() == box.text()) return candidate;
+    return nullptr;
+}
+
+// Shows text in a box as the recorder's refusal shows, and closes it once look has looked at it;
+// what look saw.
+template <typename Seen>
+Seen ShowAndLook(const std::string& text, Seen (*look)(QMessageBox&))
+{
+    Seen seen;
+    testsupport::WhenModal([&seen, look](QWidget* modal) {
+        seen = look(*qobject_cast<QMessageBox*>(modal));
+        modal->close();
+    });
+    kit::MessageBox(nullptr, text, "Recorder", MB_OK | MB_ICONHAND);
+    return seen;
+}
+
 ShownText Measure(QMessageBox& box)
 {
-    QLabel* label = nullptr;
-    for (QLabel* candidate : box.findChildren<QLabel*>())
-        if (candidate->text() == box.text()) label = candidate;
+    QLabel* label = TextLabel(box);
     if (!label) return {box.size(), box.screen()->availableSize(), {}, {}};
     return {box.size(), box.screen()->availableSize(), label->geometry(),
             testsupport::PaintedTexts(*label, QWidget::DrawWindowBackground | QWidget::DrawChildren)};
@@ -154,12 +175,7 @@ TEST_P(MessageBoxTextTest, ShowsEveryCharacterInsideTheBox)
 {
     testsupport::App();
     const TextCase& c = GetParam();
-    ShownText shown;
-    testsupport::WhenModal([&shown](QWidget* modal) {
-        shown = Measure(*qobject_cast<QMessageBox*>(modal));
-        modal->close();
-    });
-    kit::MessageBox(nullptr, c.text, "Recorder", MB_OK | MB_ICONHAND);
+    const ShownText shown = ShowAndLook(c.text, Measure);
     ASSERT_FALSE(shown.painted.empty());
     EXPECT_LE(shown.box.width(), shown.screen.width());
     EXPECT_LE(shown.box.height(), shown.screen.height());
@@ -191,6 +207,138 @@ INSTANTIATE_TEST_SUITE_P(
                  "无法创建文件 /tmp/" + testsupport::Repeat("错", 84) + ".can，实时保存未开始。\nFile name too long",
                  false},
         TextCase{"short_text", "发送失败。", true}),
+    [](const auto& info) { return info.param.name; });
+
+// count numbered lines, each naming a file.
+std::string NumberedLines(int count)
+{
+    std::string text;
+    for (int line = 1; line <= count; ++line) {
+        if (line > 1) text += "\n";
+        text += "第 " + std::to_string(line) + " 行：/tmp/frames-" + std::to_string(line) + ".can";
+    }
+    return text;
+}
+
+// One line of count numbered words.
+std::string NumberedWords(int count)
+{
+    std::string text = "word1";
+    for (int word = 2; word <= count; ++word) text += " word" + std::to_string(word);
+    return text;
+}
+
+struct PlainCase {
+    const char* name;
+    std::string text;
+    bool scrolls;  // longer than the screen has room for
+};
+
+void PrintTo(const PlainCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Where a shown box lies on its screen with its OK button, and the text it paints (blanks left
+// out) as it opens and once scrolled to the end, where it scrolls; the texts painted past the room
+// the box gives its text, beside the scroll bar where there is one.
+struct ShownOnScreen {
+    QRect available;
+    QRect box;
+    int frameHeight = 0;
+    QRect ok;
+    std::string text;  // the box's and its label's
+    bool scrollBar = false;
+    std::string start;
+    std::string end;
+    std::vector<std::string> cut;
+};
+
+// The texts the label paints, its text view's included, blanks left out; those that reach past
+// right (in the label's pixels) are added to cut.
+std::string PaintedWithoutSpaces(QLabel& label, int right, std::vector<std::string>& cut)
+{
+    QString painted;
+    for (const testsupport::PaintedText& text :
+         testsupport::PaintedTexts(label, QWidget::DrawWindowBackground | QWidget::DrawChildren)) {
+        painted += QString::fromStdString(text.text);
+        if (text.rect.left() < 0 || text.rect.right() > right) cut.push_back(text.text);
+    }
+    return WithoutSpaces(painted).toStdString();
+}
+
+ShownOnScreen LookAt(QMessageBox& box)
+{
+    QAbstractButton* ok = box.button(QMessageBox::Ok);
+    ShownOnScreen shown;
+    shown.available = box.screen()->availableGeometry();
+    shown.box = box.geometry();
+    shown.frameHeight = box.frameGeometry().height();
+    shown.ok = QRect(ok->mapToGlobal(QPoint()), ok->size());
+    QLabel* label = TextLabel(box);
+    if (!label) return shown;
+    shown.text = label->text().toStdString();
+    QScrollBar* scroll = nullptr;
+    for (QScrollBar* bar : label->findChildren<QScrollBar*>())
+        if (bar->orientation() == Qt::Vertical && bar->isVisible()) scroll = bar;
+    const int right = scroll ? scroll->mapTo(label, QPoint()).x() : label->width();
+    shown.scrollBar = scroll;
+    shown.start = shown.end = PaintedWithoutSpaces(*label, right, shown.cut);
+    if (scroll) {
+        scroll->setValue(scroll->maximum());
+        shown.end = PaintedWithoutSpaces(*label, right, shown.cut);
+    }
+    return shown;
+}
+
+class MessageBoxPlainTextTest : public testing::TestWithParam<PlainCase> {};
+
+// A box shows the caller's text as typed, markup and all, in the label or in the view that breaks
+// a long word, and lies on the screen with its OK button, a text too long for the screen scrolling
+// inside it, each line whole beside the scroll bar. As written, the label took a text with a tag
+// as rich text ("<b>" made the name bold and went), and a box grew with its text, its OK button
+// thousands of pixels below the screen's bottom. A box as wide as a small screen is as Qt's width
+// limit has it, its window frame's side borders just off the screen; its height is the box's own.
+TEST_P(MessageBoxPlainTextTest, ShowsTheCallersTextAsTypedWithItsOkButtonOnTheScreen)
+{
+    testsupport::App();
+    const PlainCase& c = GetParam();
+    const ShownOnScreen shown = ShowAndLook(c.text, LookAt);
+    const auto rect = [](const QRect& r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+    };
+    EXPECT_EQ(shown.text, c.text);
+    EXPECT_LE(shown.box.width(), shown.available.width());
+    EXPECT_GE(shown.box.top(), shown.available.top()) << rect(shown.box) << " on " << rect(shown.available);
+    EXPECT_LE(shown.box.bottom(), shown.available.bottom()) << rect(shown.box) << " on " << rect(shown.available);
+    EXPECT_LE(shown.frameHeight, shown.available.height());
+    EXPECT_TRUE(shown.available.contains(shown.ok)) << rect(shown.ok) << " on " << rect(shown.available);
+    EXPECT_EQ(shown.scrollBar, c.scrolls);
+    EXPECT_TRUE(shown.cut.empty()) << shown.cut.size() << " cut, the first " << shown.cut.front();
+    const std::string typed = WithoutSpaces(QString::fromStdString(c.text)).toStdString();
+    if (c.scrolls) {
+        EXPECT_FALSE(shown.start.empty());
+        EXPECT_FALSE(shown.end.empty());
+        EXPECT_TRUE(typed.starts_with(shown.start)) << shown.start.substr(0, 200);
+        EXPECT_TRUE(typed.ends_with(shown.end)) << shown.end.substr(0, 200);
+    } else {
+        EXPECT_EQ(shown.start, typed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MessageBoxPlainTextTest,
+    testing::Values(PlainCase{"short_with_a_bold_tag", "无法打开文件 /tmp/<b>frames</b>.can", false},
+                    PlainCase{"short_with_an_italic_tag_left_open", "Cannot open /tmp/<i>frames.csv", false},
+                    PlainCase{"short_with_entities", "Saved to /tmp/a&amp;b&lt;1&gt;.csv", false},
+                    PlainCase{"long_with_markup",
+                              "The file /tmp/<b>frames</b>.can cannot be created;" +
+                                  testsupport::Repeat(" the recording has not started,", 12) + "\nFile name too long",
+                              false},
+                    PlainCase{"many_lines", NumberedLines(3000), true},
+                    PlainCase{"one_long_line", NumberedWords(3000), true},
+                    PlainCase{"one_long_word_with_markup", "/tmp/<b>" + std::string(20000, 'f') + "</b>.can", true}),
     [](const auto& info) { return info.param.name; });
 
 TEST(MessageBoxCaption, ABoxWithoutACaptionOfItsOwnShowsTheApplicationsTitle)

@@ -16,7 +16,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QStringList>
+#include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QtMath>
@@ -176,18 +180,22 @@ QTextEdit* WrappingView(QLabel& label)
     QPalette palette = view->palette();
     palette.setColor(QPalette::Text, label.palette().color(label.foregroundRole()));
     view->setPalette(palette);
+    view->setLineWrapMode(QTextEdit::FixedPixelWidth);  // the box sets the width
     view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     view->document()->setDocumentMargin(0);
     view->setPlainText(label.text());
     return view;
 }
 
-// A message box that shows the whole of its text. Its label wraps the text at word boundaries
-// only, so a word wider than the widest box (the file name of a long path) would run on past the
-// box's edge, cut off: QMessageBox asks the label to wrap such a text anywhere, but the label
-// sets its wrap mode back each time it lays the text out. Such a text shows instead in a text view
-// over the label that breaks a word only where it must, selectable as the label's text is, and the
-// label gets the height the view needs; any other text is the label's as before. The label keeps
+// A message box that shows the whole of its text, as typed, on the screen. The caller's text is
+// plain text, never markup: a file name with "<b>" in it shows those characters. Its label wraps
+// the text at word boundaries only, so a word wider than the widest box (the file name of a long
+// path) would run on past the box's edge, cut off: QMessageBox asks the label to wrap such a text
+// anywhere, but the label sets its wrap mode back each time it lays the text out. And the box grows
+// with its text, so thousands of lines would take it, its buttons with it, far past the screen's
+// bottom. Such texts show instead in a text view over the label that breaks a word only where it
+// must and scrolls what the screen has no room for, selectable as the label's text is, and the
+// label gets the height the view takes; any other text is the label's as before. The label keeps
 // the caller's text.
 class WholeTextBox : public QMessageBox {
 public:
@@ -195,6 +203,7 @@ public:
         : QMessageBox(icon, title, text, NoButton, owner),
           m_label(findChild<QLabel*>("qt_msgbox_label"))  // Qt's name for the label of the text
     {
+        setTextFormat(Qt::PlainText);
         if (!m_label) return;
         m_view = WrappingView(*m_label);
         m_label->installEventFilter(this);
@@ -203,8 +212,14 @@ public:
 protected:
     void showEvent(QShowEvent* event) override
     {
-        QMessageBox::showEvent(event);  // sizes the box
+        QMessageBox::showEvent(event);  // sizes and places the box
         FitText();
+        // Placed again as QDialog places it, at the size the text has given it, so that a box cut to
+        // the screen's height lies on the screen whole.
+        if (!event->spontaneous() && !testAttribute(Qt::WA_Moved)) {
+            adjustPosition(parentWidget());
+            setAttribute(Qt::WA_Moved, false);
+        }
     }
 
     bool event(QEvent* event) override
@@ -222,18 +237,44 @@ protected:
     }
 
 private:
+    // The height the label may take with the box, its window frame included, inside the available
+    // height of the screen the box is on; one line at least. The frame gets two title-bar heights at
+    // least: the window manager tells its frame only once the box is on the screen.
+    int LabelRoom() const
+    {
+        const int frame = std::max(frameGeometry().height() - height(),
+                                   2 * style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+        const int rest = height() - m_label->height();  // margins, icon and buttons
+        return std::max(screen()->availableGeometry().height() - frame - rest, m_label->fontMetrics().lineSpacing());
+    }
+
+    // Wraps the view's text in width pixels; the height it then takes.
+    int WrapView(int width)
+    {
+        m_view->setLineWrapColumnOrWidth(width);
+        return qCeil(m_view->document()->size().height());
+    }
+
     // Shows the view when the label's text needs it, in the width the box has given the label,
-    // gives the label the view's height and places the view in it, vertically centred as the
-    // label's alignment places its text. The box has laid out the label by then.
+    // gives the label the view's height (no more than the screen leaves it, the rest scrolled) and
+    // places the view in it, vertically centred as the label's alignment places its text. The box
+    // has laid out the label by then.
     void FitText()
     {
         if (!m_label || !isVisible()) return;
-        const bool wholeInView = HasWordWiderThanLabel(*m_label);
-        m_view->setVisible(wholeInView);
-        m_view->document()->setTextWidth(m_label->contentsRect().width());
-        const int height = wholeInView ? qCeil(m_view->document()->size().height()) : 0;
-        if (m_label->minimumHeight() != height) {
+        const int width = m_label->contentsRect().width();
+        const bool wordTooWide = HasWordWiderThanLabel(*m_label);
+        const int textHeight = wordTooWide ? WrapView(width) : m_label->heightForWidth(m_label->width());
+        const int onScreen = LabelRoom();
+        const bool scrolls = textHeight > onScreen;
+        if (scrolls) WrapView(width - m_view->verticalScrollBar()->sizeHint().width());
+        m_view->setVisible(wordTooWide || scrolls);
+        m_view->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        const int height = m_view->isHidden() ? 0 : std::min(textHeight, onScreen);
+        const int highest = scrolls ? onScreen : QWIDGETSIZE_MAX;
+        if (m_label->minimumHeight() != height || m_label->maximumHeight() != highest) {
             m_label->setMinimumHeight(height);
+            m_label->setMaximumHeight(highest);
             // The box sizes itself again on this request, at once, and drops the one posted meanwhile.
             QEvent request(QEvent::LayoutRequest);
             QCoreApplication::sendEvent(this, &request);
