@@ -1,6 +1,7 @@
 #include "ListCtrlDataView.h"
 
 #include "kit/listctrl.h"
+#include "kit/report_delegate.h"
 #include "kit/report_model.h"
 #include "name_share/Helpers.h"
 
@@ -108,6 +109,7 @@ void CListCtrlDataView::Create(QWidget* parent)
     }
     m_model->SetOwnerData([this](int row, int column) { return OnGetDispInfo(row, column); });
     m_view->setModel(m_model);
+    m_view->setItemDelegate(new kit::ReportDelegate(m_view));
     m_view->setRootIsDecorated(false);
     m_view->setItemsExpandable(false);
     m_view->setUniformRowHeights(true);

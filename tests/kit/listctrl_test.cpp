@@ -5,6 +5,7 @@
 #include "QtApp.h"
 #include "kit/report_model.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
@@ -209,6 +210,34 @@ TEST_F(ListCtrlTest, NewRowCountKeepsTheViewOnlyWhenAsked)
     list.SetItemCountEx(301);
     EXPECT_EQ(list.GetSelectionMark(), -1);
     EXPECT_EQ(list.GetItemText(300, 1), "300:1");
+}
+
+// A row is one line of the list's font high, whatever the first row shows when the list is laid
+// out anew: in the application's font Chinese texts come in a fallback font of a taller line, and
+// a text may hold a line break.
+TEST_F(ListCtrlTest, RowsStayOneLineHighWhateverTheFirstRowShows)
+{
+    View()->setFont(QApplication::font());
+    std::string shown;
+    list.SetOwnerData([&shown](int, int) { return shown; });
+    list.SetItemCountEx(200);
+    const auto rowHeight = [this] {
+        RECT cell{};
+        EXPECT_TRUE(list.GetSubItemRect(0, 0, &cell));
+        return cell.bottom - cell.top;
+    };
+    const int oneLine = rowHeight();
+    const std::pair<const char*, std::function<void()>> layouts[] = {
+        {"a new count", [this] { list.SetItemCountEx(200); }},
+        {"a column's new title", [this] { list.SetColumnTitle(1, "接收"); }},
+    };
+    for (const char* text : {"Rx", "接收", "发送 0x00000123", "two\nlines"}) {
+        for (const auto& [layout, layOut] : layouts) {
+            shown = text;
+            layOut();
+            EXPECT_EQ(rowHeight(), oneLine) << text << " after " << layout;
+        }
+    }
 }
 
 // Setting the row count of an owner-data list whose rows stay while their values change, by

@@ -3,6 +3,7 @@
 // its channel windows, and damaged language lists and files.
 #include "ShellFixture.h"
 
+#include "KorvaneView.h"
 #include "LangManager.h"
 #include "NestedXml.h"
 #include "QtTranslations.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <dlfcn.h>
 
@@ -38,6 +40,7 @@ constexpr const char* kChinese = "4|2|zh_CN.UTF-8|Chinese.xml|中文";
 constexpr const char* kEnglish = "9|1|en_US.UTF-8|English.xml|English";
 constexpr UINT kLanguageMenu = 151;
 constexpr UINT kLanguagePlaceholder = 32903;
+constexpr int kSendCountField = 1014;  // of the basic send pane
 
 // Lets the posted command and the message it posts be handled.
 void Settle()
@@ -370,6 +373,73 @@ TEST_F(LanguageTest, RelabellingShowsNoWindow)
     qApp->removeEventFilter(&counter);
     ASSERT_EQ(app->GetLanguageInForce(), 1);
     EXPECT_EQ(shown, 0);
+}
+
+// Where a channel window's list shows its newest frame, in its viewport.
+struct NewestRow {
+    int height;
+    int top;
+    int bottom;
+    int viewportHeight;
+
+    // Whole, with no room for another whole row below it.
+    bool WholeAtTheBottom() const
+    {
+        return top >= 0 && bottom < viewportHeight && viewportHeight - 1 - bottom < height;
+    }
+};
+
+void PrintTo(const NewestRow& row, std::ostream* os)
+{
+    *os << "rows " << row.height << " high, the newest at " << row.top << ".." << row.bottom << " of a viewport "
+        << row.viewportHeight << " high";
+}
+
+NewestRow NewestRowOf(CKorvaneView& view)
+{
+    auto* list = qobject_cast<QTreeView*>(view.m_list.GetWidget());
+    const int newest = view.GetDisplayedBuffer().GetCount() - 1;
+    const QRect row = list->visualRect(list->model()->index(newest, 0));  // after any layout that waits
+    return {row.height(), row.top(), row.bottom(), list->viewport()->height()};
+}
+
+// The column titles of another language lay the list out anew; its rows are as high as before,
+// though their texts (Chinese in a fallback font of a taller line, or Latin) changed meanwhile.
+TEST_F(LanguageTest, AChannelListKeepsItsRowHeightAndItsNewestRowWholeAtTheBottomThroughASwitchAndBack)
+{
+    StartWith(Config({kChinese, kEnglish}, 0));
+    MainFrame().GetMainWindow()->resize(1000, 700);
+    std::vector<CKorvaneView*> views;
+    for (int canIndex : {0, 1}) {
+        CKorvaneView* view = OpenChannel(canIndex, TRUE)->GetFrame()->GetActiveView();
+        ASSERT_TRUE(testsupport::PumpUntil([view] { return view->IsRunning(); }));
+        views.push_back(view);
+    }
+    CKorvaneView& receiver = *views[1];
+    const auto newestAtTheBottom = [&](int frames) {
+        return receiver.GetDisplayedBuffer().GetCount() == frames && NewestRowOf(receiver).WholeAtTheBottom();
+    };
+    CDlgSendBase& send = global->m_documents.front()->GetFrame()->m_dlgSendBase;
+    send.SetDlgItemText(kSendCountField, "60");
+    send.OnSend();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return newestAtTheBottom(60); }))
+        << testing::PrintToString(NewestRowOf(receiver));
+    const NewestRow before = NewestRowOf(receiver);
+    ASSERT_LT(before.viewportHeight, 60 * before.height);  // the list has scrolled
+
+    for (int language : {1, 0}) {
+        Choose(language);
+        ASSERT_EQ(app->GetLanguageInForce(), language);
+    }
+    const NewestRow after = NewestRowOf(receiver);
+    EXPECT_EQ(after.height, before.height);
+    EXPECT_TRUE(after.WholeAtTheBottom()) << testing::PrintToString(after);
+
+    send.SetDlgItemText(kSendCountField, "1");
+    send.OnSend();
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return newestAtTheBottom(61); }))
+        << testing::PrintToString(NewestRowOf(receiver));
+    EXPECT_EQ(NewestRowOf(receiver).height, before.height);
 }
 
 TEST_F(LanguageTest, RetranslateLeavesControlsWithoutAnIdAlone)

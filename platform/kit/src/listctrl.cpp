@@ -1,14 +1,15 @@
 #include "kit/listctrl.h"
 
 #include "kit/dialog.h"
+#include "kit/report_delegate.h"
 #include "report_view.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -88,9 +89,9 @@ UINT MovementKey(int key)
 }
 
 // Paints each cell after asking the owner through NM_CUSTOMDRAW.
-class CustomDrawDelegate : public QStyledItemDelegate {
+class CustomDrawDelegate : public ReportDelegate {
 public:
-    explicit CustomDrawDelegate(ReportView* view) : QStyledItemDelegate(view), m_view(view) {}
+    explicit CustomDrawDelegate(ReportView* view) : ReportDelegate(view), m_view(view) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -131,6 +132,17 @@ private:
 };
 
 }  // namespace
+
+QSize ReportDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem line = option;
+    initStyleOption(&line, index);
+    line.text.clear();
+    line.features |= QStyleOptionViewItem::HasDisplay;
+    const QStyle* style = line.widget ? line.widget->style() : QApplication::style();
+    const int height = style->sizeFromContents(QStyle::CT_ItemViewItem, &line, QSize(), line.widget).height();
+    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), height);
+}
 
 ReportView::ReportView(const DLGITEMTEMPLATEINFO& item, HWND owner, QWidget* parent)
     : QTreeView(parent), m_model(new ReportModel(this)), m_owner(owner), m_id(item.id)
