@@ -30,4 +30,7 @@ public:
     virtual HWND GetSendDialog(int index) const = 0;
     // Sends the message to every channel window of the program (the main frame's broadcast).
     virtual void BroadcastToViews(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // Whether a command or a send request starts anything now: not once the window's close or
+    // the program's exit is under way, whose box may deliver one posted before it showed.
+    virtual bool TakesActions() const = 0;
 };

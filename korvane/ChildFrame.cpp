@@ -259,6 +259,11 @@ void CChildFrame::BroadcastToViews(UINT message, WPARAM wParam, LPARAM lParam)
     m_mainFrame.BroadcastToViews(message, wParam, lParam);
 }
 
+bool CChildFrame::TakesActions() const
+{
+    return !m_closing && !m_mainFrame.IsExiting();
+}
+
 LRESULT CChildFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -276,8 +281,7 @@ LRESULT CChildFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CChildFrame::OnCommand(UINT id)
 {
-    // Posted before a box of the close showed, it reaches the window inside the box.
-    if (m_closing || m_mainFrame.IsExiting()) return TRUE;
+    if (!TakesActions()) return TRUE;
     switch (id) {
     case ID_TOOL_DBC: OpenTool(TOOL_ANALYSER, nullptr); return TRUE;
     case ID_TOOL_OSTREL: OpenTool(TOOL_OSTREL, &m_view->m_bitRate); return TRUE;

@@ -71,6 +71,7 @@ public:
     HWND GetFrameWindow() const override { return GetSafeHwnd(); }
     HWND GetSendDialog(int index) const override;
     void BroadcastToViews(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool TakesActions() const override;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCommand(UINT id) override;
@@ -78,7 +79,7 @@ public:
     // Closes this channel's open tools through the host (kinds 0 to 4 in order), then the
     // document, which destroys this frame. A close asked again while this one runs (in a box it
     // shows) adds nothing; so does one asked while the program's exit runs, which closes every
-    // channel window in turn. Commands then start nothing.
+    // channel window in turn. Commands and send requests then start nothing.
     void OnClose() override;
     bool IsClosing() const { return m_closing; }
     void OnDestroy() override;

@@ -315,6 +315,11 @@ LRESULT CKorvaneView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CKorvaneView::OnSendRequest(const SendRequest& request, HWND requester)
 {
+    if (!m_pFrame->TakesActions()) {
+        // The requester has shown Stop since it posted: its send ends at once, as one of no frames.
+        if (IsRunning()) ::SendMessage(requester, WM_SEND_FINISHED, 0, 0);
+        return;
+    }
     m_hRequester = requester;
     auto job = std::make_unique<SendJob>();
     job->channel = &m_channel;

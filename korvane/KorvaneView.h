@@ -76,7 +76,8 @@ private:
     // they open, whether or not the dialog ended with OK.
     void SetPluginFilter();
     // A send dialog's request: the job built around a copy of it, every send dialog told who
-    // sends, the send worker started.
+    // sends, the send worker started. While the frame takes no actions nothing starts, and the
+    // requester is told that its send has ended.
     void OnSendRequest(const SendRequest& request, HWND requester);
     // While the channel runs, the end of a send goes on to every send dialog.
     void ForwardSendFinished();

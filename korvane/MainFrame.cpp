@@ -612,18 +612,22 @@ void CMainFrame::OnClose()
         m_commandBars.mainToolBarArea = area;
     if (const std::string profile = AppProfilePath(); !m_commandBars.Save(profile)) ReportFailedSave(profile);
     // Each channel window closes as its own close closes it: its tools first, through the host.
-    // The list is taken first, so that the exit goes on past a window that does not close; a
-    // window no longer listed has gone meanwhile and is not touched.
+    // Each close takes its document off the list, so the list is taken first; a window that does
+    // not close stays listed, and the exit goes on past it. No window goes otherwise meanwhile: a
+    // box of a close may deliver a WM_CLOSE asked for another channel window, but a channel window
+    // drops it once the exit is under way, and nothing else closes one.
     const std::vector<CKorvaneDoc*> documents = m_global.m_documents;
-    for (CKorvaneDoc* document : documents)
-        if (std::ranges::find(m_global.m_documents, document) != m_global.m_documents.end())
-            document->GetFrame()->OnClose();
+    for (CKorvaneDoc* document : documents) document->GetFrame()->OnClose();
     DestroyWindow();
     QCoreApplication::quit();
 }
 
 void CMainFrame::OnChannelClosed()
 {
+    // Posted, not run here: the channel window's close that calls this is still on the stack, its
+    // frame already deleted. The exit closes the other channel windows, each of which may show a
+    // box, destroys this window and quits; it starts from the event loop once that close has
+    // returned, as a close of the main window asked at any other time does.
     if (m_exit == Exit::Waiting && !IsChannelClosing()) PostMessage(WM_CLOSE);
 }
 

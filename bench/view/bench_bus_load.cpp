@@ -69,6 +69,7 @@ public:
     HWND GetFrameWindow() const override { return nullptr; }
     HWND GetSendDialog(int) const override { return nullptr; }
     void BroadcastToViews(UINT, WPARAM, LPARAM) override {}
+    bool TakesActions() const override { return true; }
 
     std::array<std::atomic<int>, ChannelFrameLink::kToolCount> toolOpen{};
 };

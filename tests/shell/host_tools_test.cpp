@@ -1,7 +1,7 @@
 // korvane with the real host on the unpaced virtual bus: a recording of the receiving channel
 // replays frame for frame through the file sender's engine; the recorder's answers reach the
-// channel frame; the Ostrel window tells the frame when the user closes it; a close or a command
-// that comes inside the recorder's box of a close adds nothing; the recorder and the Ostrel
+// channel frame; the Ostrel window tells the frame when the user closes it; a close, a command or
+// a send that comes inside the recorder's box of a close adds nothing; the recorder and the Ostrel
 // window opened on a channel that already sends get its transmitted frames.
 #include "ShellFixture.h"
 
@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -354,6 +355,67 @@ INSTANTIATE_TEST_SUITE_P(
         CommandInABoxCase{"analyser_on_the_channel_in_its_own_close", Closer::BrokenChannel, Closer::BrokenChannel},
         CommandInABoxCase{"device_set_up_at_the_exit", Closer::MainWindow, Closer::MainWindow}),
     [](const auto& info) { return info.param.label; });
+
+struct SendInABoxCase {
+    const char* label;
+    Closer closing;  // the window whose close shows the box
+    bool exitAsked;  // the main window's close is asked next, and waits for that close to end
+    Closer sender;   // the channel window whose basic pane sends, once the closes are asked
+};
+
+void PrintTo(const SendInABoxCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class SendInABoxOfAClose : public BoxOfAClose, public testing::WithParamInterface<SendInABoxCase> {
+protected:
+    // What both channels transmitted and received: nothing else sends on their bus.
+    uint64_t FramesOnTheBus() const
+    {
+        uint64_t frames = 0;
+        for (const auto& channel : global->m_channels) frames += channel->txCount.load() + channel->rxCount.load();
+        return frames;
+    }
+};
+
+// A send pressed while a close waits in the queue (a busy window: its close box, then Send)
+// reaches the channel's view inside the box of that close: as written, the closing channel sent
+// its frame there, and so did every channel during the exit. A closing channel, and every channel
+// while the exit waits or runs, sends nothing, and the pane that asked shows Send again, no send
+// running.
+TEST_P(SendInABoxOfAClose, SendsNothing)
+{
+    const SendInABoxCase& c = GetParam();
+    CDlgSendBase& pane = (c.sender == Closer::BrokenChannel ? broken : other)->m_dlgSendBase;
+    std::optional<uint64_t> framesInTheBox;
+    std::pair<bool, bool> sendAndStopInTheBox;
+    InTheBox([&](QMessageBox*) {
+        testsupport::PumpFor(200);
+        framesInTheBox = FramesOnTheBus();
+        sendAndStopInTheBox = {pane.GetDlgItem(IDC_SEND)->isEnabled(), pane.GetDlgItem(IDC_SEND_STOP)->isEnabled()};
+    });
+    ::PostMessage(Handle(c.closing), WM_CLOSE);
+    if (c.exitAsked) MainFrame().PostMessage(WM_CLOSE);
+    pane.OnSend();
+    const std::size_t left = c.closing == Closer::MainWindow || c.exitAsked ? 0 : 1;
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return global->m_documents.size() == left; }));
+    EXPECT_EQ(framesInTheBox, 0u);
+    EXPECT_EQ(sendAndStopInTheBox, std::make_pair(true, false));
+    testsupport::PumpFor(50);
+    EXPECT_EQ(FramesOnTheBus(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, SendInABoxOfAClose,
+                         testing::Values(SendInABoxCase{"send_on_the_channel_closing_at_the_exit", Closer::MainWindow,
+                                                        false, Closer::BrokenChannel},
+                                         SendInABoxCase{"send_on_a_channel_still_open_at_the_exit", Closer::MainWindow,
+                                                        false, Closer::OtherChannel},
+                                         SendInABoxCase{"send_on_the_channel_in_its_own_close", Closer::BrokenChannel,
+                                                        false, Closer::BrokenChannel},
+                                         SendInABoxCase{"send_on_another_channel_while_the_exit_waits",
+                                                        Closer::BrokenChannel, true, Closer::OtherChannel}),
+                         [](const auto& info) { return info.param.label; });
 
 // A tool of the host's own, opened by its command on a channel that sends without end.
 struct ToolDuringASend {

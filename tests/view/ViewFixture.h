@@ -99,6 +99,7 @@ public:
     {
         for (CKorvaneView* view : views) view->SendMessage(message, wParam, lParam);
     }
+    bool TakesActions() const override { return true; }
 
     std::array<std::atomic<int>, ChannelFrameLink::kToolCount> toolOpen{};
     RecordingWindow window;
