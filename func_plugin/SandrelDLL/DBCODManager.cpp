@@ -164,6 +164,9 @@ void CDBCODManager::ParseMessage(const std::string& line)
         message.Transmitter = tokens.at(4);
         AddMessage(key, LastExtended, std::move(message));
     } catch (const std::exception&) {
+        // The signal lines after it belong to no message, not to whichever message was current
+        // or has this line's key.
+        CurrentId = kNoMessage;
         LogFailure("", line);
     }
 }

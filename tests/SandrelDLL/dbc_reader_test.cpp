@@ -329,6 +329,20 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"message_without_transmitter", "BO_ 7 N: 8  ", "BO_ 7 N: 8  " + kFailed, kHeaderDump},
         FailureCase{"identifier_overflows", "BO_ 4294967296 N: 8 E", "BO_ 4294967296 N: 8 E" + kFailed, kHeaderDump},
         FailureCase{"data_length_overflows", "BO_ 7 N: 2147483648 E", "BO_ 7 N: 2147483648 E" + kFailed, kHeaderDump},
+        // The signal after a message line that fails reaches no message, not the one read
+        // earlier with the failing line's key.
+        FailureCase{"failed_message_keeps_its_signal_from_an_earlier_message_of_its_key",
+                    "BO_ 2 K: 8 E\nBO_ 1 N: 2147483648 E\n SG_ S : 8|8@1+ (1,0) [0|0] \"\" X",
+                    "BO_ 1 N: 2147483648 E" + kFailed,
+                    kHeaderDump + "message std key=0x00000002 name=K dlc=8 tx=E signals=0\n"},
+        FailureCase{"failed_message_keeps_its_signal_from_an_earlier_pgn_of_another_source",
+                    "BO_ 2566844695 X: 8 E\n SG_ A : 0|8@1+ (1,0) [0|0] \"\" X\nBO_ 2 K: 8 E\n"
+                    "BO_ 2566844694 Y: 2147483648 E\n SG_ S : 8|8@1+ (1,0) [0|0] \"\" X",
+                    "BO_ 2566844694 Y: 2147483648 E" + kFailed,
+                    kHeaderDump +
+                        "message std key=0x00000002 name=K dlc=8 tx=E signals=0\n"
+                        "message ext key=0x00FEF100 name=X dlc=8 tx=E signals=1\n"
+                        "  signal name=A start=0 len=8 order=intel factor=1 offset=0 min=0 max=0 unit=\"\"\n"},
         FailureCase{"start_bit_overflows", " SG_ S : 99999999999|8@1+ (1,0) [0|0] \"\" X",
                     " SG_ S : 99999999999|8@1+ (1,0) [0|0] \"\" X" + kFailed, kHeaderDump},
         FailureCase{"factor_exponent_without_digits", " SG_ A : 0|8@1+ (1E,0) [0|0] \"\" X",
@@ -398,8 +412,9 @@ TEST_F(DbcReader, FailedMessageLineStillTakesTheFollowingSignals)
     EXPECT_EQ(LogLines().size(), 1u);
 }
 
-// A message or signal line that its pattern does not take, between two good messages: logged.
-// The signal line after a message line belongs to no message; after a signal line it is read.
+// A message or signal line that its pattern does not take, or a message line that fails once
+// taken, between two good messages: logged. The signal line after a message line belongs to no
+// message, not even to the one before of the same key; after a signal line it is read.
 struct UnreadLineCase {
     const char* name;
     std::string line;
@@ -434,16 +449,21 @@ const std::string kSignalReadOnDump =
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, DbcUnreadLines,
-    testing::Values(UnreadLineCase{"message_without_transmitter", "BO_ 512 Msg2: 8", kHeaderDump + kNeighbourDump},
-                    UnreadLineCase{"message_name_apart_from_its_colon", "BO_ 512 Msg2 : 8 E",
-                                   kHeaderDump + kNeighbourDump},
-                    UnreadLineCase{"indented_message_with_a_tab_after_its_keyword", "\tBO_\t512 Msg2: 8 E",
-                                   kHeaderDump + kNeighbourDump},
-                    UnreadLineCase{"multiplexed_signal_with_two_blanks_before_its_colon",
-                                   " SG_ Mode m1  : 16|8@1+ (1,0) [0|0] \"\" X", kSignalReadOnDump},
-                    UnreadLineCase{"signal_without_receivers", " SG_ R : 16|8@1+ (1,0) [0|0] \"\"", kSignalReadOnDump},
-                    UnreadLineCase{"signal_factor_without_leading_digit", " SG_ R : 16|8@1+ (.5,0) [0|0] \"\" X",
-                                   kSignalReadOnDump}),
+    testing::Values(
+        UnreadLineCase{"message_without_transmitter", "BO_ 512 Msg2: 8", kHeaderDump + kNeighbourDump},
+        UnreadLineCase{"message_name_apart_from_its_colon", "BO_ 512 Msg2 : 8 E", kHeaderDump + kNeighbourDump},
+        UnreadLineCase{"indented_message_with_a_tab_after_its_keyword", "\tBO_\t512 Msg2: 8 E",
+                       kHeaderDump + kNeighbourDump},
+        UnreadLineCase{"message_identifier_overflows", "BO_ 4294967296 Msg2: 8 E", kHeaderDump + kNeighbourDump},
+        UnreadLineCase{"message_of_the_key_before_with_its_length_overflowing", "BO_ 1 Msg2: 2147483648 E",
+                       kHeaderDump + kNeighbourDump},
+        UnreadLineCase{"message_of_the_key_before_without_transmitter_after_its_blank", "BO_ 1 Msg2: 8  ",
+                       kHeaderDump + kNeighbourDump},
+        UnreadLineCase{"multiplexed_signal_with_two_blanks_before_its_colon",
+                       " SG_ Mode m1  : 16|8@1+ (1,0) [0|0] \"\" X", kSignalReadOnDump},
+        UnreadLineCase{"signal_without_receivers", " SG_ R : 16|8@1+ (1,0) [0|0] \"\"", kSignalReadOnDump},
+        UnreadLineCase{"signal_factor_without_leading_digit", " SG_ R : 16|8@1+ (.5,0) [0|0] \"\" X",
+                       kSignalReadOnDump}),
     [](const auto& info) { return info.param.name; });
 
 // Lines that carry the words BO_ or SG_ without defining a message or signal: nothing logged,
