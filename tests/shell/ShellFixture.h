@@ -7,9 +7,10 @@
 #include "KorvaneApp.h"
 #include "KorvaneDoc.h"
 #include "MainFrame.h"
-#include "Resources.h"
 #include "QtApp.h"
+#include "Resources.h"
 #include "TempDir.h"
+#include "TempProgramFolder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -70,7 +71,7 @@ protected:
     {
         folder.write("cfg.ini", registry);
         if (!korvaneIni.empty()) folder.write("korvane.ini", korvaneIni);
-        global = std::make_unique<CCANGlobal>(folder.path().string() + "/");
+        global = std::make_unique<CCANGlobal>(testsupport::MakeProgramFolder(folder));
         app = std::make_unique<CKorvaneApp>(*global);
         ASSERT_TRUE(app->InitInstance());
         if (!reopenLastDevice) MainFrame().KillTimer(CMainFrame::kReopenTimer);
