@@ -51,7 +51,7 @@ protected:
     {
         testsupport::App();
         LoadKorvaneResources();
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder.file("profile")));
+        testsupport::UseSettingsFolder(folder.path() / "profile");
     }
 
     void TearDown() override
@@ -62,6 +62,7 @@ protected:
         }
         app.reset();
         global.reset();
+        testsupport::UseSettingsFolder();
     }
 
     // The application started on a registry of the given cfg.ini lines. Unless the test is
