@@ -176,9 +176,12 @@ function(korvane_add_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${properties})
-  # The whole program in one process, so that a test leaving state behind fails the next one.
+  # The whole program in one process, so that a test leaving state behind fails the next one,
+  # and in temporary and settings folders of its own, which it must leave empty.
   # Only `ctest -C Whole -L whole` runs it (CI does); the plain ctest runs each test on its own.
-  add_test(NAME ${name} COMMAND ${name} CONFIGURATIONS Whole)
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/support/leaves-nothing.sh ${ARG_LAUNCHER} $<TARGET_FILE:${name}>
+    CONFIGURATIONS Whole)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1200 LABELS whole)
 endfunction()

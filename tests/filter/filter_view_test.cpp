@@ -174,7 +174,7 @@ protected:
         std::filesystem::create_directories(dir.path() / "plugin");
         std::filesystem::copy_file(TEST_DEVICE_PLUGIN_FILE, dir.path() / "plugin" / "test.so");
         dir.write("cfg.ini", "[DEVICEINFO]\nCOUNT=1\n1=Test|20|2|test.so\n");
-        global = std::make_unique<testsupport::RecordingGlobal>(dir.path().string() + "/");
+        global = std::make_unique<testsupport::RecordingGlobal>(testsupport::MakeProgramFolder(dir));
         plugin = global->GetDevice(0);
         auto* logOf = plugin && plugin->module ? reinterpret_cast<TestPlugin_LogFn*>(dlsym(plugin->module, "TestPlugin_Log")) : nullptr;
         if (!logOf) {

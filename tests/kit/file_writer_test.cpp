@@ -325,34 +325,51 @@ std::string DropPrivileges()
     return std::string();
 }
 
-// What check says, run in a child process; where this process is root, the child runs as nobody,
-// whom the permissions of files hold to them.
-std::string AsAnUnprivilegedUser(const std::function<std::string()>& check)
+// What a check in another process found, or why it could not be made there (empty when it was).
+struct CheckReport {
+    std::string cannot;
+    std::string said;
+};
+
+// What check reports, run in a child process whose working folder is folder; where this process
+// is root, the child runs as nobody, whom the permissions of files hold to them. Root enters the
+// folder first: nobody then reaches it by relative names however closed the folders above it are
+// (a TMPDIR under a folder that only its owner may enter).
+CheckReport AsAnUnprivilegedUser(const fs::path& folder, const std::function<CheckReport()>& check)
 {
     int report[2];
-    if (::pipe(report) != 0) return std::string("pipe: ") + std::strerror(errno);
+    if (::pipe(report) != 0) return {{}, std::string("pipe: ") + std::strerror(errno)};
     const pid_t child = ::fork();
     if (child < 0) {
         const int error = errno;
         ::close(report[0]);
         ::close(report[1]);
-        return std::string("fork: ") + std::strerror(error);
+        return {{}, std::string("fork: ") + std::strerror(error)};
     }
     if (child == 0) {
         ::close(report[0]);
-        const std::string dropped = DropPrivileges();
-        kit::WriteAll(report[1], dropped.empty() ? check() : dropped);
+        CheckReport found;
+        if (::chdir(folder.c_str()) != 0) found.said = std::string("chdir: ") + std::strerror(errno);
+        else if (const std::string dropped = DropPrivileges(); !dropped.empty())
+            found.cannot = "root cannot become the user nobody here (" + dropped + ")";
+        else found = check();
+        kit::WriteAll(report[1], found.cannot + '\0' + found.said);
         ::_exit(0);
     }
     ::close(report[1]);
-    std::string said;
+    std::string written;
     char chunk[256];
-    for (ssize_t n; (n = ::read(report[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(report[0], chunk, sizeof chunk)) > 0;)
+        written.append(chunk, static_cast<std::size_t>(n));
     ::close(report[0]);
+    const std::size_t end = written.find('\0');
+    CheckReport found;
+    if (end == std::string::npos) found.said = "nothing reported";
+    else found = {written.substr(0, end), written.substr(end + 1)};
     int status = 0;
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        said += " (the child did not exit)";
-    return said;
+        found.said += " (the child did not exit)";
+    return found;
 }
 
 // Root searches any folder whatever its permissions say: where the tests run as root, the save is
@@ -365,17 +382,23 @@ TEST(FileReplacement, AFolderOnTheWayThatMayNotBeSearchedSaysSoAndLeavesNothing)
     const fs::path locked = dir.path() / "locked";
     fs::create_directory(locked);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_write);
-    const std::string said = AsAnUnprivilegedUser([&dir, &locked] {
-        if (::access(dir.path().c_str(), X_OK) != 0) return std::string("the test folder may not be searched");
-        if (::access(locked.c_str(), X_OK) == 0) return std::string("the locked folder may be searched");
+    const CheckReport found = AsAnUnprivilegedUser(dir.path(), [] {
+        // Where permissions do not hold this user (a file system that keeps none, a capability
+        // that overrides them), the refusal cannot be seen.
+        if (::faccessat(AT_FDCWD, ".", X_OK, AT_EACCESS) != 0)
+            return CheckReport{"the test folder may not be searched", {}};
+        if (::faccessat(AT_FDCWD, "locked", X_OK, AT_EACCESS) == 0)
+            return CheckReport{"the locked folder may be searched", {}};
         kit::FileReplacement file;
         errno = 0;
-        if (file.Open((locked / "a.csv").string())) return std::string("opened");
-        return std::string("refused: ") + std::strerror(errno) +
-               (file.ReplacesExisting() ? ", a file under the name" : "");
+        if (file.Open("locked/a.csv")) return CheckReport{{}, "opened"};
+        return CheckReport{{},
+                           std::string("refused: ") + std::strerror(errno) +
+                               (file.ReplacesExisting() ? ", a file under the name" : "")};
     });
-    EXPECT_EQ(said, "refused: Permission denied");
     fs::permissions(locked, fs::perms::owner_all);
+    if (!found.cannot.empty()) GTEST_SKIP() << found.cannot;
+    EXPECT_EQ(found.said, "refused: Permission denied");
     EXPECT_TRUE(fs::is_empty(locked));
 }
 

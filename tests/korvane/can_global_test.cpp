@@ -1,6 +1,7 @@
 #include "CANGlobal.h"
 
 #include "TempDir.h"
+#include "TempProgramFolder.h"
 #include "kit/profile.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ constexpr const char* kDefaultRow = "0|00000000000000000000000008000102030405060
 // A temporary program folder for one CCANGlobal.
 class ProgramFolder {
 public:
-    std::string Folder() const { return dir_.path().string() + "/"; }
+    const std::string& Folder() const { return folder_; }
     void Write(const char* name, const std::string& text) const { dir_.write(name, text); }
     std::string Read(const char* name) const { return TempDir::read(dir_.file(name)); }
     std::string KorvaneIni() const { return dir_.file("korvane.ini"); }
@@ -44,6 +45,7 @@ public:
 
 private:
     TempDir dir_;
+    const std::string folder_ = testsupport::MakeProgramFolder(dir_);
 };
 
 std::string Describe(const DeviceRecord& d)

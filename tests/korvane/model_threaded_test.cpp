@@ -3,6 +3,7 @@
 #include "CycleBuffer.h"
 
 #include "TempDir.h"
+#include "TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST(ChannelCounters, ClearWhileCounting)
 TEST(DisplayFlags, WorkersSeeWhatTheUiThreadSets)
 {
     testsupport::TempDir folder;
-    CCANGlobal global(folder.path().string() + "/");
+    CCANGlobal global(testsupport::MakeProgramFolder(folder));
     std::atomic<bool> stop{false};
     std::atomic<int> finalSeen{0};
     std::vector<std::thread> workers;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TempDir.h"
+#include "TempProgramFolder.h"
 #include "morkett.h"
 
 #include <dlfcn.h>
@@ -20,7 +21,7 @@ public:
         for (const char* tool : tools) std::filesystem::copy_file(TOOL_PLUGIN_FILE, folder_.path() / tool);
     }
 
-    std::string Folder() const { return folder_.path().string() + "/"; }
+    const std::string& Folder() const { return programFolder_; }
     std::string HostPath() const { return folder_.file("Morkett.so"); }
 
     // The calls the copy named tool has logged; empty when it is not loaded.
@@ -44,6 +45,7 @@ public:
 
 private:
     testsupport::TempDir folder_;
+    const std::string programFolder_ = testsupport::MakeProgramFolder(folder_);
 };
 
 // The host library loaded from a HostFolder, with its four functions.

@@ -4,12 +4,13 @@
 #pragma once
 
 #include "CANGlobal.h"
-#include "CycleBuffer.h"
-#include "QtApp.h"
 #include "ChannelMessages.h"
+#include "CycleBuffer.h"
+#include "MessageProbe.h"
+#include "QtApp.h"
 #include "SendThread.h"
 #include "TempDir.h"
-#include "MessageProbe.h"
+#include "TempProgramFolder.h"
 #include "TransmitSeam.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ class SendFixture : public testing::Test {
 protected:
     static constexpr int kDevType = 4;
 
-    SendFixture() : global(dir.path().string() + "/")
+    SendFixture() : global(testsupport::MakeProgramFolder(dir))
     {
         transmit_seam::Reset();
         channel.channel.devType = kDevType;

@@ -13,6 +13,7 @@
 #include "SendFields.h"
 #include "SendListTable.h"
 #include "TempDir.h"
+#include "TempProgramFolder.h"
 #include "name_share/XTPResourceManagerXMLEx.h"
 
 #include <QComboBox>
@@ -38,7 +39,7 @@ protected:
         ASSERT_TRUE(LoadKorvaneResources());
     }
 
-    SendDialogsTest() : global(dir.path().string() + "/")
+    SendDialogsTest() : global(testsupport::MakeProgramFolder(dir))
     {
         EXPECT_TRUE(base.Create(CDlgSendBase::IDD, nullptr));
         EXPECT_TRUE(advanced.Create(CDlgSendAdv::IDD, nullptr));
@@ -318,8 +319,10 @@ TEST_F(SendDialogsTest, FilesThatDoNotOpenAreReported)
 // was none.
 TEST_F(SendDialogsTest, AnExportOnAFullDiskLeavesTheFileOfTheNameAsItWas)
 {
-    const std::string earlier = dir.write("earlier.csv", "EnSend,an earlier list\r\n");
-    const std::string fresh = dir.file("fresh.csv");
+    // Beside the program folder, which holds files of its own.
+    const testsupport::TempDir exports;
+    const std::string earlier = exports.write("earlier.csv", "EnSend,an earlier list\r\n");
+    const std::string fresh = exports.file("fresh.csv");
     ModalAnswers boxes;
     {
         testsupport::FileSizeLimit fullDisk(100);
@@ -330,7 +333,7 @@ TEST_F(SendDialogsTest, AnExportOnAFullDiskLeavesTheFileOfTheNameAsItWas)
               (std::vector<std::string>{"创建文件失败。\n已有的同名文件保持不变。", "创建文件失败。"}));
     EXPECT_EQ(testsupport::TempDir::read(earlier), "EnSend,an earlier list\r\n");
     EXPECT_FALSE(std::filesystem::exists(fresh));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(exports.path()), {}), 1);
 }
 
 TEST_F(SendDialogsTest, ClosingWritesTheRowsIntoTheSendListWhileItHoldsThem)
@@ -375,7 +378,7 @@ TEST_F(SendDialogsTest, TheSendListComesBackAtTheNextStart)
 {
     testsupport::TempDir folder;
     {
-        CCANGlobal first(folder.path().string() + "/");
+        CCANGlobal first(testsupport::MakeProgramFolder(folder));
         CDlgSendAdv dialog(first);
         ASSERT_TRUE(dialog.Create(CDlgSendAdv::IDD, nullptr));
         dialog.TakeSendList();
@@ -384,7 +387,7 @@ TEST_F(SendDialogsTest, TheSendListComesBackAtTheNextStart)
         table.setData(table.index(99, 3), "1ff", Qt::EditRole);
         table.setData(table.index(99, 4), "a b", Qt::EditRole);
     }  // the dialog closes, then the application object writes korvane.ini
-    CCANGlobal next(folder.path().string() + "/");
+    CCANGlobal next(testsupport::MakeProgramFolder(folder));
     EXPECT_EQ(next.m_sendList[99].enabled, 1);
     EXPECT_EQ(next.m_sendList[99].frame.id, 0x1FFu);
     EXPECT_EQ(next.m_sendList[99].frame.dataLen, 2);
@@ -515,7 +518,7 @@ protected:
         case Route::kSavedForTheNextStart: {
             advanced.GiveSendList();
             EXPECT_TRUE(global.SaveSettings());
-            CCANGlobal next(dir.path().string() + "/");
+            CCANGlobal next(testsupport::MakeProgramFolder(dir));
             CDlgSendAdv dialog(next);
             EXPECT_TRUE(dialog.Create(CDlgSendAdv::IDD, nullptr));
             dialog.TakeSendList();

@@ -7,9 +7,10 @@
 #include "KorvaneApp.h"
 #include "KorvaneDoc.h"
 #include "MainFrame.h"
-#include "Resources.h"
 #include "QtApp.h"
+#include "Resources.h"
 #include "TempDir.h"
+#include "TempProgramFolder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -50,7 +51,7 @@ protected:
     {
         testsupport::App();
         LoadKorvaneResources();
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder.file("profile")));
+        testsupport::UseSettingsFolder(folder.path() / "profile");
     }
 
     void TearDown() override
@@ -61,6 +62,7 @@ protected:
         }
         app.reset();
         global.reset();
+        testsupport::UseSettingsFolder();
     }
 
     // The application started on a registry of the given cfg.ini lines. Unless the test is
@@ -70,7 +72,7 @@ protected:
     {
         folder.write("cfg.ini", registry);
         if (!korvaneIni.empty()) folder.write("korvane.ini", korvaneIni);
-        global = std::make_unique<CCANGlobal>(folder.path().string() + "/");
+        global = std::make_unique<CCANGlobal>(testsupport::MakeProgramFolder(folder));
         app = std::make_unique<CKorvaneApp>(*global);
         ASSERT_TRUE(app->InitInstance());
         if (!reopenLastDevice) MainFrame().KillTimer(CMainFrame::kReopenTimer);

@@ -1,25 +1,42 @@
-// The QApplication of a widget test (the offscreen platform under ctest), and a way to let the
-// event loop run until something has happened or act on the next modal widget.
+// The QApplication of a widget test (the offscreen platform under ctest) with the user's settings
+// in a temporary folder, and a way to let the event loop run until something has happened or act
+// on the next modal widget.
 #pragma once
 
 #include "Deadline.h"
+#include "TempDir.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QSettings>
 #include <QTimer>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
 namespace testsupport {
+
+// Points the user's settings at folder, or without one at a folder of the process's own that is
+// removed as the process ends: no test writes into the home folder. Both the program's own
+// settings (XDG_CONFIG_HOME, read at each use) and Qt's (a file dialog's last folder) move. Qt
+// reads XDG_CONFIG_HOME once, at the first use of its settings, and would otherwise go on writing
+// into that folder after the test that made it has removed it.
+inline void UseSettingsFolder(std::filesystem::path folder = {})
+{
+    static const TempDir own;
+    if (folder.empty()) folder = own.path();
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder.string()));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder.string()));
+}
 
 inline QApplication& App()
 {
     static int argc = 1;
     static char name[] = "korvane-test";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = (UseSettingsFolder(), new QApplication(argc, argv));
     return *app;
 }
 

@@ -6,6 +6,7 @@
 #include "ChannelEngine.h"
 #include "Deadline.h"
 #include "TempDir.h"
+#include "TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ class ChannelFixture : public testing::Test {
 protected:
     static constexpr int kDevType = 4;
 
-    ChannelFixture() : global(dir.path().string() + "/")
+    ChannelFixture() : global(MakeProgramFolder(dir))
     {
         device.name = "Virtual";
         device.devType = kDevType;

@@ -113,7 +113,7 @@ protected:
 
     ViewFixture()
     {
-        global = std::make_unique<RecordingGlobal>(dir.path().string() + "/");
+        global = std::make_unique<RecordingGlobal>(testsupport::MakeProgramFolder(dir));
         device.name = "Virtual";
         device.devType = kDevType;
         device.channelCount = 4;

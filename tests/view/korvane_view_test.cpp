@@ -316,19 +316,22 @@ TEST_P(FrameSaveFailure, SaysThatTheFileOfTheNameIsKeptOnlyWhereThereWasOne)
     _TM_OBJ stored{};
     stored.frame.sendType = 0xFF;
     view.m_allFrames.Append(&stored, 1);
-    if (c.earlier) dir.write(c.name, "earlier");
-    testsupport::FolderWatch watch(dir.path());
+    // Beside the program folder, which holds files of its own.
+    const testsupport::TempDir saves;
+    if (c.earlier) saves.write(c.name, "earlier");
+    testsupport::FolderWatch watch(saves.path());
     {
         std::optional<testsupport::FileSizeLimit> fullDisk;
         if (c.earlier) fullDisk.emplace(4);
-        view.SaveFramesTo(dir.file(c.name));
+        view.SaveFramesTo(saves.file(c.name));
     }
     if (!c.earlier) EXPECT_EQ(watch.created(), std::vector<std::string>{});
     EXPECT_EQ(Boxes(), std::vector<std::string>{c.box});
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(saves.path()))
+        names.push_back(entry.path().filename());
     EXPECT_EQ(names, c.earlier ? std::vector<std::string>{c.name} : std::vector<std::string>{});
-    if (c.earlier) EXPECT_EQ(testsupport::TempDir::read(dir.file(c.name)), "earlier");
+    if (c.earlier) EXPECT_EQ(testsupport::TempDir::read(saves.file(c.name)), "earlier");
 }
 
 INSTANTIATE_TEST_SUITE_P(
