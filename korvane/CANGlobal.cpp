@@ -201,9 +201,14 @@ CCANGlobal::CCANGlobal(std::string programFolder) : m_programFolder(std::move(pr
 
 CCANGlobal::~CCANGlobal()
 {
-    if (!SaveSettings()) ReportFailedSave(KorvaneIniPath());
+    SaveExitSettings();
     DeleteChannels();
     FreeChannelBitmaps();
+}
+
+void CCANGlobal::SaveExitSettings()
+{
+    if (!SaveSettings()) ReportFailedSave(KorvaneIniPath());
     if (!SaveLanguageSel()) ReportFailedSave(LanguageConfigFile());
 }
 
@@ -313,7 +318,7 @@ void CCANGlobal::WriteInitConfig(CanInitConfig config)
 {
     name_share::CControlIni ini;
     ini.SetFile(KorvaneIniPath());
-    ini.WriteStruct(kLastSet, kInitConfigKey, &config, sizeof config);
+    if (!ini.WriteStruct(kLastSet, kInitConfigKey, &config, sizeof config)) ReportFailedSave(KorvaneIniPath());
 }
 
 void CCANGlobal::MakeTimedFrame(CanFrame frame, _TM_OBJ& timed)

@@ -40,8 +40,8 @@ struct DeviceRecord {
     PLUGIN_SetLanguageFn* PLUGIN_SetLanguage = nullptr;
 };
 
-// Names a settings file that could not be saved at exit on standard error, with errno's reason:
-// no window is left to tell it in.
+// Names a settings file that could not be saved on standard error, with errno's reason: at exit
+// no window is left to tell it in, and a channel set-up goes on without its settings saved.
 void ReportFailedSave(const std::string& file);
 
 // The channel set-up of a new channel and of korvane.ini's default: 1000 kbit/s, one
@@ -84,7 +84,7 @@ public:
     // Reads cfg.ini and korvane.ini of programFolder (ending in "/"), loading the device
     // plug-ins from its plugin/, then the language list.
     explicit CCANGlobal(std::string programFolder = name_share::GetAppFolder());
-    // Writes korvane.ini and the language selection, and frees the bookkeeping.
+    // Saves the exit's settings, and frees the bookkeeping.
     ~CCANGlobal() override;
     CCANGlobal(const CCANGlobal&) = delete;
     CCANGlobal& operator=(const CCANGlobal&) = delete;
@@ -120,6 +120,7 @@ public:
 
     // The last channel set-up of korvane.ini, or DefaultInitConfig.
     void ReadInitConfig(CanInitConfig& config);
+    // Saves config in korvane.ini; a save that fails is named on standard error.
     void WriteInitConfig(CanInitConfig config);
 
     // The stored frame of frame with the local time now. Any thread.
@@ -129,6 +130,9 @@ public:
     void LoadSettings();
     // FALSE, with errno set, when korvane.ini could not be written.
     BOOL SaveSettings();
+    // korvane.ini (SaveSettings) and the language selection, each that fails named on standard
+    // error. Touches no window.
+    void SaveExitSettings();
     void DeleteChannels();
     void FreeChannelBitmaps();
 

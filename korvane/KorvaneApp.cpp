@@ -8,6 +8,7 @@
 #include "Resources.h"
 #include "TerminationSignals.h"
 #include "kit/msgbox.h"
+#include "kit/process_exit.h"
 #include "kit/resources.h"
 #include "name_share/Helpers.h"
 #include "name_share/XTPResourceManagerXMLEx.h"
@@ -149,6 +150,7 @@ void CKorvaneApp::OnLanguageCommand(int index)
 
 int RunKorvane(int argc, char** argv, const std::function<void(CKorvaneApp&)>& started)
 {
+    korvane::IgnoreBrokenPipes();
     korvane::CatchTerminationSignals();
     QApplication application(argc, argv);
     LoadKorvaneResources();
@@ -156,6 +158,10 @@ int RunKorvane(int argc, char** argv, const std::function<void(CKorvaneApp&)>& s
     CKorvaneApp app(global);
     if (!app.InitInstance()) return app.ExitInstance();
     korvane::CloseOnTerminationSignal(*app.GetMainFrame());
+    // The process may end inside the event loop (the display went away): the windows cannot close
+    // then, but the settings are still saved. Made after the host, whose tools' windows must not
+    // go before the process ends.
+    const kit::ExitTask settingsAtExit([&global] { global.SaveExitSettings(); });
     if (started) started(app);
     QApplication::exec();
     return app.ExitInstance();

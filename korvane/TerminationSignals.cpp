@@ -1,5 +1,6 @@
 #include "TerminationSignals.h"
 
+#include "kit/file_writer.h"
 #include "kit/window.h"
 
 #include <QApplication>
@@ -23,8 +24,11 @@ constexpr int kModalRetryMs = 50;
 // run, so a signal during the exit never writes into a descriptor that was reused.
 int g_signalPipe[2] = {-1, -1};
 
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
 void OnTerminationSignal(int)
 {
+    kit::NoteProcessEnding();
     const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = write(g_signalPipe[1], &byte, 1);
@@ -53,6 +57,11 @@ void CloseProgram(HWND mainFrame)
 
 }  // namespace
 
+void IgnoreBrokenPipes()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
 void CatchTerminationSignals()
 {
     if (g_signalPipe[0] >= 0 || pipe2(g_signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
@@ -60,8 +69,7 @@ void CatchTerminationSignals()
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (const int signal : kTerminationSignals) sigaction(signal, &action, nullptr);
 }
 
 void CloseOnTerminationSignal(kit::CWnd& mainFrame)

@@ -42,7 +42,7 @@ std::set<std::string> Names(const TempDir& dir)
 
 bool Write(kit::FileReplacement& file, std::string_view bytes)
 {
-    return kit::WriteAll(file.Descriptor(), bytes);
+    return kit::WriteAll(file.Descriptor(), bytes) == bytes.size();
 }
 
 TEST(FileReplacement, WritesBesideTheFileUnderAHiddenMarkedNameAndReplacesItWhenCommitted)

@@ -3,19 +3,26 @@
 //
 // PROBE_OPEN says what is open: "menu" (the device drop-down), "tools" (the tool windows of
 // PROBE_TOOLS on the channels of the first device), "staying" (a window that refuses to close,
-// so that the close box leaves the program running without its main window until SIGTERM comes)
-// or anything else (the About box).
+// so that the close box leaves the program running without its main window until SIGTERM comes),
+// "recording" (the first channel records into PROBE_FILE the kProbeFrames frames the second one
+// sent, then opens the tools of PROBE_TOOLS; then the About box opens, or with PROBE_END "display"
+// the file "recorded" shows it and the run goes on until the display goes), "saving" (the first channel's list of the
+// kProbeFrames frames the second one sent is saved as PROBE_FILE; the run ends when a signal
+// comes) or anything else (the About box).
 // PROBE_TOOLS names each channel's tools, channels parted by '/': A the frame analyser, E the
 // error display, F the file sender, O Ostrel ("AE/F" opens both channels of the device). PROBE_END
 // says how the run ends once everything is open: "close" (the main window's close box), "SIGINT",
-// or SIGTERM when unset.
+// "SIGHUP", or SIGTERM when unset.
 //
 // Exit status: the program's own, or 3 when a tool window asked for never showed, 4 when a tool
 // window was still there when the event loop ended.
 #include "ChildFrame.h"
 #include "KorvaneApp.h"
+#include "KorvaneView.h"
 #include "MainFrame.h"
+#include "ModalAnswers.h"
 #include "ProbeSteps.h"
+#include "ferrolink.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -25,12 +32,21 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <QFileDialog>
+
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The device type of the first device of the tests' program folder, VirtualCAN-II.
+constexpr uint32_t kProbeDevType = 4;
+// Frames enough for a saved list several pages long.
+constexpr uint32_t kProbeFrames = 200;
+constexpr int kRecorderWrittenField = 1004;  // the recorder window's count of frames written
 
 std::string Setting(const char* name)
 {
@@ -53,7 +69,7 @@ void End(CMainFrame& frame)
     if (end == "close") {
         frame.GetMainWindow()->close();
     } else {
-        raise(end == "SIGINT" ? SIGINT : SIGTERM);
+        raise(end == "SIGINT" ? SIGINT : end == "SIGHUP" ? SIGHUP : SIGTERM);
     }
 }
 
@@ -112,6 +128,74 @@ void OpenTools(CMainFrame& frame, const std::string& tools)
     End(frame);
 }
 
+// The channel windows of the first device's two channels, opened and started; nullptr each that
+// did not open.
+std::vector<CChildFrame*> OpenBothChannels(CMainFrame& frame)
+{
+    probe::OpenChannel(frame, true, true);
+    std::vector<CChildFrame*> channels;
+    for (QMdiSubWindow* window : frame.GetMdiArea()->subWindowList(QMdiArea::CreationOrder))
+        channels.push_back(dynamic_cast<CChildFrame*>(kit::CWnd::FromWidget(window)));
+    channels.resize(2);
+    return channels;
+}
+
+// kProbeFrames frames from the second channel, which the first one receives, once both run.
+bool SendToTheFirstChannel(const std::vector<CChildFrame*>& channels)
+{
+    const auto running = [&channels] {
+        return channels[0] && channels[1] && channels[0]->GetActiveView()->IsRunning() &&
+               channels[1]->GetActiveView()->IsRunning();
+    };
+    if (!testsupport::PumpUntil(running)) return false;
+    std::vector<CanFrame> frames(kProbeFrames);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        frames[i].id = static_cast<uint32_t>(i);
+        frames[i].dataLen = 8;
+    }
+    return VCI_Transmit(kProbeDevType, 0, 1, frames.data(), kProbeFrames) == static_cast<int32_t>(kProbeFrames);
+}
+
+QWidget* ShownWindowTitled(const QString& title)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle() == title) return widget;
+    return nullptr;
+}
+
+// The run goes on to its end only once every frame sent is in the recording's file.
+void Record(CKorvaneApp& app, CMainFrame& frame)
+{
+    const std::vector<CChildFrame*> channels = OpenBothChannels(frame);
+    if (!channels[0]) return;
+    testsupport::WhenModal([](QWidget* modal) {
+        if (auto* files = qobject_cast<QFileDialog*>(modal)) testsupport::ChooseFile(*files, Setting("PROBE_FILE"));
+    });
+    channels[0]->OnCommand(ID_TOOL_RECORD);
+    auto* status = dynamic_cast<kit::CDialog*>(kit::CWnd::FromWidget(ShownWindowTitled("实时保存")));
+    const auto recorded = [status] {
+        return status->GetDlgItemText(kRecorderWrittenField) == std::to_string(kProbeFrames);
+    };
+    if (!status || !SendToTheFirstChannel(channels) || !testsupport::PumpUntil(recorded)) return;
+    for (char tool : Setting("PROBE_TOOLS")) channels[0]->OnCommand(ToolCommand(tool));
+    if (Setting("PROBE_END") == "display") {
+        std::ofstream("recorded").put('\n');
+        return;
+    }
+    QTimer::singleShot(0, [&frame] { EndOnceOpen(frame); });
+    app.OnAppAbout();
+}
+
+// The save waits in its write while nobody reads the pipe; a signal ends the run.
+void Save(CMainFrame& frame)
+{
+    const std::vector<CChildFrame*> channels = OpenBothChannels(frame);
+    if (!SendToTheFirstChannel(channels)) return;
+    CKorvaneView& view = *channels[0]->GetActiveView();
+    if (testsupport::PumpUntil([&view] { return view.m_allFrames.GetCount() == static_cast<int>(kProbeFrames); }))
+        view.SaveFramesTo(Setting("PROBE_FILE"));
+}
+
 // A top-level window that stays when it is asked to close.
 class StayingWindow : public kit::CDialog {
 public:
@@ -146,6 +230,14 @@ int main(int argc, char** argv)
         }
         if (what == "staying") {
             QTimer::singleShot(0, [&frame] { CloseWhileAWindowStays(frame); });
+            return;
+        }
+        if (what == "recording") {
+            QTimer::singleShot(0, [&app, &frame] { Record(app, frame); });
+            return;
+        }
+        if (what == "saving") {
+            QTimer::singleShot(0, [&frame] { Save(frame); });
             return;
         }
         QTimer::singleShot(0, [&frame] { EndOnceOpen(frame); });

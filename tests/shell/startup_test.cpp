@@ -2,7 +2,9 @@
 #include "Deadline.h"
 #include "LateReader.h"
 #include "NestedXml.h"
+#include "PipeReader.h"
 #include "TempDir.h"
+#include "XServer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -68,22 +73,26 @@ public:
         return WEXITSTATUS(status);
     }
 
-    // Starts the program on its own; its process id.
-    pid_t Launch() const
+    // Starts the program on its own, with the variables of settings besides (or in place of) its
+    // usual ones; its process id. What it writes on standard error is in home/stderr.txt.
+    pid_t Launch(const std::map<std::string, std::string>& settings = {}) const
     {
         const std::string dir = folder.path().string();
-        std::vector<std::string> environment = {"HOME=" + dir + "/home", "XDG_CONFIG_HOME=" + dir + "/home/.config",
-                                                "QT_QPA_PLATFORM=offscreen"};
+        std::map<std::string, std::string> variables = {
+            {"HOME", dir + "/home"}, {"XDG_CONFIG_HOME", dir + "/home/.config"}, {"QT_QPA_PLATFORM", "offscreen"}};
+        for (const auto& [name, value] : settings) variables[name] = value;
+        std::vector<std::string> environment;
+        for (const auto& [name, value] : variables) environment.push_back(name + "=" + value);
         std::vector<char*> envp;
         for (std::string& entry : environment) envp.push_back(entry.data());
         envp.push_back(nullptr);
         const std::string program = dir + "/korvane";
+        const std::string errors = dir + "/home/stderr.txt";
         char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
         const pid_t pid = fork();
         if (pid == 0) {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
+            dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
+            dup2(open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
             if (chdir(dir.c_str()) == 0) execve(program.c_str(), argv, envp.data());
             _exit(127);
         }
@@ -212,8 +221,9 @@ TEST_P(TerminationSignalTest, EndsTheProgramAsItsCloseBoxDoes)
     EXPECT_NE(ReadFile(program.Path("language/config.ini")).find("Sel=0"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalTest, testing::Values(SIGTERM, SIGINT),
-                         [](const auto& info) { return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
+// As written, SIGHUP (the terminal that started korvane closed) ended it at once, its settings lost.
+INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalTest, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return "SIG" + std::string(sigabbrev_np(info.param)); });
 
 class OpenWhenSignalledTest : public testing::TestWithParam<const char*> {};
 
@@ -330,6 +340,99 @@ TEST(StartUpAndExit, ASettingsFileThatIsAPipeNobodyReadsIsNamedOnStandardErrorAt
     EXPECT_TRUE(fs::is_fifo(settings));
     EXPECT_NE(ReadFile(program.Path("language/config.ini")).find("Sel=0"), std::string::npos);
 }
+
+// As written, SIGPIPE killed korvane (status 141) as it saved the settings, and the language
+// choice was never written.
+TEST(StartUpAndExit, ASettingsFileThatIsAPipeWhoseReaderLeavesIsNamedOnStandardErrorAtExit)
+{
+    ProgramFolder program;
+    const fs::path settings = program.Path("korvane.ini");
+    ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
+    testsupport::PipeReader reader(settings.string());
+    reader.LeaveWhenFull();
+    ASSERT_EQ(program.Run(), 0);
+    const std::string errors = ReadFile(program.Path("home/stderr.txt"));
+    EXPECT_NE(errors.find("korvane: " + settings.string() + " not saved: Broken pipe\n"), std::string::npos) << errors;
+    EXPECT_NE(ReadFile(program.Path("language/config.ini")).find("Sel=0"), std::string::npos);
+}
+
+// As written, the save waited in its write for ever: neither SIGTERM nor SIGINT ended korvane,
+// and at the exit the settings' save waited the same way.
+TEST(StartUpAndExit, ASaveAndTheSettingsIntoPipesNobodyReadsEndAtATerminationSignal)
+{
+    ProgramFolder program("", EXIT_PROBE_FILE);
+    const fs::path saved = program.Path("frames.txt");
+    const fs::path settings = program.Path("korvane.ini");
+    for (const fs::path& pipe : {saved, settings}) ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const testsupport::PipeReader savedReader(saved.string());
+    const testsupport::PipeReader settingsReader(settings.string());
+    const pid_t pid = program.Launch({{"PROBE_OPEN", "saving"}, {"PROBE_FILE", saved.string()}});
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(savedReader.WaitUntilFull());
+    kill(pid, SIGTERM);
+    ASSERT_EQ(WaitForExit(pid), 0);
+    const std::string errors = ReadFile(program.Path("home/stderr.txt"));
+    EXPECT_NE(errors.find("korvane: " + settings.string() + " not saved: Interrupted system call\n"), std::string::npos)
+        << errors;
+    EXPECT_NE(ReadFile(program.Path("language/config.ini")).find("Sel=0"), std::string::npos);
+}
+
+struct RecordingEndCase {
+    const char* name;
+    const char* end;    // PROBE_END
+    const char* tools;  // PROBE_TOOLS, opened once the frames are recorded
+    int status;
+};
+
+void PrintTo(const RecordingEndCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RecordingEndTest : public testing::TestWithParam<RecordingEndCase> {};
+
+// As written, SIGHUP ended korvane at once, and the end of its display crashed it (SIGSEGV) in the
+// exit's handlers: the recording was left in its hidden temporary file, the settings unwritten.
+TEST_P(RecordingEndTest, TheRecordingIsWholeUnderItsNameAndTheSettingsAreWritten)
+{
+    const RecordingEndCase& c = GetParam();
+    ProgramFolder program("[LastSet]\r\nShowBuffer=777\r\n", EXIT_PROBE_FILE);
+    program.AddAnalysisHost();
+    const fs::path recording = program.Path("frames.can");
+    std::string environment =
+        "PROBE_OPEN=recording PROBE_FILE='" + recording.string() + "' PROBE_END=" + c.end + " PROBE_TOOLS=" + c.tools;
+    std::optional<testsupport::XServer> display;
+    std::thread displayGoes;
+    if (std::string(c.end) == "display") {
+        if (!testsupport::XServer::Installed()) GTEST_SKIP() << "Xvfb is needed (scripts/setup.sh installs it)";
+        display.emplace();
+        ASSERT_TRUE(display->Started());
+        environment += " QT_QPA_PLATFORM=xcb DISPLAY=" + display->Display();
+        displayGoes = std::thread([&display, &program] {
+            testsupport::WaitFor([&program] { return fs::exists(program.Path("recorded")); });
+            display->Stop();
+        });
+    }
+    const int status = program.Run(environment);
+    if (displayGoes.joinable()) displayGoes.join();
+    EXPECT_EQ(status, c.status) << ReadFile(program.Path("home/stderr.txt"));
+    // The header and the 200 frames the probe sent.
+    EXPECT_EQ(fs::exists(recording) ? fs::file_size(recording) : 0, 20u + 200u * 24u);
+    for (const auto& entry : fs::directory_iterator(program.folder.path()))
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".saving")) << entry.path();
+    const std::string settings = ReadFile(program.Path("korvane.ini"));
+    EXPECT_NE(settings.find("ShowBuffer=777"), std::string::npos);
+    EXPECT_NE(settings.find("SendFrm99="), std::string::npos);
+    EXPECT_NE(ReadFile(program.Path("language/config.ini")).find("Sel=0"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RecordingEndTest,
+                         testing::Values(RecordingEndCase{"sighup_with_the_about_box_open", "SIGHUP", "", 0},
+                                         // Qt ends the program with status 1 when its display goes.
+                                         RecordingEndCase{"display_gone", "display", "", 1},
+                                         // Tool windows of modules loaded after the recording began.
+                                         RecordingEndCase{"display_gone_with_tools_opened_later", "display", "AEF", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // As written, the command-bar profile's failed save at exit went unreported.
 TEST(StartUpAndExit, ACommandBarProfileThatCannotBeSavedAtExitIsNamedOnStandardError)

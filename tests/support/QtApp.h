@@ -36,7 +36,9 @@ inline QApplication& App()
     static int argc = 1;
     static char name[] = "korvane-test";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = (UseSettingsFolder(), new QApplication(argc, argv));
+    // A probe pumps the program's own application; a second one would take its place, and the
+    // program's quit would then find no event loop running.
+    static QApplication* app = qApp ? qApp : (UseSettingsFolder(), new QApplication(argc, argv));
     return *app;
 }
 

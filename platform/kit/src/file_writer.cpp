@@ -4,11 +4,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +35,10 @@ constexpr std::size_t kHashDigits = 16;
 constexpr int kNameAttempts = 100;
 // Symbolic links followed from a name before it counts as a loop, as the system counts them.
 constexpr int kMaxLinks = 40;
+// How long a pipe or device may take nothing once the process is ending, and how often a wait for
+// it looks whether the process is ending.
+constexpr std::chrono::seconds kGiveUpWhenEnding{2};
+constexpr std::chrono::milliseconds kEndingCheck{100};
 
 // The folder of path with its final slash, empty for a bare name.
 std::string FolderOf(const std::string& path)
@@ -105,6 +112,32 @@ int CreateTemporary(const std::string& target, std::string& temporary)
     return -1;
 }
 
+// Set from signal handlers: lock-free, so async-signal-safe.
+std::atomic<bool> g_processEnding = false;
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// Waits until fd, a pipe or device opened not to block, takes bytes again, or a write would fail
+// at once (a reader that went); false, with errno EINTR, once the process is ending and fd has
+// taken nothing for kGiveUpWhenEnding. The ending is looked at every kEndingCheck.
+bool WaitForRoom(int fd)
+{
+    std::optional<std::chrono::steady_clock::time_point> giveUpAt;
+    for (;;) {
+        pollfd room{fd, POLLOUT, 0};
+        const int ready = ::poll(&room, 1, static_cast<int>(kEndingCheck.count()));
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return false;
+        if (!g_processEnding) continue;
+        const auto now = std::chrono::steady_clock::now();
+        if (!giveUpAt) {
+            giveUpAt = now + kGiveUpWhenEnding;
+        } else if (now >= *giveUpAt) {
+            errno = EINTR;
+            return false;
+        }
+    }
+}
+
 void RemoveStaleTemporaries(const std::string& target)
 {
     const std::string folder = FolderOf(target);
@@ -140,18 +173,25 @@ std::optional<std::string> FollowLinks(std::string path)
     return std::nullopt;
 }
 
-bool WriteAll(int fd, std::string_view bytes)
+std::size_t WriteAll(int fd, std::string_view bytes)
 {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno == EAGAIN && WaitForRoom(fd)) continue;
         if (written <= 0) {
             if (written == 0) errno = ENOSPC;
-            return false;
+            break;
         }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+        done += static_cast<std::size_t>(written);
     }
-    return true;
+    return done;
+}
+
+void NoteProcessEnding()
+{
+    g_processEnding = true;
 }
 
 FileReplacement::~FileReplacement()
@@ -190,11 +230,11 @@ bool FileReplacement::Open(const std::string& path)
 }
 
 // A blocking open of a pipe that nobody reads waits for a reader, and a signal only restarts it;
-// a non-blocking one fails with ENXIO. The writes block again, so that they wait for a slow reader.
+// a non-blocking one fails with ENXIO. The writes do not block either: a blocking write to a pipe
+// whose reader never reads would wait past every signal, so WriteAll waits for the reader itself.
 bool FileReplacement::OpenInPlace()
 {
     fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ >= 0 && ::fcntl(fd_, F_SETFL, 0) != 0) Discard();
     return fd_ >= 0;
 }
 
@@ -236,7 +276,8 @@ void FileReplacement::Discard()
 SaveResult ReplaceFileAtomically(const std::string& path, std::string_view content)
 {
     FileReplacement file;
-    if (file.Open(path) && WriteAll(file.Descriptor(), content) && file.Commit()) return SaveResult::Saved;
+    if (file.Open(path) && WriteAll(file.Descriptor(), content) == content.size() && file.Commit())
+        return SaveResult::Saved;
     const int error = errno;
     file.Discard();
     errno = error;
@@ -267,7 +308,7 @@ void FileWriter::Written()
 
 void FileWriter::Flush()
 {
-    if (!failed_ && !WriteAll(file_.Descriptor(), pending_)) failed_ = true;
+    if (!failed_ && WriteAll(file_.Descriptor(), pending_) < pending_.size()) failed_ = true;
     pending_.clear();
 }
 

@@ -150,17 +150,8 @@ std::size_t Recorder::WaitForFrames(std::size_t& first)
 
 std::size_t Recorder::WriteAll(const void* bytes, std::size_t size)
 {
-    const auto* next = static_cast<const char*>(bytes);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t written = ::write(m_file.Descriptor(), next + done, size - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            Fail(SystemError("cannot write to the file", written < 0 ? errno : ENOSPC));
-            break;
-        }
-        done += static_cast<std::size_t>(written);
-    }
+    const std::size_t done = kit::WriteAll(m_file.Descriptor(), {static_cast<const char*>(bytes), size});
+    if (done < size) Fail(SystemError("cannot write to the file", errno));
     return done;
 }
 

@@ -18,6 +18,7 @@
 
 #include "ferrolink.h"
 #include "kit/file_writer.h"
+#include "kit/process_exit.h"
 
 #include <sys/types.h>
 
@@ -108,6 +109,8 @@ private:
     Progress m_progress;
 
     std::thread m_writer;
+    // A process that ends inside its event loop still puts the recording in place.
+    const kit::ExitTask m_stopAtExit{[this] { Stop(); }};
 };
 
 }  // namespace morkett

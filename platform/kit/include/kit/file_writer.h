@@ -26,9 +26,16 @@ namespace kit {
 // Nothing, with errno ELOOP, for links that never end.
 std::optional<std::string> FollowLinks(std::string path);
 
-// Writes all of bytes to fd, again after an interruption; false, with errno set, when the file
-// takes no more (a full disk, a file-size limit).
-bool WriteAll(int fd, std::string_view bytes);
+// Writes all of bytes to fd, again after an interruption. A pipe or device that takes the bytes
+// slowly is waited for, until NoteProcessEnding. The bytes written: fewer, with errno set, when
+// the file takes no more (a full disk, a file-size limit, a pipe whose reader has gone: EPIPE,
+// as SIGPIPE must be ignored) or the wait was given up (EINTR).
+std::size_t WriteAll(int fd, std::string_view bytes);
+
+// The process is ending (a termination signal came, the display went away): from now on a write
+// to a pipe or device that takes nothing for two seconds gives up instead of waiting for ever,
+// while one whose reader goes on reading still ends. Async-signal-safe.
+void NoteProcessEnding();
 
 // How a save ended, for what its message says: one that failed keeps a file that was under the
 // name as it was.
@@ -45,14 +52,14 @@ public:
 
     // Starts the new content of the file that path names, symbolic links followed: its temporary
     // file is created beside it. A device or a pipe under the name is opened itself, its writes go
-    // straight to it and wait for a slow reader. False, with errno, when nothing opens: an empty
+    // straight to it. False, with errno, when nothing opens: an empty
     // name (ENOENT), a name too long for the system (ENAMETOOLONG), a folder on the way that is
     // missing, may not be searched or is a file, links that loop, a folder under the name
     // (EISDIR), a pipe that nobody reads (ENXIO, at once), a file this process may not write
     // (EACCES), a folder where no file can be created. Nothing is created then.
     bool Open(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
-    // Where the content is written.
+    // Where the content is written, with WriteAll: a device's or pipe's descriptor does not block.
     int Descriptor() const { return fd_; }
     // Whether a file was under the name at Open, also at one that failed: Commit replaces it, a
     // save that fails leaves it as it was.
