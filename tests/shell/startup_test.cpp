@@ -18,6 +18,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -73,13 +74,22 @@ public:
         return WEXITSTATUS(status);
     }
 
-    // Starts the program on its own, with the variables of settings besides (or in place of) its
-    // usual ones; its process id. What it writes on standard error is in home/stderr.txt.
+    // Starts the program on its own in this process's environment, as Run does, with its usual
+    // variables and those of settings in place of any of the same name; its process id. What it
+    // writes on standard error is in home/stderr.txt.
     pid_t Launch(const std::map<std::string, std::string>& settings = {}) const
     {
         const std::string dir = folder.path().string();
-        std::map<std::string, std::string> variables = {
-            {"HOME", dir + "/home"}, {"XDG_CONFIG_HOME", dir + "/home/.config"}, {"QT_QPA_PLATFORM", "offscreen"}};
+        std::map<std::string, std::string> variables;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string_view variable(*entry);
+            const std::size_t equals = variable.find('=');
+            if (equals != std::string_view::npos)
+                variables[std::string(variable.substr(0, equals))] = variable.substr(equals + 1);
+        }
+        variables["HOME"] = dir + "/home";
+        variables["XDG_CONFIG_HOME"] = dir + "/home/.config";
+        variables["QT_QPA_PLATFORM"] = "offscreen";
         for (const auto& [name, value] : settings) variables[name] = value;
         std::vector<std::string> environment;
         for (const auto& [name, value] : variables) environment.push_back(name + "=" + value);
@@ -370,8 +380,9 @@ TEST(StartUpAndExit, ASaveAndTheSettingsIntoPipesNobodyReadsEndAtATerminationSig
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(savedReader.WaitUntilFull());
     kill(pid, SIGTERM);
-    ASSERT_EQ(WaitForExit(pid), 0);
+    const int status = WaitForExit(pid);
     const std::string errors = ReadFile(program.Path("home/stderr.txt"));
+    ASSERT_EQ(status, 0) << errors;
     EXPECT_NE(errors.find("korvane: " + settings.string() + " not saved: Interrupted system call\n"), std::string::npos)
         << errors;
     EXPECT_NE(ReadFile(program.Path("language/config.ini")).find("Sel=0"), std::string::npos);

@@ -78,14 +78,15 @@ inline void Pump()
 inline void WhenModal(std::function<void(QWidget*)> action, std::function<bool(QWidget*)> matches = {})
 {
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, matches, poll, deadline = QDeadlineTimer(kWaitLimit)] {
+    // The timers hold the poll and it holds itself only weakly: it goes once it has acted.
+    *poll = [action, matches, self = std::weak_ptr(poll), deadline = QDeadlineTimer(kWaitLimit)] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && (!matches || matches(modal))) {
             action(modal);
         } else if (deadline.hasExpired()) {
             qWarning("No modal window to act on showed within the wait limit");
         } else {
-            QTimer::singleShot(10, [poll] { (*poll)(); });
+            QTimer::singleShot(10, [poll = self.lock()] { (*poll)(); });
         }
     };
     QTimer::singleShot(0, [poll] { (*poll)(); });
