@@ -6,6 +6,7 @@
 #include "FrameHelpers.h"
 #include "KeysOnControls.h"
 #include "ModalAnswers.h"
+#include "PipeReader.h"
 #include "QtApp.h"
 #include "SandrelResources.h"
 #include "SharedTestData.h"
@@ -32,11 +33,13 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 
 namespace {
@@ -489,11 +492,14 @@ TEST_F(SandrelWindow, AnExportOffersToOpenItsLastPart)
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
 }
 
+// What is under the part's name as the export starts.
+enum class UnderThePart { Nothing, Folder, PipeWhoseReaderLeaves };
+
 struct FailedExportCase {
     const char* label;
     std::string chosen;  // the name given in the file dialog
     std::string part;    // its first part's
-    bool folderUnderThePart;
+    UnderThePart under;
     const char* ending;  // of the message
 };
 
@@ -508,12 +514,23 @@ class FailedExport : public SandrelWindow, public testing::WithParamInterface<Fa
 // the file of the part's name was kept also where there was none. A part's name over the system's
 // limit took its rows under a shortened temporary name and failed only as it was put in place,
 // with the same message: every row checks that nothing was created in the folder during the export.
+// A pipe whose reader left part-way killed the program with SIGPIPE.
 TEST_P(FailedExport, NamesTheFileAndAsksNothingMore)
 {
     const FailedExportCase& c = GetParam();
     OpenWithSample();
-    window->m_classifiedFrames.Push(Record(MakeFrame(0x123, {1}, false)));
-    if (c.folderUnderThePart) std::filesystem::create_directory(folder.file(c.part));
+    // Rows of more bytes than a pipe holds.
+    for (int i = 0; i < 200; ++i) window->m_classifiedFrames.Push(Record(MakeFrame(0x123, {1}, false)));
+    const std::string part = folder.file(c.part);
+    if (c.under == UnderThePart::Folder) std::filesystem::create_directory(part);
+    std::optional<testsupport::PipeReader> reader;
+    if (c.under == UnderThePart::PipeWhoseReaderLeaves) {
+        ASSERT_EQ(mkfifo(part.c_str(), 0600), 0);
+        reader.emplace(part);
+        reader->LeaveWhenFull();
+        // korvane, which hosts the analyser, ignores SIGPIPE from its start.
+        std::signal(SIGPIPE, SIG_IGN);
+    }
     ModalAnswers answers({{folder.file(c.chosen)}, {"", QMessageBox::Yes}});
     testsupport::FolderWatch watch(folder.path());
     Command(IDC_EXPORT);
@@ -521,16 +538,20 @@ TEST_P(FailedExport, NamesTheFileAndAsksNothingMore)
     EXPECT_EQ(watch.created(), std::vector<std::string>{});
     const std::vector<ModalSeen>& seen = answers.seen();
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].text, "导出报表失败，无法写入文件：\n" + folder.file(c.part) + c.ending);
+    EXPECT_EQ(seen[1].text, "导出报表失败，无法写入文件：\n" + part + c.ending);
     EXPECT_TRUE(opened.empty());
+    if (c.under == UnderThePart::PipeWhoseReaderLeaves) EXPECT_TRUE(std::filesystem::is_fifo(part));
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, FailedExport,
-                         testing::Values(FailedExportCase{"folder_under_the_part", "frames.csv", "frames(0-65535).csv",
-                                                          true, "\n已有的同名文件保持不变。"},
-                                         FailedExportCase{"part_name_too_long", std::string(250, 'f') + ".csv",
-                                                          std::string(250, 'f') + "(0-65535).csv", false, ""}),
-                         [](const auto& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(
+    Parts, FailedExport,
+    testing::Values(FailedExportCase{"folder_under_the_part", "frames.csv", "frames(0-65535).csv", UnderThePart::Folder,
+                                     "\n已有的同名文件保持不变。"},
+                    FailedExportCase{"part_name_too_long", std::string(250, 'f') + ".csv",
+                                     std::string(250, 'f') + "(0-65535).csv", UnderThePart::Nothing, ""},
+                    FailedExportCase{"pipe_whose_reader_leaves_part_way", "frames.csv", "frames(0-65535).csv",
+                                     UnderThePart::PipeWhoseReaderLeaves, "\n已有的同名文件保持不变。"}),
+    [](const auto& info) { return info.param.label; });
 
 TEST_F(SandrelWindow, ClosingTellsTheHostOnceAndTheWindowGoes)
 {

@@ -8,6 +8,7 @@
 #include "OwnTools.h"
 #include "PaintedCells.h"
 #include "PaintedTexts.h"
+#include "PipeReader.h"
 #include "QtApp.h"
 #include "TempDir.h"
 #include "kit/report_model.h"
@@ -24,6 +25,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <sys/stat.h>
+
+#include <csignal>
 #include <filesystem>
 #include <optional>
 
@@ -139,9 +143,12 @@ TEST_F(OwnToolsTest, StatusWindowCountsWrittenFramesAndHasNoCloseBox)
     tools_.CloseRecorder(Frame(0));
 }
 
+// What is under the recording's name as it starts.
+enum class UnderTheName { FullDevice, NothingOnAFullDisk, PipeWhoseReaderLeaves };
+
 struct WriteFailureCase {
     const char* label;
-    bool onADevice;      // a link to a device that takes nothing, else a new name on a full disk
+    UnderTheName under;
     const char* reason;  // the system's
     const char* ending;  // of the message before the reason
 };
@@ -154,35 +161,53 @@ void PrintTo(const WriteFailureCase& c, std::ostream* os)
 class RecorderWriteFailure : public OwnToolsTest, public testing::WithParamInterface<WriteFailureCase> {};
 
 // As written, a recording dropped where no file had its name said that the file of the name was
-// kept.
+// kept, and a pipe whose reader left part-way killed the program with SIGPIPE.
 TEST_P(RecorderWriteFailure, StopsTheRecordingWithAMessageNamingTheFile)
 {
     const WriteFailureCase& c = GetParam();
     // Every write to this device fails as on a full disk.
-    if (c.onADevice && !std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    const std::string path = dir_.file("full.can");
-    if (c.onADevice) std::filesystem::create_symlink("/dev/full", path);
+    if (c.under == UnderTheName::FullDevice && !std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const std::string path = dir_.file("recording.can");
+    if (c.under == UnderTheName::FullDevice) std::filesystem::create_symlink("/dev/full", path);
+    std::optional<testsupport::PipeReader> reader;
+    if (c.under == UnderTheName::PipeWhoseReaderLeaves) {
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        reader.emplace(path);
+        reader->LeaveWhenHolding(20 + sizeof(CanFrame));  // the file's header and a frame
+        // korvane, which hosts the recorder, ignores SIGPIPE from its start.
+        std::signal(SIGPIPE, SIG_IGN);
+    }
     std::optional<testsupport::FileSizeLimit> fullDisk;
-    if (!c.onADevice) fullDisk.emplace(10);  // less than the header
+    if (c.under == UnderTheName::NothingOnAFullDisk) fullDisk.emplace(10);  // less than the header
     SaveAs(path);
     ASSERT_EQ(tools_.OpenRecorder(Frame(0)), CI_OPEN_STARTED);
     std::string message;
     AnswerBox(message);
+    // About 10 KB, more than the pipe holds.
+    const std::vector<CanFrame> frames = Frames(0x100, 400);
+    channels_.AddFrame(Frame(0), frames.data(), static_cast<int>(frames.size()), 0);
     EXPECT_TRUE(testsupport::PumpUntil([&] { return tools_.GetRecorderWindow(Frame(0)) == nullptr; }));
     fullDisk.reset();
     EXPECT_NE(message.find(path), std::string::npos) << message;
     EXPECT_NE(message.find(std::string(c.ending) + "\n"), std::string::npos) << message;
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     EXPECT_FALSE(channels_.IsRecordingTo(path));
-    EXPECT_EQ(std::filesystem::is_empty(dir_.path()), !c.onADevice);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, c.under == UnderTheName::NothingOnAFullDisk ? std::vector<std::string>{}
+                                                                 : std::vector<std::string>{"recording.can"});
+    if (c.under == UnderTheName::PipeWhoseReaderLeaves) EXPECT_TRUE(std::filesystem::is_fifo(path));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, RecorderWriteFailure,
-                         testing::Values(WriteFailureCase{"on_a_device", true, "No space left on device",
-                                                          "未保存任何帧；已有的同名文件保持不变。"},
-                                         WriteFailureCase{"under_a_new_name", false, "File too large",
-                                                          "实时保存已停止，未保存任何帧。"}),
-                         [](const auto& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(
+    Files, RecorderWriteFailure,
+    testing::Values(WriteFailureCase{"on_a_device", UnderTheName::FullDevice, "No space left on device",
+                                     "未保存任何帧；已有的同名文件保持不变。"},
+                    WriteFailureCase{"under_a_new_name", UnderTheName::NothingOnAFullDisk, "File too large",
+                                     "实时保存已停止，未保存任何帧。"},
+                    WriteFailureCase{"into_a_pipe_whose_reader_leaves_part_way", UnderTheName::PipeWhoseReaderLeaves,
+                                     "Broken pipe", "未保存任何帧；已有的同名文件保持不变。"}),
+    [](const auto& info) { return info.param.label; });
 
 // As written, a name over the system's limit started a recording that took every frame into its
 // hidden file and lost them all when it stopped: the recorder refuses it at once with its box,

@@ -8,12 +8,14 @@
 #include "LangManager.h"
 #include "MessageProbe.h"
 #include "ModalAnswers.h"
+#include "PipeReader.h"
 #include "QtApp.h"
 #include "Resources.h"
 #include "SendFields.h"
 #include "SendListTable.h"
 #include "TempDir.h"
 #include "TempProgramFolder.h"
+#include "TerminationSignals.h"
 #include "name_share/XTPResourceManagerXMLEx.h"
 
 #include <QComboBox>
@@ -23,6 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -334,6 +339,32 @@ TEST_F(SendDialogsTest, AnExportOnAFullDiskLeavesTheFileOfTheNameAsItWas)
     EXPECT_EQ(testsupport::TempDir::read(earlier), "EnSend,an earlier list\r\n");
     EXPECT_FALSE(std::filesystem::exists(fresh));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(exports.path()), {}), 1);
+}
+
+// As written, SIGPIPE killed the program when the reader of a pipe under the export's name left
+// part-way. Rows of eight bytes fill more than the pipe holds.
+TEST_F(SendDialogsTest, AnExportIntoAPipeWhoseReaderLeavesIsReportedAndTheRowsStay)
+{
+    for (int row = 0; row < Table().GetRecordCount(); ++row) Edit(row, 4, "FF FF FF FF FF FF FF FF");
+    const testsupport::TempDir exports;
+    const std::string pipe = exports.file("list.csv");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    testsupport::PipeReader reader(pipe);
+    reader.LeaveWhenFull();
+    korvane::IgnoreBrokenPipes();  // as the program's start does
+    ModalAnswers boxes;
+    advanced.ExportListTo(pipe);
+    EXPECT_EQ(boxes.TakeTexts(), std::vector<std::string>{"创建文件失败。\n已有的同名文件保持不变。"});
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(exports.path()), {}), 1);
+
+    const std::string file = exports.file("after.csv");
+    advanced.ExportListTo(file);
+    EXPECT_TRUE(boxes.TakeTexts().empty());
+    const std::optional<std::string> written = send_list_csv::ReadFile(file);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(std::count(written->begin(), written->end(), '\n'), 1 + Table().GetRecordCount());
+    EXPECT_EQ(Cell(Table().GetRecordCount() - 1, 4), "FF FF FF FF FF FF FF FF ");
 }
 
 TEST_F(SendDialogsTest, ClosingWritesTheRowsIntoTheSendListWhileItHoldsThem)

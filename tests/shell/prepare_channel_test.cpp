@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <filesystem>
+
 namespace {
 
 constexpr const char* kPair = "[DEVICEINFO]\r\nCOUNT=1\r\n1=Pair|4|2|direct.so\r\n";
@@ -157,6 +159,22 @@ TEST_F(PrepareChannelTest, OkBuildsTheChannelsMarksThemTakenAndSavesTheSetUp)
     EXPECT_EQ(saved.mode, 1);
     EXPECT_EQ(global->Type, 4);
     EXPECT_EQ(global->Index, 1);
+}
+
+// As written, a set-up whose settings could not be saved went on without a word: the exit names
+// such a file on standard error, and so does the set-up now.
+TEST_F(PrepareChannelTest, OkNamesSettingsThatCannotBeSavedOnStandardErrorAndGoesOn)
+{
+    const std::string settings = folder.file("korvane.ini");
+    ASSERT_TRUE(std::filesystem::create_directory(settings));
+    Open();
+    testing::internal::CaptureStderr();
+    dialog->OnOK();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    std::filesystem::remove(settings);  // so that the exit saves its settings as usual
+    EXPECT_NE(errors.find("korvane: " + settings + " not saved: Is a directory\n"), std::string::npos) << errors;
+    EXPECT_EQ(dialog->GetChannels().size(), 1u);
+    EXPECT_EQ(global->Type, 4);
 }
 
 }  // namespace

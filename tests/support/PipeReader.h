@@ -1,9 +1,9 @@
 // The reading end of a named pipe made by the test, for saves into a pipe: opened before the writer
 // comes (a writer's open fails while nobody reads) and holding one page at most, so that a small
 // save fills it. What the reader then does runs on a thread of its own, while the test waits for
-// the writer: it leaves once the pipe is full, with bytes still to come (the writer's next write
-// fails with EPIPE), or it reads a page every pause until the writer has closed. A reader that is
-// told nothing never reads.
+// the writer: it leaves once the pipe is full or holds a given number of bytes, with bytes still to
+// come (the writer's next write fails with EPIPE), or it reads a page every pause until the writer
+// has closed. A reader that is told nothing never reads.
 #pragma once
 
 #include "Deadline.h"
@@ -48,10 +48,15 @@ public:
     }
 
     // Leaves as soon as a writer has filled the pipe. Nothing else is asked of the reader then.
-    void LeaveWhenFull()
+    void LeaveWhenFull() { LeaveWhenHolding(kCapacity); }
+
+    // Leaves as soon as a writer has put bytes in the pipe. A writer whose first write was small
+    // (a recording's header) never fills it: the system adds to a page only the part of a later
+    // write past its whole pages, where that fits, and the writer then waits for room.
+    void LeaveWhenHolding(int bytes)
     {
-        thread_ = std::thread([this] {
-            if (WaitFor([this] { return stop_ || Waiting() == kCapacity; })) close(fd_.exchange(-1));
+        thread_ = std::thread([this, bytes] {
+            if (WaitFor([this, bytes] { return stop_ || Waiting() >= bytes; })) close(fd_.exchange(-1));
         });
     }
 

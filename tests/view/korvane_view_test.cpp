@@ -7,7 +7,9 @@
 #include "FolderWatch.h"
 #include "ModalAnswers.h"
 #include "NestedXml.h"
+#include "PipeReader.h"
 #include "QtTranslations.h"
+#include "TerminationSignals.h"
 #include "kit/module_strings.h"
 
 #include <QAbstractItemView>
@@ -17,6 +19,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -290,10 +294,13 @@ TEST_F(KorvaneViewTest, SavingWritesTheDisplayedRingOrReportsTheFailure)
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"2:创建文件失败。"}));
 }
 
+// What is under the name as the save starts.
+enum class UnderTheName { Nothing, EarlierSaveOnAFullDisk, PipeWhoseReaderLeaves };
+
 struct SaveFailureCase {
     const char* label;
     std::string name;
-    bool earlier;  // whether an earlier save is under the name, the disk then full
+    UnderTheName under;
     const char* box;
 };
 
@@ -308,39 +315,52 @@ class FrameSaveFailure : public testsupport::ViewFixture, public testing::WithPa
 // and failed only as it was put in place, with the same box and the same empty folder afterwards:
 // the rows of such names check that nothing was created in the folder during the save (the full
 // disk's save writes a temporary file of its own). And every failure said that the file of the
-// name was kept, even where there was none.
+// name was kept, even where there was none. A pipe whose reader left part-way killed the program
+// with SIGPIPE.
 TEST_P(FrameSaveFailure, SaysThatTheFileOfTheNameIsKeptOnlyWhereThereWasOne)
 {
     const SaveFailureCase& c = GetParam();
     CKorvaneView& view = OpenView(0, 0);
-    _TM_OBJ stored{};
-    stored.frame.sendType = 0xFF;
-    view.m_allFrames.Append(&stored, 1);
+    std::vector<_TM_OBJ> stored(200);  // about 10 KB saved, more than the pipe holds
+    for (_TM_OBJ& frame : stored) frame.frame.sendType = 0xFF;
+    view.m_allFrames.Append(stored.data(), static_cast<int>(stored.size()));
     // Beside the program folder, which holds files of its own.
     const testsupport::TempDir saves;
-    if (c.earlier) saves.write(c.name, "earlier");
+    const std::string path = saves.file(c.name);
+    if (c.under == UnderTheName::EarlierSaveOnAFullDisk) saves.write(c.name, "earlier");
+    std::optional<testsupport::PipeReader> reader;
+    if (c.under == UnderTheName::PipeWhoseReaderLeaves) {
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        reader.emplace(path);
+        reader->LeaveWhenFull();
+        korvane::IgnoreBrokenPipes();  // as the program's start does
+    }
     testsupport::FolderWatch watch(saves.path());
     {
         std::optional<testsupport::FileSizeLimit> fullDisk;
-        if (c.earlier) fullDisk.emplace(4);
-        view.SaveFramesTo(saves.file(c.name));
+        if (c.under == UnderTheName::EarlierSaveOnAFullDisk) fullDisk.emplace(4);
+        view.SaveFramesTo(path);
     }
-    if (!c.earlier) EXPECT_EQ(watch.created(), std::vector<std::string>{});
+    if (c.under != UnderTheName::EarlierSaveOnAFullDisk) EXPECT_EQ(watch.created(), std::vector<std::string>{});
     EXPECT_EQ(Boxes(), std::vector<std::string>{c.box});
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(saves.path()))
         names.push_back(entry.path().filename());
-    EXPECT_EQ(names, c.earlier ? std::vector<std::string>{c.name} : std::vector<std::string>{});
-    if (c.earlier) EXPECT_EQ(testsupport::TempDir::read(saves.file(c.name)), "earlier");
+    EXPECT_EQ(names, c.under == UnderTheName::Nothing ? std::vector<std::string>{} : std::vector<std::string>{c.name});
+    if (c.under == UnderTheName::EarlierSaveOnAFullDisk) EXPECT_EQ(testsupport::TempDir::read(path), "earlier");
+    if (c.under == UnderTheName::PipeWhoseReaderLeaves) EXPECT_TRUE(std::filesystem::is_fifo(path));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, FrameSaveFailure,
-    testing::Values(SaveFailureCase{"name_of_256_bytes", std::string(252, 'f') + ".csv", false, "2:创建文件失败。"},
+    testing::Values(SaveFailureCase{"name_of_256_bytes", std::string(252, 'f') + ".csv", UnderTheName::Nothing,
+                                    "2:创建文件失败。"},
                     SaveFailureCase{"name_of_301_bytes_in_wide_characters", testsupport::Repeat("错", 99) + ".txt",
-                                    false, "2:创建文件失败。"},
-                    SaveFailureCase{"earlier_save_on_a_full_disk", "saved.csv", true,
-                                    "2:创建文件失败。\n已有的同名文件保持不变。"}),
+                                    UnderTheName::Nothing, "2:创建文件失败。"},
+                    SaveFailureCase{"earlier_save_on_a_full_disk", "saved.csv", UnderTheName::EarlierSaveOnAFullDisk,
+                                    "2:创建文件失败。\n已有的同名文件保持不变。"},
+                    SaveFailureCase{"pipe_whose_reader_leaves_part_way", "saved.csv",
+                                    UnderTheName::PipeWhoseReaderLeaves, "2:创建文件失败。\n已有的同名文件保持不变。"}),
     [](const auto& info) { return info.param.label; });
 
 // As written, a name of 241 to 255 bytes, such as 81 Chinese characters and ".csv", could never
