@@ -1,5 +1,6 @@
 // A process that ends by exit() inside its event loop: the exit tasks run, and no window is
-// touched, also that of a module loaded after the task was made.
+// touched, also that of a module loaded after the task was made and kept by an object of static
+// storage made after it.
 #include <gtest/gtest.h>
 
 #include <cstdio>

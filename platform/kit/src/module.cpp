@@ -3,7 +3,6 @@
 #include "kit/module.h"
 #include "kit/menu.h"
 #include "kit/module_strings.h"
-#include "kit/process_exit.h"
 #include "kit/resources.h"
 #include "kit/xml_node.h"
 
@@ -101,11 +100,6 @@ struct UnloadGuard {
         state = nullptr;
     }
 } unloadGuard;
-
-// Made after the unload guard, so that at the process's exit the kit's exit handler comes first.
-struct ExitWatch {
-    ExitWatch() { WatchProcessExit(); }
-} exitWatch;
 
 // The element's "id" attribute when it reads exactly like a decimal number.
 bool CanonicalId(const CXTPPropExchangeXMLNode& element, UINT& id)

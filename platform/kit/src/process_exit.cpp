@@ -28,16 +28,14 @@ Tasks& TheTasks()
     return *tasks;
 }
 
-// The first call of the process's exit does the work; the handler's other registrations find it
-// done. The tasks run on a thread of their own: exit() has destroyed the thread-local objects of
-// the thread that called it before any handler runs.
+// The tasks run on a thread of their own: exit() has destroyed the thread-local objects of the
+// thread that called it before it called this.
 void OnProcessExit(int status, void*)
 {
     Tasks& tasks = TheTasks();
     std::lock_guard guard(tasks.lock);
-    if (tasks.exiting) return;
+    if (tasks.exiting || tasks.alive.empty()) return;
     tasks.exiting = true;
-    if (tasks.alive.empty()) return;
     NoteProcessEnding();
     std::thread([&tasks] {
         for (const std::function<void()>* task : tasks.alive) (*task)();
@@ -47,21 +45,21 @@ void OnProcessExit(int status, void*)
     ::_exit(status);
 }
 
-}  // namespace
+// Goes with its thread, first of all at an exit() on it: the handler registered then is the
+// newest, and runs before every other. A thread that ends otherwise leaves a handler that finds
+// the tasks gone or runs them at the exit in its turn.
+struct ExitWatch {
+    ~ExitWatch() { ::on_exit(OnProcessExit, nullptr); }
+};
 
-void WatchProcessExit()
-{
-    ::on_exit(OnProcessExit, nullptr);
-}
+}  // namespace
 
 ExitTask::ExitTask(std::function<void()> task) : m_task(std::move(task))
 {
-    {
-        Tasks& tasks = TheTasks();
-        std::lock_guard guard(tasks.lock);
-        tasks.alive.push_back(&m_task);
-    }
-    WatchProcessExit();
+    thread_local const ExitWatch watch;
+    Tasks& tasks = TheTasks();
+    std::lock_guard guard(tasks.lock);
+    tasks.alive.push_back(&m_task);
 }
 
 ExitTask::~ExitTask()

@@ -1,15 +1,15 @@
 // What a program still does when its process ends by exit() under a living Qt application: Qt's X
 // platform calls exit(1) from inside the event loop when the display goes away (the X server ends,
 // a remote session drops). No widget may be touched then, and no module's static objects may go
-// while its threads run, so the process ends in the first of its exit handlers: that runs every
-// ExitTask alive at the moment, once, on a thread of its own, and then, as long as a Qt
-// application still lives, ends the process with exit's status and without the other handlers.
-// Before the tasks it notes that the process is ending (NoteProcessEnding), so that no task waits
-// for ever on a pipe that takes nothing.
+// while its threads run, so the process ends before any of them: the tasks alive at the moment run
+// once, on a thread of their own, and then, as long as a Qt application still lives, the process
+// ends with exit's status without running its other exit handlers. Before the tasks it is noted
+// that the process is ending (NoteProcessEnding), so that no task waits for ever on a pipe that
+// takes nothing.
 //
-// The kit puts that handler after everything each module loads with it and after everything made
-// before each task, so that it comes before their exit handlers: a static object that is made
-// after the newest task and module and touches windows as it goes must be made before a task.
+// That comes first at an exit() on a thread that has made a task (the UI thread): exit() destroys
+// that thread's thread-local objects before it runs any exit handler or destroys any object of
+// static storage, and the kit's handler is registered from there, as the newest.
 #pragma once
 
 #include <functional>
@@ -27,8 +27,5 @@ public:
 private:
     std::function<void()> m_task;
 };
-
-// Registers the exit handler again, after everything registered so far. For the kit's modules.
-void WatchProcessExit();
 
 }  // namespace kit
